@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  nlohmann-json3-dev libebur128-dev qt6-multimedia-dev
 )
 
 missing=()
