@@ -4,6 +4,7 @@
 #include "cli/CurveArgument.h"
 #include "cli/Interrupt.h"
 #include "cli/RenderOptions.h"
+#include "cli/TerminalText.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CEntryList.h"
 #include "engine/CRenderRun.h"
@@ -20,11 +21,6 @@
 
 namespace {
 
-void PrintError(const std::string& text)
-{
-    std::fprintf(stderr, "velmira-render: %s\n", text.c_str());
-}
-
 // Every file validated and titled as the playlist's add does; false after reporting
 // the first file refused.
 bool BuildPlaylist(const std::vector<std::string>& paths, CEntryList& playlist)
@@ -32,7 +28,7 @@ bool BuildPlaylist(const std::vector<std::string>& paths, CEntryList& playlist)
     for (const std::string& path : paths) {
         PlaylistEntry entry;
         if (ReadEntry(path, entry) != 0) {
-            PrintError(path + ": " + LoadString(IDS_INVALID_WAV) +
+            PrintError(EscapeForTerminal(path) + ": " + LoadString(IDS_INVALID_WAV) +
                        LoadString(IDS_INVALID_WAV_DETAILS));
             return false;
         }
@@ -109,7 +105,7 @@ int RunRenderCommand(const RenderOptions& options)
     host.SetRun(&run);
     run.SetParams(params);
     if (Interrupted())
-        return 130;
+        return 128 + InterruptSignal();
     run.RunMix();
     host.EndProgressLine();
     return host.ExitCode();
@@ -117,6 +113,8 @@ int RunRenderCommand(const RenderOptions& options)
 
 int RenderMain(int argc, const char* const* argv)
 {
+    // Before anything is opened: a file must never land on a closed 0, 1 or 2.
+    OpenMissingStandardDescriptors();
     InstallInterruptHandler();
     RenderOptions options;
     std::string error;
@@ -128,7 +126,7 @@ int RenderMain(int argc, const char* const* argv)
         std::printf("velmira-render %s\n", VELMIRA_VERSION);
         return 0;
     case ParseStatus::UsageError:
-        PrintError(error);
+        PrintError(EscapeForTerminal(error));
         std::fputs("Try 'velmira-render --help' for more information.\n", stderr);
         return 2;
     case ParseStatus::Render:

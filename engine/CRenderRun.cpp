@@ -156,6 +156,7 @@ int CRenderRun::OpenEntry(int i, CWaveFile& wav)
 {
     if (wav.OpenRead(m_params.playlist->GetPath(i), kRate) == 0)
         return 0;
+    m_failedPath = m_params.playlist->GetPath(i);
     const std::string text = m_params.playlist->GetText(i);
     m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) +
                                                   (text.size() > 10 ? text.substr(10) : ""));

@@ -42,6 +42,9 @@ public:
     // The figures and texts of the progress display for UpdateProgress(i, name, elapsed).
     ProgressFigures GetProgressFigures(int i, const std::string& name, int elapsed) const;
 
+    // The input the last message concerns (the entry that could not be opened or read).
+    const std::string& GetFailedPath() const { return m_failedPath; }
+
     // Entry i's display text from its 13th character on: the title.
     std::string GetEntryName(int i) const;
 
@@ -87,4 +90,5 @@ private:
     CToneGenerator m_tone;
     int m_bHandedOver = 0; // the current entry was cross-faded into by the one before
     int m_bCancelled = 0;
+    std::string m_failedPath;
 };

@@ -230,7 +230,7 @@ TEST(RenderCommand, OutputThatIsOneOfTheInputsIsRefused)
 TEST(RenderCommand, MixTooLongForAWavFileIsRefused)
 {
     fixture::TempDir dir;
-    // Headers only: 8-bit mono at 11025 Hz claiming 4 hours of data each.
+    // 8-bit mono at 11025 Hz, 4 hours each, the data a hole in the file.
     fixture::Bytes wav = fixture::BuildWav(1, 11025, 8, {128, 128});
     const uint32_t claimed = 11025u * 4 * 3600;
     wav[40] = claimed & 0xFF;
@@ -238,6 +238,7 @@ TEST(RenderCommand, MixTooLongForAWavFileIsRefused)
     wav[42] = (claimed >> 16) & 0xFF;
     wav[43] = claimed >> 24;
     const std::string input = dir.Write("long.wav", wav);
+    std::filesystem::resize_file(input, 44 + claimed);
 
     const Result twoFiles = Render({"-o", dir.Path("out.wav"), input, input}, dir);
     EXPECT_EQ(twoFiles.exitCode, 1);
