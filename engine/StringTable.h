@@ -26,6 +26,8 @@ enum StringId : int
     IDS_CANNOT_WRITE_OUTPUT = 61586,
     IDS_OUTPUT_IS_INPUT = 61587,
     IDS_MIX_TOO_LONG = 61588,
+    IDS_INPUT_CHANGED = 61620,
+    IDS_NO_DISPLAY = 61621,
 };
 
 // The text of string id; the empty string for a number the table does not hold.
