@@ -1,6 +1,5 @@
 #include "engine/CRenderRun.h"
 
-#include "engine/IPlaylist.h"
 #include "engine/IRenderHost.h"
 #include "engine/StringTable.h"
 #include "platform/FileError.h"
@@ -37,8 +36,7 @@ ProgressFigures CRenderRun::GetProgressFigures(int i, const std::string& name, i
 
 std::string CRenderRun::GetEntryName(int i) const
 {
-    const std::string text = m_params.playlist->GetText(i);
-    return text.size() > 12 ? text.substr(12) : std::string();
+    return m_params.entries[static_cast<size_t>(i)].title;
 }
 
 void CRenderRun::RunMix()
@@ -52,7 +50,7 @@ void CRenderRun::RunMix()
     m_timeStart = m_host.WallClockSeconds();
     m_bCrossActive = 0;
     m_bHandedOver = 0;
-    m_nEntries = m_params.playlist != nullptr ? m_params.playlist->GetCount() : 0;
+    m_nEntries = static_cast<int>(m_params.entries.size());
     m_nLastShown = -1;
     m_nFadeFrames = static_cast<uint32_t>(m_params.fadeSeconds) * kRate;
     m_host.SetRemainingText("---");
@@ -170,7 +168,7 @@ inline int CRenderRun::ReadMusicFrame(Frame& out, int i)
     if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
         return 1;
     if (m_wavCurrent.ReadFrame(out) != 0)
-        return ReadFailed(m_wavCurrent, m_params.playlist->GetPath(i));
+        return ReadFailed(m_wavCurrent, m_params.entries[static_cast<size_t>(i)].path);
     return m_bCrossActive ? MixInNextEntry(out, i) : 0;
 }
 
@@ -234,12 +232,19 @@ void CRenderRun::CheckProgress(int i, const std::string& name)
 
 int CRenderRun::OpenEntry(int i, CWaveFile& wav)
 {
-    if (wav.OpenRead(m_params.playlist->GetPath(i), kRate) == 0)
-        return 0;
-    m_failedPath = m_params.playlist->GetPath(i);
-    const std::string text = m_params.playlist->GetText(i);
-    m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) +
-                                                  (text.size() > 10 ? text.substr(10) : ""));
+    const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(i)];
+    if (wav.OpenRead(entry.path, kRate) == 0) {
+        // Shorter than when it joined the playlist: cut or rewritten since.
+        if (OutputFramesOf(wav) >= entry.frames)
+            return 0;
+        wav.Close();
+        return InputChanged(entry.path);
+    }
+    m_failedPath = entry.path;
+    // The message names the entry as its text does after the time: two spaces, the title.
+    const std::string text = entry.Text();
+    m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT,
+                       std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
     return 1;
 }
 
@@ -282,7 +287,7 @@ int CRenderRun::MixInNextEntry(Frame& music, int i)
 {
     Frame nxt;
     if (m_wavNext.ReadFrame(nxt) != 0) {
-        const int result = ReadFailed(m_wavNext, m_params.playlist->GetPath(i + 1));
+        const int result = ReadFailed(m_wavNext, m_params.entries[static_cast<size_t>(i) + 1].path);
         m_wavNext.Close();
         return result;
     }
@@ -292,12 +297,19 @@ int CRenderRun::MixInNextEntry(Frame& music, int i)
 
 int CRenderRun::ReadFailed(const CWaveFile& wav, const std::string& path)
 {
-    m_failedPath = path;
-    if (wav.GetError() == file_error::kChanged)
-        m_host.ShowMessage(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + path);
-    else
-        m_host.ShowMessage(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
+    const bool changed = wav.GetError() == file_error::kChanged;
     m_wavCurrent.Close();
+    if (changed)
+        return InputChanged(path);
+    m_failedPath = path;
+    m_host.ShowMessage(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
+    return 1;
+}
+
+int CRenderRun::InputChanged(const std::string& path)
+{
+    m_failedPath = path;
+    m_host.ShowMessage(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + path);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/LevelFollower.h"
 #include "engine/LevelGain.h"
 #include "engine/MixParams.h"
+#include "engine/MixSettings.h"
 #include "engine/ProgressFigures.h"
 #include "platform/TempFile.h"
 
@@ -52,11 +53,11 @@ public:
     // The input the last message concerns (the entry that could not be opened or read).
     const std::string& GetFailedPath() const { return m_failedPath; }
 
-    // Entry i's display text from its 13th character on: the title.
+    // Entry i's title.
     std::string GetEntryName(int i) const;
 
 private:
-    static constexpr int kRate = 44100;
+    static constexpr int kRate = kOutputRate;
     static constexpr uint32_t kNoCrossfade = 0xFFFFFFFFu;
     static constexpr uint32_t kProgressEvery = 22050;
 
@@ -67,6 +68,7 @@ private:
     int StartCrossfade(int i);
     int MixInNextEntry(Frame& music, int i);
     int ReadFailed(const CWaveFile& wav, const std::string& path);
+    int InputChanged(const std::string& path);
     int WriteFailed();
     bool KeepFramesOfACancel();
     int OpenOutput();
