@@ -4,11 +4,14 @@
 #include "cli/CurveArgument.h"
 #include "cli/Interrupt.h"
 #include "cli/RenderOptions.h"
+#include "cli/TerminalText.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/MixFile.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
+#include "platform/OutputPath.h"
+#include "platform/SystemServices.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,11 +23,6 @@
 
 namespace {
 
-void PrintError(const std::string& text)
-{
-    std::fprintf(stderr, "velmira-render: %s\n", text.c_str());
-}
-
 // Every file validated and titled as the playlist's add does; false after reporting
 // the first file refused.
 bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEntry>& playlist)
@@ -32,7 +30,7 @@ bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEn
     for (const std::string& path : paths) {
         PlaylistEntry entry;
         if (ReadEntry(path, entry) != 0) {
-            PrintError(path + ": " + LoadString(IDS_INVALID_WAV) +
+            PrintError(EscapeForTerminal(path) + ": " + LoadString(IDS_INVALID_WAV) +
                        LoadString(IDS_INVALID_WAV_DETAILS));
             return false;
         }
@@ -116,11 +114,13 @@ int RunRenderCommand(const RenderOptions& options)
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);
+    if (options.output == kStandardOutputPath)
+        host.SetCompletionStream(stderr); // stdout carries the mix
     CRenderRun run(host);
     host.SetRun(&run);
     run.SetParams(params);
     if (Interrupted())
-        return 130;
+        return 128 + InterruptSignal();
     run.RunMix();
     host.EndProgressLine();
     return host.ExitCode();
@@ -128,6 +128,8 @@ int RunRenderCommand(const RenderOptions& options)
 
 int RenderMain(int argc, const char* const* argv)
 {
+    // Before anything is opened: a file must never land on a closed 0, 1 or 2.
+    OpenMissingStandardDescriptors();
     InstallInterruptHandler();
     RenderOptions options;
     std::string error;
@@ -155,7 +157,7 @@ int RenderMain(int argc, const char* const* argv)
         std::printf("velmira-render %s\n", VELMIRA_VERSION);
         return 0;
     case ParseStatus::UsageError:
-        PrintError(error);
+        PrintError(EscapeForTerminal(error));
         std::fputs("Try 'velmira-render --help' for more information.\n", stderr);
         return 2;
     case ParseStatus::Render:
