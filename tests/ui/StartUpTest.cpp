@@ -2,10 +2,15 @@
 
 #include "app/CMixerApp.h"
 #include "engine/StringTable.h"
+#include "res/DialogTemplate.h"
+#include "res/Resources.h"
 #include "ui/CMixerDlg.h"
+#include "ui/CMixingDlg.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -98,6 +103,37 @@ TEST(StartUp, MessageBoxCarriesTheCaptionTheIconOfItsKindAndTheAnswer)
         EXPECT_EQ(icon, c.icon);
         EXPECT_EQ(buttons, c.buttons);
     }
+}
+
+// The mixing window and the message boxes stand on the main window's ground colour and speak
+// in its font, down to their labels and buttons.
+TEST(StartUp, MixingWindowAndMessageBoxesWearTheSkin)
+{
+    const auto expectSkin = [](QWidget* window, const char* what) {
+        SCOPED_TRACE(what);
+        for (QWidget* part : {window, static_cast<QWidget*>(window->findChild<QLabel*>()),
+                              static_cast<QWidget*>(window->findChild<QPushButton*>())}) {
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->palette().color(QPalette::Window), res::BaseGrey());
+            EXPECT_EQ(part->palette().color(QPalette::WindowText), QColor(Qt::black));
+            EXPECT_EQ(part->font(), DialogFont());
+        }
+    };
+    CMixingDlg mixing;
+    expectSkin(&mixing, "mixing window");
+
+    bool seen = false;
+    Poller answer([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return false;
+        seen = true;
+        expectSkin(box, "message box");
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    CMessageBox::Show(nullptr, "Skin", MessageKind::Warning);
+    EXPECT_TRUE(seen);
 }
 
 } // namespace
