@@ -105,6 +105,19 @@ TEST(StartUp, MessageBoxCarriesTheCaptionTheIconOfItsKindAndTheAnswer)
     }
 }
 
+// Message boxes set no tab stops: the screen message lists each requirement on a line of its
+// own, as "name: value".
+TEST(StartUp, ScreenMessageReadsAsAList)
+{
+    const QString text = QString::fromUtf8(LoadString(IDS_SCREEN_TOO_SMALL));
+    EXPECT_FALSE(text.contains(QLatin1Char('\t')));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const char* requirement :
+         {"Screen width: 800 pixels", "Screen height: 600 pixels", "Color quality: 16/24/32 bits"})
+        EXPECT_TRUE(lines.contains(QStringLiteral("- ") + QLatin1String(requirement)))
+            << requirement;
+}
+
 // The mixing window and the message boxes stand on the main window's ground colour and speak
 // in its font, down to their labels and buttons.
 TEST(StartUp, MixingWindowAndMessageBoxesWearTheSkin)
