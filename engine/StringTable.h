@@ -26,6 +26,8 @@ enum StringId : int
     IDS_CANNOT_WRITE_OUTPUT = 61586,
     IDS_OUTPUT_IS_INPUT = 61587,
     IDS_MIX_TOO_LONG = 61588,
+    IDS_CONFIRM_REPLACE = 61620,  // %1: the path
+    IDS_GUIDE_NOT_OPENED = 61621, // %1: the path
 };
 
 // The text of string id; the empty string for a number the table does not hold.

@@ -3,8 +3,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace {
+
+// Fits on the smallest screen the program runs on (800 x 600) with room for the folder
+// list beside a file list whose columns all show whole.
+constexpr QSize kDialogSize(760, 460);
+
+// The extensions an output name may carry; any other name gets the first one added.
+constexpr const char* kOutputExtensions[] = {".wav", ".flac"};
 
 CFileDialog::Answerer& TestAnswerer()
 {
@@ -18,6 +27,13 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.resize(kDialogSize);
+    // The name takes the room left; size, type and date are as wide as what they show.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")); list != nullptr) {
+        QHeaderView* header = list->header();
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (request.mode == CFileDialog::Mode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -25,6 +41,8 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
     }
+    if (!request.initialName.isEmpty())
+        dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -32,7 +50,10 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
 
 QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 {
-    const CFileDialog::Request request{mode, CFileDialog::Filter(), QStringLiteral("wav"), owner};
+    const QString initialName =
+        mode == CFileDialog::Mode::Save ? QStringLiteral("*.wav") : QString();
+    const CFileDialog::Request request{mode, CFileDialog::Filter(), QStringLiteral("wav"),
+                                       initialName, owner};
     QStringList chosen = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
     if (!chosen.isEmpty())
         QDir::setCurrent(QFileInfo(chosen.front()).absolutePath());
@@ -60,6 +81,14 @@ QString CFileDialog::GetSaveFileName(QWidget* owner)
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".wav");
     return path;
+}
+
+QString CFileDialog::OutputPath(const QString& chosen)
+{
+    for (const char* extension : kOutputExtensions)
+        if (chosen.contains(QLatin1String(extension), Qt::CaseInsensitive))
+            return chosen;
+    return chosen + QLatin1String(kOutputExtensions[0]);
 }
 
 void CFileDialog::SetAnswerer(Answerer answerer)
