@@ -106,6 +106,8 @@ enum StringId : int
     IDS_CANNOT_WRITE_OUTPUT = 61586,
     IDS_OUTPUT_IS_INPUT = 61587,
     IDS_MIX_TOO_LONG = 61588,
-    IDS_CONFIRM_REPLACE = 61620,  // %1: the path
-    IDS_GUIDE_NOT_OPENED = 61621, // %1: the path
+    IDS_INPUT_CHANGED = 61620,
+    IDS_NO_DISPLAY = 61621,
+    IDS_CONFIRM_REPLACE = 61622,  // %1: the path
+    IDS_GUIDE_NOT_OPENED = 61623, // %1: the path
 };
