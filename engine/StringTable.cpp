@@ -12,9 +12,12 @@ struct Entry
 
 constexpr Entry kStrings[] = {
     {IDS_SCREEN_TOO_SMALL,
-     "The Velmira Mixer requires the following minimal screen setting:\n\n\tScreen width\t800 "
-     "pixels\n\tScreen height\t600 pixels\n\tColor quality\t16/24/32 bits\n\nPlease change your "
-     "screen setting and run the program again.\n"},
+     // One requirement a line: message boxes lay out no tab stops.
+     "The Velmira Mixer requires the following minimal screen setting:\n\n"
+     "- Screen width: 800 pixels\n"
+     "- Screen height: 600 pixels\n"
+     "- Color quality: 16/24/32 bits\n\n"
+     "Please change your screen setting and run the program again.\n"},
     {IDS_INVALID_WAV, "TOLVA cannot recognize the file as a valid WAV sound file."},
     {IDS_INVALID_WAV_DETAILS,
      "\n\nPlease make sure the file is a valid WAV sound file according to these "
@@ -51,6 +54,9 @@ constexpr Entry kStrings[] = {
     {IDS_MIX_FILE_FILTER, "Velmira mix (*.velmira)"},
     {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
     {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
+    {IDS_CONFIRM_REPLACE, "%1 already exists.\nDo you want to replace it?"},
+    {IDS_GUIDE_NOT_OPENED,
+     "No program on this computer could open the User's Guide. You can open it yourself from:\n%1"},
 };
 
 } // namespace

@@ -14,6 +14,8 @@ constexpr std::uint64_t kRightReadout = StaticRight | StaticCenterImage;
 constexpr std::uint64_t kSkinnedTrackbar = Group | TrackBoth | TrackNoTicks | TrackAutoTicks;
 constexpr std::uint64_t kToneCheckBox = Group | AutoCheckBox | LeftText | VCenter;
 
+// The main window's labels stand in one column with the output name's box (x 301); each
+// readout's field reaches left to its label when the window lays out its texts.
 constexpr DialogControl kMainControls[] = {
     {IDC_PLAYLIST, ControlKind::ListBox, "", 92, 36, 124, 85,
      VScroll | HScroll | Group | ListNotify | ListUseTabStops | ListNoIntegralHeight | ExStaticEdge,
@@ -30,18 +32,18 @@ constexpr DialogControl kMainControls[] = {
     {IDC_DYNAMICS, ControlKind::Trackbar, "Slider1", 371, 251, 47, 14, kSkinnedTrackbar, true},
     {IDC_OUTPUT_NAME, ControlKind::Static, "short file name", 301, 36, 96, 13,
      StaticLeftNoWordWrap | StaticCenterImage | StaticSunken, true},
-    {kNoControlId, ControlKind::Static, "Fade", 310, 61, 23, 11, kLabel, true},
-    {kNoControlId, ControlKind::Static, "Length (h:m:s)", 310, 75, 48, 11, kLabel, true},
-    {kNoControlId, ControlKind::Static, "Required space", 310, 89, 59, 11, kLabel, true},
-    {kNoControlId, ControlKind::Static, "Free disk space", 310, 103, 53, 11, kLabel, true},
+    {kNoControlId, ControlKind::Static, "Fade", 301, 61, 23, 11, kLabel, true},
+    {kNoControlId, ControlKind::Static, "Length (h:m:s)", 301, 75, 48, 11, kLabel, true},
+    {kNoControlId, ControlKind::Static, "Required space", 301, 89, 59, 11, kLabel, true},
+    {kNoControlId, ControlKind::Static, "Free disk space", 301, 103, 53, 11, kLabel, true},
     {IDC_CARRIER_TEXT, ControlKind::Static, "100", 348, 195, 22, 11, kRightReadout, true},
-    {kNoControlId, ControlKind::Static, "Frequency", 310, 195, 38, 11, kLabel, true},
+    {kNoControlId, ControlKind::Static, "Frequency", 301, 195, 38, 11, kLabel, true},
     {IDC_FLAT_BEAT_TEXT, ControlKind::Static, "100 Hz", 214, 199, 29, 10,
      StaticCenter | StaticCenterImage, true},
     {IDC_DYNAMICS_TEXT, ControlKind::Static, "100", 348, 253, 22, 11, kRightReadout, true},
-    {kNoControlId, ControlKind::Static, "Dynamics", 310, 253, 36, 11, kLabel, true},
+    {kNoControlId, ControlKind::Static, "Dynamics", 301, 253, 36, 11, kLabel, true},
     {IDC_MIN_VOLUME_TEXT, ControlKind::Static, "100", 350, 239, 20, 11, kRightReadout, true},
-    {kNoControlId, ControlKind::Static, "Min. volume", 310, 239, 46, 11, kLabel, true},
+    {kNoControlId, ControlKind::Static, "Min. volume", 301, 239, 46, 11, kLabel, true},
     {IDC_FADE_TEXT, ControlKind::Static, "100", 334, 61, 36, 11, kRightReadout, true},
     {IDC_LENGTH, ControlKind::Static, "00:24:32", 366, 75, 45, 11, kRightReadout, true},
     {IDC_GRAPH_FRAME, ControlKind::Static, "", 29, 189, 166, 83, StaticBlackFrame, false},

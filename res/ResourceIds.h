@@ -113,4 +113,6 @@ enum StringId : int
     IDS_MIX_FILE_FILTER = 61604,
     IDS_INPUT_CHANGED = 61620,
     IDS_NO_DISPLAY = 61621,
+    IDS_CONFIRM_REPLACE = 61622,  // %1: the path
+    IDS_GUIDE_NOT_OPENED = 61623, // %1: the path
 };

@@ -7,8 +7,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace {
+
+// Fits on the smallest screen the program runs on (800 x 600) with room for the folder
+// list beside a file list whose columns all show whole.
+constexpr QSize kDialogSize(760, 460);
+
+// The extensions an output name may carry; any other name gets the first one added.
+constexpr const char* kOutputExtensions[] = {".wav", ".flac"};
 
 CFileDialog::Answerer& TestAnswerer()
 {
@@ -22,6 +31,13 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.resize(kDialogSize);
+    // The name takes the room left; size, type and date are as wide as what they show.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")); list != nullptr) {
+        QHeaderView* header = list->header();
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     const bool save =
         request.mode == CFileDialog::Mode::Save || request.mode == CFileDialog::Mode::SaveMix;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -31,6 +47,8 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
         dialog.setFileMode(QFileDialog::ExistingFiles);
     else
         dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!request.initialName.isEmpty())
+        dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -39,9 +57,11 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
 QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 {
     const bool mix = mode == CFileDialog::Mode::OpenMix || mode == CFileDialog::Mode::SaveMix;
+    const QString initialName =
+        mode == CFileDialog::Mode::Save ? QStringLiteral("*.wav") : QString();
     const CFileDialog::Request request{
         mode, mix ? QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER)) : CFileDialog::Filter(),
-        mix ? QString::fromUtf8(kMixFileExtension + 1) : QStringLiteral("wav"), owner};
+        mix ? QString::fromUtf8(kMixFileExtension + 1) : QStringLiteral("wav"), initialName, owner};
     QStringList chosen = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
     if (!chosen.isEmpty())
         QDir::setCurrent(QFileInfo(chosen.front()).absolutePath());
@@ -86,6 +106,14 @@ QString CFileDialog::GetSaveMixName(QWidget* owner)
     if (!IsMixFileName(QFile::encodeName(path).toStdString()))
         path += QString::fromUtf8(kMixFileExtension);
     return path;
+}
+
+QString CFileDialog::OutputPath(const QString& chosen)
+{
+    for (const char* extension : kOutputExtensions)
+        if (chosen.contains(QLatin1String(extension), Qt::CaseInsensitive))
+            return chosen;
+    return chosen + QLatin1String(kOutputExtensions[0]);
 }
 
 void CFileDialog::SetAnswerer(Answerer answerer)

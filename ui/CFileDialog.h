@@ -8,9 +8,9 @@
 class QWidget;
 
 // The program's two file dialogs for WAV files. Both are Qt's own (non-native) dialogs
-// with the one filter "Windows PCM (*.wav)". After a successful dialog the current
-// directory moves to the chosen file's folder, so the free-space readout follows the
-// folder the user last chose.
+// with the one filter "Windows PCM (*.wav)", opened at a size where the file list's
+// columns show whole. After a successful dialog the current directory moves to the chosen
+// file's folder, so the free-space readout follows the folder the user last chose.
 class CFileDialog
 {
 public:
@@ -26,6 +26,7 @@ public:
         Mode mode = Mode::OpenFiles;
         QString filter;
         QString defaultSuffix;
+        QString initialName; // the name box's text when the dialog opens
         QWidget* owner = nullptr;
     };
     // Returns the chosen full paths; an empty list means cancelled.
@@ -36,12 +37,16 @@ public:
     // The chosen files in the order the dialog returns them; empty when cancelled.
     static QStringList GetOpenFileNames(QWidget* owner);
     // The chosen full path, with ".wav" added when the name has no extension; empty when
-    // cancelled.
+    // cancelled. The name box starts with "*.wav".
     static QString GetSaveFileName(QWidget* owner);
 
     // The chosen mix file; Save adds ".velmira" to a name without it. Empty when cancelled.
     static QString GetOpenMixName(QWidget* owner);
     static QString GetSaveMixName(QWidget* owner);
+    // The output path for a name chosen in the save dialog: kept as it is when it holds an
+    // output extension (".wav" or ".flac" anywhere in the path, in any case), else with
+    // ".wav" added.
+    static QString OutputPath(const QString& chosen);
 
     // Test seam: while an answerer is set it is asked instead of showing a dialog. An empty
     // answerer brings the real dialog back.

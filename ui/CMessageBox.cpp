@@ -1,6 +1,7 @@
 #include "ui/CMessageBox.h"
 
 #include "engine/StringTable.h"
+#include "ui/SkinLook.h"
 
 #include <QMessageBox>
 
@@ -48,6 +49,7 @@ MessageAnswer ShowRealBox(const CMessageBox::Request& request)
     QMessageBox box(IconOf(request.kind), request.caption, request.text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, request.owner);
     box.setTextFormat(Qt::PlainText);
+    ApplySkinLook(box);
     if (yesNo)
         box.setDefaultButton(QMessageBox::Yes);
     const int result = box.exec();

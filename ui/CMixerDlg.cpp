@@ -13,14 +13,17 @@
 #include "ui/CMixingDlg.h"
 #include "ui/OpenDocument.h"
 #include "ui/SpaceText.h"
+#include "ui/TextFields.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CSkinSlider.h"
 #include "ui/controls/DrawBitmap.h"
+#include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -196,7 +199,9 @@ void CMixerDlg::CreateControls()
                 break;
             }
             {
-                auto* label = new QLabel(text, this);
+                // A long output name ends in an ellipsis rather than a cut letter.
+                auto* label = control.id == IDC_OUTPUT_NAME ? new ElidingLabel(text, this)
+                                                            : new QLabel(text, this);
                 label->setAlignment(StaticAlignment(control));
                 if (control.Has(dlgstyle::StaticSunken)) {
                     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -215,6 +220,7 @@ void CMixerDlg::CreateControls()
             widget->setObjectName(QString::number(control.id));
         widget->setVisible(control.visible);
     }
+    FitTextFields(*this);
 }
 
 void CMixerDlg::ConnectControls()
@@ -426,7 +432,10 @@ void CMixerDlg::reject()
 void CMixerDlg::OnUserGuide()
 {
     const QString folder = QString::fromStdString(GetInstallPath());
-    OpenDocument(folder + QLatin1Char('/') + QString::fromUtf8(kUserGuideFileName));
+    const QString guide = folder + QLatin1Char('/') + QString::fromUtf8(kUserGuideFileName);
+    if (!OpenDocument(guide))
+        CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_GUIDE_NOT_OPENED))
+                                    .arg(QDir::toNativeSeparators(guide)));
 }
 
 // ---- Settings and Start ----
@@ -509,13 +518,20 @@ void CMixerDlg::OnNewMix()
 
 void CMixerDlg::OnChooseOutput()
 {
-    QString path = CFileDialog::GetSaveFileName(this);
-    if (path.isEmpty())
+    const QString chosen = CFileDialog::GetSaveFileName(this);
+    if (chosen.isEmpty())
         return;
-    // The name as the dialog gave it, before the extension rule below.
-    const QString fileName = QFileInfo(path).fileName();
-    if (!path.contains(QStringLiteral(".wav"), Qt::CaseSensitive))
-        path += QStringLiteral(".wav");
+    const QString path = CFileDialog::OutputPath(chosen);
+    // The dialog asked only about the name it returned: a file under the longer name is
+    // replaced only when the user says so.
+    if (path != chosen && QFileInfo::exists(path) &&
+        CMessageBox::Show(
+            this,
+            QString::fromUtf8(LoadString(IDS_CONFIRM_REPLACE)).arg(QDir::toNativeSeparators(path)),
+            MessageKind::Question) != MessageAnswer::Yes)
+        return;
+    // The name as the dialog gave it, before the extension rule.
+    const QString fileName = QFileInfo(chosen).fileName();
     m_outputPath = QFile::encodeName(path).toStdString();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     Item<QLabel>(IDC_OUTPUT_NAME)->setText(dot < 0 ? fileName : fileName.left(dot));

@@ -5,6 +5,7 @@
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 #include "ui/CMessageBox.h"
+#include "ui/SkinLook.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ void CMixingDlg::CreateControls()
 {
     const DialogTemplate* layout = FindDialogTemplate(kDialogMixing);
     setWindowTitle(QString::fromUtf8(layout->caption));
-    setFont(DialogFont());
+    ApplySkinLook(*this);
     setFixedSize(layout->PixelSize());
 
     for (const DialogControl& control : layout->controls) {

@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// Asks the desktop to open the file with its default application. False when it cannot;
-// the caller reports nothing.
+// Asks the desktop to open the file with its default application. False when it cannot
+// (no such file, or no program for its type).
 bool OpenDocument(const QString& path);

@@ -7,6 +7,7 @@
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
 #include "ui/controls/CHoverButton.h"
+#include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -372,7 +375,9 @@ TEST_F(MainWindow, OutputNameRules)
         QString shown;
     };
     const Case cases[] = {
-        {folder + "/MIX.WAV", folder + "/MIX.WAV.wav", "MIX"},
+        {folder + "/MIX.WAV", folder + "/MIX.WAV", "MIX"},
+        {folder + "/Take.Flac", folder + "/Take.Flac", "Take"},
+        {folder + "/song.mp3", folder + "/song.mp3.wav", "song"},
         {folder + "/song", folder + "/song.wav", "song"},
         {folder + "/my.mix.wav", folder + "/my.mix.wav", "my.mix"},
         {"/tmp/a.wav.d/take.mp3", "/tmp/a.wav.d/take.mp3", "take"},
@@ -387,6 +392,7 @@ TEST_F(MainWindow, OutputNameRules)
     ASSERT_FALSE(files.requests.empty());
     EXPECT_EQ(files.requests[0].mode, CFileDialog::Mode::Save);
     EXPECT_EQ(files.requests[0].defaultSuffix, "wav");
+    EXPECT_EQ(files.requests[0].initialName, "*.wav");
 }
 
 TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
@@ -414,6 +420,7 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
             EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_EQ(dialog->nameFilters(), QStringList({"Windows PCM (*.wav)"}));
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            EXPECT_EQ(edit->text(), "*.wav");
             edit->setText(typed);
             QTest::keyClick(edit, Qt::Key_Return);
             return true;
@@ -423,12 +430,150 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
     };
 
     EXPECT_FALSE(chooseOutput(folder + "/MIX.WAV"));
-    EXPECT_EQ(dlg.GetOutputPath(), folder + "/MIX.WAV.wav");
+    EXPECT_EQ(dlg.GetOutputPath(), folder + "/MIX.WAV");
     EXPECT_EQ(Text(1117), "MIX");
 
     EXPECT_TRUE(chooseOutput(folder + "/old"));
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/old.wav");
     EXPECT_EQ(Text(1117), "old");
+}
+
+TEST_F(MainWindow, AFileUnderTheLongerOutputNameIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString folder = QString::fromStdString(dir.Root().string());
+    const QString existing = WriteWav("take.mp3.wav", 10);
+    const fixture::Bytes before = fixture::ReadBytes(existing.toStdString());
+    files.Push({folder + "/first.wav"});
+    Click(CMixerDlg::ID_OUTPUT);
+
+    // "take.mp3" becomes "take.mp3.wav", which the dialog never asked about.
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        messages.SetAnswer(answer);
+        files.Push({folder + "/take.mp3"});
+        Click(CMixerDlg::ID_OUTPUT);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Question);
+        EXPECT_EQ(messages.shown[0].text, Str(IDS_CONFIRM_REPLACE).arg(existing));
+        EXPECT_TRUE(messages.shown[0].text.contains(existing));
+        const bool replace = answer == MessageAnswer::Yes;
+        EXPECT_EQ(dlg.GetOutputPath(), replace ? existing : folder + "/first.wav");
+        EXPECT_EQ(Text(1117), replace ? "take" : "first");
+        messages.shown.clear();
+    }
+    // Nothing to ask when nothing is there under the longer name.
+    files.Push({folder + "/new.mp3"});
+    Click(CMixerDlg::ID_OUTPUT);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(dlg.GetOutputPath(), folder + "/new.mp3.wav");
+    // Choosing a name writes nothing.
+    EXPECT_EQ(fixture::ReadBytes(existing.toStdString()), before);
+}
+
+TEST_F(MainWindow, FileDialogsOpenWithEveryColumnWhole)
+{
+    CFileDialog::SetAnswerer({});
+    // A name as long as a track's often is: artist and title.
+    WriteWav("01 - A Musician - A Track With A Longer Title.wav", 10);
+    for (const int command : {int{CMixerDlg::ID_ADD}, int{CMixerDlg::ID_OUTPUT}}) {
+        SCOPED_TRACE(command);
+        bool seen = false;
+        int polls = 0;
+        Poller look([&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return false;
+            auto* list = dialog->findChild<QTreeView*>("treeView");
+            // The folder is listed in the background; give it time to fill the list.
+            if (list->model()->rowCount(list->rootIndex()) == 0 && ++polls < 400)
+                return false;
+            seen = true;
+            // It fits the smallest screen the program runs on.
+            EXPECT_LE(dialog->width(), 800);
+            EXPECT_LE(dialog->height(), 600);
+            const QHeaderView* header = list->header();
+            for (int i = 0; i < header->count(); ++i) {
+                if (header->isSectionHidden(i))
+                    continue;
+                EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << i;
+                EXPECT_GE(header->sectionSize(i),
+                          static_cast<QAbstractItemView*>(list)->sizeHintForColumn(i))
+                    << i;
+            }
+            EXPECT_LE(header->length(), list->viewport()->width());
+            dialog->reject();
+            return true;
+        });
+        Click(command);
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST_F(MainWindow, UserGuideWithoutAProgramForPdfsSaysWhereTheGuideIs)
+{
+    // Offscreen, the desktop has no program to open any document.
+    Click(CMixerDlg::ID_GUIDE);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(messages.shown[0].text.contains(QString::fromStdString(GetInstallPath()) +
+                                                "/Velmira Mixer - User's Guide.pdf"))
+        << messages.shown[0].text.toStdString();
+}
+
+// With every slider at either end, the longest mix the window takes and a long output name,
+// every text on the window shows whole (the output name ends in an ellipsis) and no control
+// covers any part of another.
+TEST_F(MainWindow, EveryTextShowsWholeAndNoControlCoversAnother)
+{
+    const QString name = "an output name far too long for the field of the main window";
+    Add({SparseWav("long1.wav", 12600), SparseWav("long2.wav", 12600)});
+    files.Push({QString::fromStdString(dir.Path(name.toStdString() + ".wav"))});
+    Click(CMixerDlg::ID_OUTPUT);
+    ClickBox(1010); // shows the flat-beat slider
+
+    const auto expectClean = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        const QList<QWidget*> controls = dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const auto nameOf = [](const QWidget* control) {
+            if (const auto* label = qobject_cast<const QLabel*>(control))
+                return control->objectName().toStdString() + " \"" + label->text().toStdString() +
+                       "\"";
+            return control->objectName().toStdString();
+        };
+        for (QWidget* control : controls) {
+            if (!control->isVisible())
+                continue;
+            if (auto* eliding = dynamic_cast<ElidingLabel*>(control)) {
+                const QString shown = eliding->ShownText();
+                EXPECT_LE(eliding->fontMetrics().horizontalAdvance(shown),
+                          eliding->contentsRect().width());
+                if (shown != eliding->text()) {
+                    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                    EXPECT_TRUE(eliding->text().startsWith(shown.chopped(1)));
+                }
+            } else if (auto* label = qobject_cast<QLabel*>(control)) {
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                          label->contentsRect().width())
+                    << nameOf(control);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                EXPECT_LE(button->sizeHint().width(), button->width()) << nameOf(control);
+            }
+            for (QWidget* other : controls) {
+                if (other != control && other->isVisible()) {
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << nameOf(control) << " and " << nameOf(other);
+                }
+            }
+        }
+    };
+    ASSERT_EQ(Text(1117), name);
+    expectClean("as chosen");
+    for (const int id : {1069, 1065, 1075, 1071, 1067}) {
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+            Key(id, key);
+            expectClean(std::to_string(id) +
+                        (key == Qt::Key_Home ? " at its minimum" : " at its maximum"));
+        }
+    }
 }
 
 TEST_F(MainWindow, StartRefusesAnOutputThatIsAnInputAndAMixTooLongForWav)

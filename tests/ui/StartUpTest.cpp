@@ -2,10 +2,15 @@
 
 #include "app/CMixerApp.h"
 #include "engine/StringTable.h"
+#include "res/DialogTemplate.h"
+#include "res/Resources.h"
 #include "ui/CMixerDlg.h"
+#include "ui/CMixingDlg.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -152,6 +157,50 @@ TEST(StartUp, WithoutADisplayTheProgramSaysSoAndExitsWithOne)
                   std::string::npos)
             << err;
     }
+}
+
+// Message boxes set no tab stops: the screen message lists each requirement on a line of its
+// own, as "name: value".
+TEST(StartUp, ScreenMessageReadsAsAList)
+{
+    const QString text = QString::fromUtf8(LoadString(IDS_SCREEN_TOO_SMALL));
+    EXPECT_FALSE(text.contains(QLatin1Char('\t')));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const char* requirement :
+         {"Screen width: 800 pixels", "Screen height: 600 pixels", "Color quality: 16/24/32 bits"})
+        EXPECT_TRUE(lines.contains(QStringLiteral("- ") + QLatin1String(requirement)))
+            << requirement;
+}
+
+// The mixing window and the message boxes stand on the main window's ground colour and speak
+// in its font, down to their labels and buttons.
+TEST(StartUp, MixingWindowAndMessageBoxesWearTheSkin)
+{
+    const auto expectSkin = [](QWidget* window, const char* what) {
+        SCOPED_TRACE(what);
+        for (QWidget* part : {window, static_cast<QWidget*>(window->findChild<QLabel*>()),
+                              static_cast<QWidget*>(window->findChild<QPushButton*>())}) {
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->palette().color(QPalette::Window), res::BaseGrey());
+            EXPECT_EQ(part->palette().color(QPalette::WindowText), QColor(Qt::black));
+            EXPECT_EQ(part->font(), DialogFont());
+        }
+    };
+    CMixingDlg mixing;
+    expectSkin(&mixing, "mixing window");
+
+    bool seen = false;
+    Poller answer([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return false;
+        seen = true;
+        expectSkin(box, "message box");
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    CMessageBox::Show(nullptr, "Skin", MessageKind::Warning);
+    EXPECT_TRUE(seen);
 }
 
 } // namespace

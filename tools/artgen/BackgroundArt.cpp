@@ -154,20 +154,22 @@ void PaintDivider(QPainter& p)
     p.drawLine(QPointF(22, 156.5), QPointF(88, 156.5));
 }
 
-void CopyNormalCells(QPainter& p, const std::function<QImage(int)>& strip)
+void CopyNormalCells(QPainter& p, int scale, const std::function<QImage(int)>& strip)
 {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const ButtonPlacement& button : MainWindowButtons()) {
         const QImage image = strip(button.strip);
-        p.drawImage(button.rect.topLeft(), image, QRect(QPoint(0, 0), button.rect.size()));
+        // The source rectangle is in the strip's own pixels.
+        p.drawImage(button.rect.topLeft(), image, QRect(QPoint(0, 0), button.rect.size() * scale));
     }
 }
 
 } // namespace
 
-QImage PaintBackground(const std::function<QImage(int)>& strip)
+QImage PaintBackground(int scale, const std::function<QImage(int)>& strip)
 {
-    QImage background(kWidth, kHeight, QImage::Format_RGB32);
+    QImage background(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
+    background.setDevicePixelRatio(scale);
     background.fill(Ground());
     QPainter p(&background);
     p.setRenderHint(QPainter::Antialiasing);
@@ -179,7 +181,7 @@ QImage PaintBackground(const std::function<QImage(int)>& strip)
     PaintDivider(p);
     PaintWordmark(p);
     p.setRenderHint(QPainter::Antialiasing, false);
-    CopyNormalCells(p, strip);
+    CopyNormalCells(p, scale, strip);
     return background;
 }
 

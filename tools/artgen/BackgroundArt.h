@@ -6,8 +6,9 @@
 
 namespace art {
 
-// The main window's face, 668x496: the five panels and their titles on the base grey, with
-// each command button's normal cell copied in at its rectangle. strip(id) gives a strip.
-QImage PaintBackground(const std::function<QImage(int)>& strip);
+// The main window's face, 668x496 at 1x: the five panels and their titles on the base grey,
+// with each command button's normal cell copied in at its rectangle. strip(id) gives a strip
+// at the same scale (1 or 2).
+QImage PaintBackground(int scale, const std::function<QImage(int)>& strip);
 
 } // namespace art

@@ -394,10 +394,11 @@ std::span<const ButtonDesign> ButtonDesigns()
     return kDesigns;
 }
 
-QImage PaintStrip(const ButtonDesign& design)
+QImage PaintStrip(const ButtonDesign& design, int scale)
 {
     const QSize cell = design.cell;
-    QImage strip(cell.width() * 3, cell.height(), QImage::Format_RGB32);
+    QImage strip(cell.width() * 3 * scale, cell.height() * scale, QImage::Format_RGB32);
+    strip.setDevicePixelRatio(scale);
     strip.fill(Ground());
     QPainter p(&strip);
     const FaceState states[] = {FaceState::Normal, FaceState::Pressed, FaceState::Hover};

@@ -33,7 +33,7 @@ struct ButtonDesign
 // The ten command buttons, in command order.
 std::span<const ButtonDesign> ButtonDesigns();
 
-// Three cells side by side: normal, pressed, hover.
-QImage PaintStrip(const ButtonDesign& design);
+// Three cells side by side: normal, pressed, hover; at scale 1 or 2 (twice the pixels).
+QImage PaintStrip(const ButtonDesign& design, int scale);
 
 } // namespace art

@@ -56,6 +56,22 @@ constexpr PixelSpan kHandSpans[] = {
     {2, 12, 4, 13},   {5, 13, 5, 13},  {3, 14, 5, 14},  {4, 15, 5, 16}, // thumb
 };
 
+// A canvas of size logical pixels at scale, painted in logical pixels.
+QImage Canvas(QSize size, int scale, QImage::Format format)
+{
+    QImage image(size * scale, format);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+// Pixel art at 2x: every pixel becomes a square of scale x scale, as sharp as at 1x.
+QImage Doubled(const QImage& image, int scale)
+{
+    if (scale == 1)
+        return image;
+    return image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 bool InHand(int x, int y)
 {
     for (const PixelSpan& span : kHandSpans) {
@@ -67,9 +83,9 @@ bool InHand(int x, int y)
 
 } // namespace
 
-QImage PaintThumb()
+QImage PaintThumb(int scale)
 {
-    QImage thumb(8, 16, QImage::Format_RGB32);
+    QImage thumb = Canvas(QSize(8, 16), scale, QImage::Format_RGB32);
     thumb.fill(Ground());
     QPainter p(&thumb);
     p.setRenderHint(QPainter::Antialiasing);
@@ -90,7 +106,7 @@ QImage PaintThumb()
     return thumb;
 }
 
-QImage PaintChannel()
+QImage PaintChannel(int scale)
 {
     QImage channel(63, 20, QImage::Format_RGB32);
     channel.fill(Ground());
@@ -108,12 +124,12 @@ QImage PaintChannel()
             channel.setPixelColor(x, y, colour);
         }
     }
-    return channel;
+    return Doubled(channel, scale);
 }
 
-QImage PaintIcon(int size)
+QImage PaintIcon(int size, int scale)
 {
-    QImage icon(size, size, QImage::Format_ARGB32);
+    QImage icon = Canvas(QSize(size, size), scale, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
@@ -142,7 +158,7 @@ QImage PaintIcon(int size)
     return icon;
 }
 
-QImage PaintHandCursor()
+QImage PaintHandCursor(int scale)
 {
     QImage cursor(32, 32, QImage::Format_ARGB32);
     cursor.fill(Qt::transparent);
@@ -158,7 +174,7 @@ QImage PaintHandCursor()
                 cursor.setPixel(x, y, qRgba(0, 0, 0, 255));
         }
     }
-    return cursor;
+    return Doubled(cursor, scale);
 }
 
 } // namespace art

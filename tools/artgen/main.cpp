@@ -39,18 +39,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QHash<int, QImage> strips;
     bool ok = true;
-    for (const art::ButtonDesign& design : art::ButtonDesigns()) {
-        strips.insert(design.stripId, art::PaintStrip(design));
-        ok &= Save(strips.value(design.stripId), folder, res::BitmapFileName(design.stripId));
+    // Every picture at 1x and at 2x, the second under Qt's "@2x" name.
+    for (int scale = 1; scale <= res::kMaxPictureScale; ++scale) {
+        const auto name = [scale](const QString& fileName) {
+            return res::AtScale(fileName, scale);
+        };
+        QHash<int, QImage> strips;
+        for (const art::ButtonDesign& design : art::ButtonDesigns()) {
+            strips.insert(design.stripId, art::PaintStrip(design, scale));
+            ok &= Save(strips.value(design.stripId), folder,
+                       name(res::BitmapFileName(design.stripId)));
+        }
+        ok &= Save(art::PaintBackground(scale, [&](int id) { return strips.value(id); }), folder,
+                   name(res::BitmapFileName(res::kBitmapBackground)));
+        ok &= Save(art::PaintThumb(scale), folder, name(res::BitmapFileName(res::kBitmapThumb)));
+        ok &=
+            Save(art::PaintChannel(scale), folder, name(res::BitmapFileName(res::kBitmapChannel)));
+        ok &= Save(art::PaintIcon(16, scale), folder, name(QString::fromLatin1(res::kIcon16File)));
+        ok &= Save(art::PaintIcon(32, scale), folder, name(QString::fromLatin1(res::kIcon32File)));
+        ok &= Save(art::PaintHandCursor(scale), folder,
+                   name(QString::fromLatin1(res::kHandCursorFile)));
     }
-    ok &= Save(art::PaintBackground([&](int id) { return strips.value(id); }), folder,
-               res::BitmapFileName(res::kBitmapBackground));
-    ok &= Save(art::PaintThumb(), folder, res::BitmapFileName(res::kBitmapThumb));
-    ok &= Save(art::PaintChannel(), folder, res::BitmapFileName(res::kBitmapChannel));
-    ok &= Save(art::PaintIcon(16), folder, QString::fromLatin1(res::kIcon16File));
-    ok &= Save(art::PaintIcon(32), folder, QString::fromLatin1(res::kIcon32File));
-    ok &= Save(art::PaintHandCursor(), folder, QString::fromLatin1(res::kHandCursorFile));
     return ok ? 0 : 1;
 }

@@ -21,8 +21,10 @@ bool CHoverButton::LoadStrip(int id)
 {
     m_bHovering = false;
     m_bmpStrip = res::LoadBitmap(id);
-    m_cxCell = m_bmpStrip.width() / 3;
-    m_cyCell = m_bmpStrip.height();
+    // Cells in logical pixels, whatever the strip's scale.
+    const QSize strip = m_bmpStrip.deviceIndependentSize().toSize();
+    m_cxCell = strip.width() / 3;
+    m_cyCell = strip.height();
     if (m_bmpStrip.isNull()) {
         update();
         return false;
@@ -70,8 +72,10 @@ void CHoverButton::DrawItem(QPainter& painter)
         sourceX = m_cxCell;
     else if (m_bHovering)
         sourceX = 2 * m_cxCell;
+    const qreal scale = m_bmpStrip.devicePixelRatio();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(QPoint(0, 0), m_bmpStrip, QRect(sourceX, 0, m_cxCell, m_cyCell));
+    painter.drawPixmap(QRectF(0, 0, m_cxCell, m_cyCell), m_bmpStrip,
+                       QRectF(sourceX * scale, 0, m_cxCell * scale, m_cyCell * scale));
 }
 
 bool CHoverButton::PreTranslateMessage(QEvent* event)

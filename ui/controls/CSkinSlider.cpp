@@ -19,12 +19,13 @@ CSkinSlider::CSkinSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 
 void CSkinSlider::SetBitmaps(int channelId, int thumbId)
 {
+    // Sizes in logical pixels, whatever the pictures' scale.
     m_bmpChannel = res::LoadBitmap(channelId);
-    m_cxChannel = m_bmpChannel.width();
-    m_cyChannel = m_bmpChannel.height();
+    m_cxChannel = m_bmpChannel.deviceIndependentSize().toSize().width();
+    m_cyChannel = m_bmpChannel.deviceIndependentSize().toSize().height();
     m_bmpThumb = res::LoadBitmap(thumbId);
-    m_cxThumb = m_bmpThumb.width();
-    m_cyThumb = m_bmpThumb.height();
+    m_cxThumb = m_bmpThumb.deviceIndependentSize().toSize().width();
+    m_cyThumb = m_bmpThumb.deviceIndependentSize().toSize().height();
 }
 
 bool CSkinSlider::HasBitmaps() const
