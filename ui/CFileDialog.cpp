@@ -6,6 +6,14 @@
 
 namespace {
 
+// The kinds of output the save dialog offers, the first chosen at first.
+struct OutputKind
+{
+    const char* filter;
+    const char* suffix;
+};
+constexpr OutputKind kOutputKinds[] = {{"WAV (*.wav)", "wav"}, {"FLAC (*.flac)", "flac"}};
+
 CFileDialog::Answerer& TestAnswerer()
 {
     static CFileDialog::Answerer answerer;
@@ -21,6 +29,12 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
     if (request.mode == CFileDialog::Mode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             for (const OutputKind& kind : kOutputKinds)
+                                 if (filter == QLatin1String(kind.filter))
+                                     dialog.setDefaultSuffix(QLatin1String(kind.suffix));
+                         });
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -32,7 +46,9 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
 
 QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 {
-    const CFileDialog::Request request{mode, CFileDialog::Filter(), QStringLiteral("wav"), owner};
+    const QString filter =
+        mode == CFileDialog::Mode::Save ? CFileDialog::SaveFilter() : CFileDialog::Filter();
+    const CFileDialog::Request request{mode, filter, QLatin1String(kOutputKinds[0].suffix), owner};
     QStringList chosen = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
     if (!chosen.isEmpty())
         QDir::setCurrent(QFileInfo(chosen.front()).absolutePath());
@@ -44,6 +60,14 @@ QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 QString CFileDialog::Filter()
 {
     return QStringLiteral("Windows PCM (*.wav)");
+}
+
+QString CFileDialog::SaveFilter()
+{
+    QStringList filters;
+    for (const OutputKind& kind : kOutputKinds)
+        filters << QLatin1String(kind.filter);
+    return filters.join(QStringLiteral(";;"));
 }
 
 QStringList CFileDialog::GetOpenFileNames(QWidget* owner)
@@ -58,7 +82,7 @@ QString CFileDialog::GetSaveFileName(QWidget* owner)
         return {};
     QString path = chosen.front();
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".wav");
+        path += QLatin1Char('.') + QLatin1String(kOutputKinds[0].suffix);
     return path;
 }
 

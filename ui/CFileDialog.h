@@ -7,10 +7,10 @@
 
 class QWidget;
 
-// The program's two file dialogs for WAV files. Both are Qt's own (non-native) dialogs
-// with the one filter "Windows PCM (*.wav)". After a successful dialog the current
-// directory moves to the chosen file's folder, so the free-space readout follows the
-// folder the user last chose.
+// The program's two file dialogs: WAV files to open, with the one filter "Windows PCM
+// (*.wav)", and the output to save, as WAV or FLAC. Both are Qt's own (non-native)
+// dialogs. After a successful dialog the current directory moves to the chosen file's
+// folder, so the free-space readout follows the folder the user last chose.
 class CFileDialog
 {
 public:
@@ -30,11 +30,14 @@ public:
     using Answerer = std::function<QStringList(const Request&)>;
 
     static QString Filter();
+    // The save dialog's filters, WAV first; the chosen one gives a name without an
+    // extension its extension.
+    static QString SaveFilter();
 
     // The chosen files in the order the dialog returns them; empty when cancelled.
     static QStringList GetOpenFileNames(QWidget* owner);
-    // The chosen full path, with ".wav" added when the name has no extension; empty when
-    // cancelled.
+    // The chosen full path, with the chosen filter's extension (".wav" when there is no
+    // dialog to choose one) added when the name has no extension; empty when cancelled.
     static QString GetSaveFileName(QWidget* owner);
 
     // Test seam: while an answerer is set it is asked instead of showing a dialog. An empty

@@ -412,7 +412,7 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
                 return false;
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
             EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-            EXPECT_EQ(dialog->nameFilters(), QStringList({"Windows PCM (*.wav)"}));
+            EXPECT_EQ(dialog->nameFilters(), QStringList({"WAV (*.wav)", "FLAC (*.flac)"}));
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             edit->setText(typed);
             QTest::keyClick(edit, Qt::Key_Return);
