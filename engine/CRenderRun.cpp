@@ -30,7 +30,8 @@ void CRenderRun::RunMix()
 {
     m_bRunning = 1;
     m_bCancelled = 0;
-    if (m_wavOut.CreateWrite(m_params.outputPath, kRate) != 0) {
+    m_pOut = OutputSink::ForPath(m_params.outputPath);
+    if (m_pOut->Create(m_params.outputPath, kRate, m_params.totalFrames, {}) != 0) {
         m_bRunning = 0;
         m_host.ShowMessage(IDS_CANNOT_CREATE_OUTPUT, LoadString(IDS_CANNOT_CREATE_OUTPUT));
         return;
@@ -55,7 +56,7 @@ void CRenderRun::RunMix()
             m_bRunning = 0;
             m_wavCurrent.Close();
             m_wavNext.Close();
-            m_wavOut.Close();
+            m_pOut->Close();
             return;
         }
     }
@@ -76,8 +77,8 @@ void CRenderRun::StartTone()
 void CRenderRun::FinishOutput()
 {
     m_bRunning = 0;
-    const int sizesFailed = m_wavOut.WriteSizes(m_nTotalCount);
-    if (m_wavOut.Close() != 0 || sizesFailed != 0) {
+    const int sizesFailed = m_pOut->Finish(m_nTotalCount);
+    if (m_pOut->Close() != 0 || sizesFailed != 0) {
         m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
         return;
     }
@@ -105,7 +106,7 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     m_tone.NextFrame(&toneLeft, &toneRight);
     const Frame out = BlendFrame(music, toneLeft, toneRight, m_gain.Get(m_level.GetLevel()),
                                  ToneRamp(m_nTotalCount, m_params.totalFrames));
-    if (m_wavOut.WriteFrame(out) != 0)
+    if (m_pOut->WriteFrame(out) != 0)
         return WriteFailed();
     if (m_nTotalCount % kProgressEvery == 0)
         CheckProgress(i, name);

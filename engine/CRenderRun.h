@@ -2,6 +2,7 @@
 
 #include "audio/CWaveFile.h"
 #include "audio/Frame.h"
+#include "audio/OutputSink.h"
 #include "engine/BlendConstants.h"
 #include "engine/CToneGenerator.h"
 #include "engine/LevelFollower.h"
@@ -10,6 +11,7 @@
 #include "engine/ProgressFigures.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class IRenderHost;
@@ -70,9 +72,9 @@ private:
 
     CWaveFile m_wavCurrent;
     CWaveFile m_wavNext;
-    CWaveFile m_wavOut;
-    int64_t m_nHandoverPos = 0; // m_wavNext's read position when its cross-fade ended
-    int64_t m_timeStart = 0;    // wall clock, whole seconds
+    std::unique_ptr<OutputSink> m_pOut; // of the kind the output's name asks for
+    int64_t m_nHandoverPos = 0;         // m_wavNext's read position when its cross-fade ended
+    int64_t m_timeStart = 0;            // wall clock, whole seconds
     int m_bRunning = 0;
     uint32_t m_nEntryFrames = 0; // output frames the current entry contributes
     uint32_t m_nFrameInEntry = 0;
