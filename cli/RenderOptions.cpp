@@ -82,6 +82,10 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
         out.quiet = true;
         return true;
     }
+    if (name == "--cues") {
+        out.cues = true;
+        return true;
+    }
     if (name == "--beat" || name == "--curve") {
         if (beatGiven) {
             error = "give the beat once: --beat HZ or --curve POINTS";
@@ -172,10 +176,12 @@ std::string UsageText()
     };
     return "Usage: velmira-render -o OUT.wav [options] FILE...\n"
            "Renders the WAV files FILE... as one playlist, in order, into OUT.wav with a\n"
-           "binaural beat tone mixed under the music.\n"
+           "binaural beat tone mixed under the music. A WAV output past 4 GiB is written\n"
+           "as RF64.\n"
            "\n"
            "Options:\n"
-           "  -o, --output OUT.wav   the output file (required)\n"
+           "  -o, --output OUT.wav   the output file (required); a name ending in .flac\n"
+           "                         writes FLAC, with a chapter where each entry starts\n"
            "  --fade SECONDS         cross-fade between entries, " +
            range(kFadeSetting) + " " + byDefault(kFadeSetting) +
            "\n"
@@ -202,6 +208,8 @@ std::string UsageText()
            std::to_string(static_cast<int>(kBeatScaleHz)) +
            "; two points with\n"
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
+           "  --cues                 mark where each entry starts in a WAV output too\n"
+           "                         (a cue point labelled with its title)\n"
            "  -q, --quiet            no progress and no completion message\n"
            "  -h, --help             this text\n"
            "  --version              the version\n"

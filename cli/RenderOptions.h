@@ -20,6 +20,7 @@ struct RenderOptions : MixSettings
     std::string output;
     std::vector<std::string> inputs;
     bool quiet = false;
+    bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)
     Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints; // y already divided by 30
 };

@@ -29,7 +29,10 @@ void CRenderRun::RunMix()
     m_bRunning = 1;
     m_bCancelled = 0;
     m_pOut = OutputSink::ForPath(m_params.outputPath);
-    if (m_pOut->Create(m_params.outputPath, kRate, m_params.totalFrames, {}) != 0) {
+    const std::vector<CuePoint> cues = m_params.markEntries
+                                           ? EntryCues(m_params.entries, m_params.fadeSeconds)
+                                           : std::vector<CuePoint>();
+    if (m_pOut->Create(m_params.outputPath, kRate, m_params.totalFrames, cues) != 0) {
         m_bRunning = 0;
         m_host.ShowMessage(IDS_CANNOT_CREATE_OUTPUT, LoadString(IDS_CANNOT_CREATE_OUTPUT));
         return;

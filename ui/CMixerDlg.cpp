@@ -1,5 +1,6 @@
 #include "ui/CMixerDlg.h"
 
+#include "audio/OutputSink.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/SecondsToHMS.h"
 #include "engine/StringTable.h"
@@ -472,7 +473,9 @@ void CMixerDlg::OnChooseOutput()
         return;
     // The name as the dialog gave it, before the extension rule below.
     const QString fileName = QFileInfo(path).fileName();
-    if (!path.contains(QStringLiteral(".wav"), Qt::CaseSensitive))
+    // A FLAC name keeps its extension: the output is then written as FLAC.
+    if (!path.contains(QStringLiteral(".wav"), Qt::CaseSensitive) &&
+        !OutputSink::IsFlacName(QFile::encodeName(path).toStdString()))
         path += QStringLiteral(".wav");
     m_outputPath = QFile::encodeName(path).toStdString();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
