@@ -1,7 +1,10 @@
 #include "audio/CWaveFile.h"
 
+#include "platform/FileError.h"
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -60,6 +63,7 @@ CWaveFile::~CWaveFile()
 int CWaveFile::OpenRead(const std::string& path, int targetRate)
 {
     Close();
+    m_nError = 0;
     if (m_file.OpenRead(path) != 0)
         return 1;
     m_nTargetRate = targetRate;
@@ -104,8 +108,11 @@ int CWaveFile::ReadHeader()
         } else if (HasTag(head, "data")) {
             if (!haveFormat)
                 return 1;
-            m_nFrames = size / static_cast<uint32_t>(m_nBytesPerSample) /
-                        static_cast<uint32_t>(m_nChannels);
+            // Only the bytes the file really holds: a header that claims more (a file cut
+            // short) must not turn into minutes of silence.
+            const int64_t held = std::max<int64_t>(0, m_file.GetSize() - contents);
+            const int64_t bytes = std::min<int64_t>(size, held);
+            m_nFrames = static_cast<uint32_t>(bytes / m_nBlockAlign);
             m_nDataStart = contents;
             m_nDataEnd = m_nDataStart + static_cast<int64_t>(m_nFrames) * m_nBlockAlign;
             return 0;
@@ -217,8 +224,9 @@ int CWaveFile::ReadFrame(Frame& out)
     return 0;
 }
 
-// Every byte comes from the cached copy of its own block. A frame that the data chunk
-// claims but the file does not hold (it ends early) reads as silence.
+// Every byte comes from the cached copy of its own block. Every frame of the data was in
+// the file when it was opened: one that is not there now means the file shrank or was
+// rewritten while it was being read.
 int CWaveFile::ReadInputFrameAcrossBlocks(Frame& dst)
 {
     uint8_t bytes[4];
@@ -229,8 +237,8 @@ int CWaveFile::ReadInputFrameAcrossBlocks(Frame& dst)
             return 1;
         const int64_t at = position - block * kBlockBytes;
         if (at >= m_nBufferValid) {
-            dst = Frame{};
-            return 0;
+            m_nError = file_error::kChanged;
+            return 1;
         }
         bytes[i] = m_buffer[at];
     }
@@ -339,19 +347,43 @@ int CWaveFile::CreateWrite(const std::string& path, int sampleRate, uint64_t fra
                            uint64_t trailerBytes)
 {
     Close();
+    m_nError = 0;
     if (m_file.Create(path) != 0)
         return 1;
+    m_nSampleRate = sampleRate;
     m_bRf64 = !FitsWav(frames, trailerBytes);
+    return WriteHeader(0);
+}
+
+int CWaveFile::CreateStream(const std::string& path, int sampleRate, uint64_t frames)
+{
+    Close();
+    m_nError = 0;
+    if ((path.empty() ? m_file.OpenStandardOutput() : m_file.Create(path)) != 0)
+        return 1;
+    m_bStream = true;
+    m_nSampleRate = sampleRate;
+    m_bRf64 = !FitsWav(frames, 0);
+    return WriteHeader(frames);
+}
+
+// A file's sizes stay 0 until WriteSizes patches them; a stream's, for `frames`, are final.
+int CWaveFile::WriteHeader(uint64_t frames)
+{
     m_nTrailerBytes = 0;
-    const uint32_t rate = static_cast<uint32_t>(sampleRate);
+    const uint32_t rate = static_cast<uint32_t>(m_nSampleRate);
+    const uint64_t dataBytes = m_bStream ? 4 * frames : 0;
     uint8_t header[kRf64HeaderBytes] = {};
-    int size = kHeaderBytes;
     if (m_bRf64) {
-        size = kRf64HeaderBytes;
         std::memcpy(header, "RF64", 4);
         PutU32(header + 4, kSeeDs64);
         std::memcpy(header + 8, "WAVEds64", 8);
         PutU32(header + 16, 28);
+        if (m_bStream) {
+            PutU64(header + kDs64RiffSize, (kRf64HeaderBytes - 8) + dataBytes);
+            PutU64(header + kDs64DataSize, dataBytes);
+            PutU64(header + kDs64Frames, frames);
+        }
         std::memcpy(header + 48, "fmt ", 4);
         PutU32(header + 52, 16);
         PutFormat(header + 56, rate);
@@ -359,13 +391,17 @@ int CWaveFile::CreateWrite(const std::string& path, int sampleRate, uint64_t fra
         PutU32(header + 76, kSeeDs64);
     } else {
         std::memcpy(header, "RIFF", 4);
+        if (m_bStream)
+            PutU32(header + 4, static_cast<uint32_t>((kHeaderBytes - 8) + dataBytes));
         std::memcpy(header + 8, "WAVEfmt ", 8);
         PutU32(header + 16, 16);
         PutFormat(header + 20, rate);
         std::memcpy(header + 36, "data", 4);
+        if (m_bStream)
+            PutU32(header + 40, static_cast<uint32_t>(dataBytes));
     }
     // Written through at once, so that a medium that takes nothing fails here.
-    if (m_file.Write(header, static_cast<size_t>(size)) != 0 || m_file.Flush() != 0) {
+    if (m_file.Write(header, static_cast<size_t>(HeaderBytes())) != 0 || m_file.Flush() != 0) {
         Close();
         return 1;
     }
@@ -438,6 +474,8 @@ int CWaveFile::WriteCues(const std::vector<CuePoint>& cues)
 
 int CWaveFile::WriteSizes(uint64_t frames)
 {
+    if (m_bStream)
+        return m_file.Flush();
     const uint64_t dataBytes = 4 * frames;
     if (m_file.Flush() != 0)
         return 1;
@@ -455,8 +493,10 @@ int CWaveFile::WriteSizes(uint64_t frames)
         static_assert(kDs64Frames == kDs64DataSize + 8 && kDs64DataSize == kDs64RiffSize + 8);
         return m_file.Write(field, 8) != 0 || m_file.Flush() != 0 ? 1 : 0;
     }
-    if (!FitsWav(frames, m_nTrailerBytes))
+    if (!FitsWav(frames, m_nTrailerBytes)) {
+        m_nError = EFBIG;
         return 1;
+    }
     PutU32(field, static_cast<uint32_t>((kHeaderBytes - 8) + dataBytes + m_nTrailerBytes));
     if (m_file.Seek(4, SeekFrom::Begin) != 4 || m_file.Write(field, 4) != 0)
         return 1;
@@ -467,9 +507,20 @@ int CWaveFile::WriteSizes(uint64_t frames)
     return 0;
 }
 
+int64_t CWaveFile::KeepWrittenFrames(uint64_t frames)
+{
+    const int64_t size = m_file.GetSize();
+    const int header = HeaderBytes();
+    if (m_bStream || size < header)
+        return -1;
+    const int64_t kept = std::min<int64_t>(static_cast<int64_t>(frames), (size - header) / 4);
+    return m_file.KeepBytes(header + 4 * kept) == 0 ? kept : -1;
+}
+
 int CWaveFile::Close()
 {
     const int result = m_file.Close();
+    m_bStream = false;
     m_nDataStart = 0;
     m_nDataEnd = 0;
     ResetReading();

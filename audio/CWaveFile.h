@@ -12,8 +12,8 @@
 // Reader of RIFF/WAVE PCM input files, delivering stereo 16-bit frames at the target
 // rate, and writer of the stereo 16-bit output file: a WAV file with its 44-byte header,
 // or an RF64 file (EBU Tech 3306) when the sizes do not fit 32 bits, either optionally
-// followed by cue and label chunks. Results: 0 for success, 1 for failure; no messages
-// are shown here.
+// followed by cue and label chunks. Results: 0 for success, 1 for failure (GetError
+// tells why); no messages are shown here.
 class CWaveFile
 {
 public:
@@ -39,12 +39,14 @@ public:
 
     // Opens and validates an input and positions it at its first frame. targetRate must be
     // a whole multiple of the input's rate (callers pass 44100). 1 leaves the file closed.
+    // A data chunk that claims more bytes than the file holds counts only the whole
+    // frames the file holds when it is opened.
     int OpenRead(const std::string& path, int targetRate);
     // Frames in the data chunk at the input's own rate, and that rate.
     uint32_t GetFrameCount() const { return m_nFrames; }
     int GetSampleRate() const { return m_nSampleRate; }
-    // The next frame at the target rate; (0, 0) past the end of the data. 1 only when the
-    // file cannot be read.
+    // The next frame at the target rate; (0, 0) past the end of the data. 1 when the file
+    // cannot be read, or holds fewer bytes than when it was opened (file_error::kChanged).
     int ReadFrame(Frame& out);
     // File offset of the next input frame; SetReadPos takes a value GetReadPos returned
     // on an object reading the same file, and starts the interpolation afresh from (0, 0).
@@ -59,6 +61,10 @@ public:
     int CreateWrite(const std::string& path, int sampleRate, uint64_t frames,
                     uint64_t trailerBytes);
     bool IsRf64() const { return m_bRf64; }
+    // Writes to the standard output (path empty) or to a device such as the null device,
+    // with the sizes for `frames` frames written up front (RF64 when they need it): a
+    // stream is never patched, and a stream cut short simply ends early.
+    int CreateStream(const std::string& path, int sampleRate, uint64_t frames);
     // Appends one frame. Returns 1 once any write of the output has failed.
     int WriteFrame(Frame f)
     {
@@ -79,15 +85,23 @@ public:
     // Writes out every buffered frame, then patches the size fields for `frames` frames
     // and the chunks after them. 1 when the frames or the patch cannot be written, or a
     // WAV file's sizes do not fit their 32-bit fields; the sizes then stay 0 (0xFFFFFFFF
-    // in an RF64 file's 32-bit fields, which always refer to its ds64 chunk).
+    // in an RF64 file's 32-bit fields, which always refer to its ds64 chunk). A stream's
+    // buffered frames are only written out.
     int WriteSizes(uint64_t frames);
+    // After a failed write: cuts the output to the whole frames that reached it, at most
+    // `frames`, so that WriteSizes can finish it; their number, or -1 when even that fails.
+    int64_t KeepWrittenFrames(uint64_t frames);
 
     // Closes the file; 0, or 1 when buffered output could not be written. Harmless when
     // the file is not open.
     int Close();
     bool IsOpen() const { return m_file.IsOpen(); }
+    // Why the last operation failed: an errno value or a file_error code (FileError.h).
+    int GetError() const { return m_nError != 0 ? m_nError : m_file.GetError(); }
 
 private:
+    int WriteHeader(uint64_t frames);
+    int HeaderBytes() const { return m_bRf64 ? kRf64HeaderBytes : kHeaderBytes; }
     int ReadHeader();
     int ReadFormat(uint32_t size);
     void ResetReading();
@@ -120,4 +134,7 @@ private:
     int32_t m_nBlockAlign = 4;
     // Delivered frames per input frame: m_nTargetRate / m_nSampleRate.
     int32_t m_nStep = 1;
+    // The reader's own failure (the file changed); 0 leaves the file layer's reason.
+    int m_nError = 0;
+    bool m_bStream = false;
 };

@@ -53,8 +53,9 @@ FLAC__StreamEncoderSeekStatus OnSeek(const FLAC__StreamEncoder*, FLAC__uint64 of
 {
     auto& out = *static_cast<FlacSink::Output*>(output);
     const auto to = static_cast<int64_t>(offset);
+    // A pipe cannot go back: the stream then keeps the stream info it began with.
     if (out.file.Seek(to, CPlatformFile::SeekFrom::Begin) != to)
-        return FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
     out.position = offset;
     return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
 }
@@ -74,6 +75,17 @@ FlacSink::~FlacSink()
 
 int FlacSink::Create(const std::string& path, int sampleRate, uint64_t frames,
                      const std::vector<CuePoint>& cues)
+{
+    return Open(path, sampleRate, frames, cues, false);
+}
+
+int FlacSink::CreateStream(const std::string& path, int sampleRate, uint64_t frames)
+{
+    return Open(path, sampleRate, frames, {}, true);
+}
+
+int FlacSink::Open(const std::string& path, int sampleRate, uint64_t frames,
+                   const std::vector<CuePoint>& cues, bool stream)
 {
     Close();
     ResetBlock();
@@ -106,7 +118,9 @@ int FlacSink::Create(const std::string& path, int sampleRate, uint64_t frames,
         FLAC__stream_encoder_set_total_samples_estimate(m_pEncoder, frames) &&
         FLAC__stream_encoder_set_metadata(m_pEncoder, metadata, 1);
     m_output.position = 0;
-    if (!set || m_output.file.Create(path) != 0 ||
+    const bool opened = stream && path.empty() ? m_output.file.OpenStandardOutput() == 0
+                                               : m_output.file.Create(path) == 0;
+    if (!set || !opened ||
         FLAC__stream_encoder_init_stream(m_pEncoder, OnWrite, OnSeek, OnTell, nullptr, &m_output) !=
             FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         Close();

@@ -28,10 +28,16 @@ public:
 
     int Create(const std::string& path, int sampleRate, uint64_t frames,
                const std::vector<CuePoint>& cues) override;
+    int CreateStream(const std::string& path, int sampleRate, uint64_t frames) override;
     int Finish(uint64_t frames) override;
     int Close() override;
+    // A FLAC stream cannot be cut between frames of its own: -1.
+    int64_t KeepWrittenFrames(uint64_t) override { return -1; }
+    int GetError() const override { return m_output.file.GetError(); }
 
 private:
+    int Open(const std::string& path, int sampleRate, uint64_t frames,
+             const std::vector<CuePoint>& cues, bool stream);
     int WriteBlock(const Frame* frames, size_t n) override;
     int EndStream();
     int DropChaptersFrom(size_t first) const;

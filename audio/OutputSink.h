@@ -34,6 +34,10 @@ public:
     // nothing open.
     virtual int Create(const std::string& path, int sampleRate, uint64_t frames,
                        const std::vector<CuePoint>& cues) = 0;
+    // Writes to the standard output (path empty) or to a device such as the null device:
+    // nothing is written twice, so a stream carries no cues, and one cut short simply ends
+    // early.
+    virtual int CreateStream(const std::string& path, int sampleRate, uint64_t frames) = 0;
 
     // Appends one frame. Returns 1 once any write of the output has failed.
     int WriteFrame(Frame f)
@@ -51,6 +55,12 @@ public:
     // Writes the frames given, when Finish did not, and closes the file. 0, or 1 when they
     // could not be written. Harmless when nothing is open.
     virtual int Close() = 0;
+    // After a failed write: cuts the output to the whole frames that reached it, at most
+    // `frames`, so that Finish can complete it; their number, or -1 when the format or the
+    // file does not allow it.
+    virtual int64_t KeepWrittenFrames(uint64_t frames) = 0;
+    // Why the last operation failed: an errno value or a file_error code (FileError.h).
+    virtual int GetError() const = 0;
 
 protected:
     // Hands the gathered frames to WriteBlock; sticky once it has failed.

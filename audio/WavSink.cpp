@@ -14,6 +14,21 @@ int WavSink::Create(const std::string& path, int sampleRate, uint64_t frames,
     return m_wave.CreateWrite(path, sampleRate, frames, CWaveFile::CueBytes(cues));
 }
 
+int WavSink::CreateStream(const std::string& path, int sampleRate, uint64_t frames)
+{
+    Close();
+    ResetBlock();
+    m_cues.clear();
+    return m_wave.CreateStream(path, sampleRate, frames);
+}
+
+int64_t WavSink::KeepWrittenFrames(uint64_t frames)
+{
+    // The gathered frames never reached the file: they go with the failure.
+    ResetBlock();
+    return m_wave.KeepWrittenFrames(frames);
+}
+
 int WavSink::WriteBlock(const Frame* frames, size_t n)
 {
     return m_wave.WriteFrames(frames, n);

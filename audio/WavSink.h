@@ -13,8 +13,11 @@ public:
 
     int Create(const std::string& path, int sampleRate, uint64_t frames,
                const std::vector<CuePoint>& cues) override;
+    int CreateStream(const std::string& path, int sampleRate, uint64_t frames) override;
     int Finish(uint64_t frames) override;
     int Close() override;
+    int64_t KeepWrittenFrames(uint64_t frames) override;
+    int GetError() const override { return m_wave.GetError(); }
 
     bool IsRf64() const { return m_wave.IsRf64(); }
 

@@ -41,6 +41,8 @@ constexpr Entry kStrings[] = {
      "The output file is one of the playlist's files. Please choose another name for the "
      "output file."},
     {IDS_MIX_TOO_LONG, "The mix is too long. Please keep the total length to 24 hours at most."},
+    {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
+    {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
 };
 
 } // namespace
