@@ -3,7 +3,9 @@
 #include "platform/FileError.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -266,52 +268,140 @@ int16_t CWaveFile::Convert8(uint8_t b)
     return static_cast<int16_t>((b * (1.0 / 255) * 2 - 1) * 32767);
 }
 
+namespace {
+
+void PutU64(uint8_t* p, uint64_t v)
+{
+    PutU32(p, static_cast<uint32_t>(v & 0xFFFFFFFFu));
+    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// The 16 bytes of the format chunk's fields: PCM, stereo, 16-bit.
+void PutFormat(uint8_t* p, uint32_t rate)
+{
+    PutU16(p, kFormatPcm);
+    PutU16(p + 2, 2);
+    PutU32(p + 4, rate);
+    PutU32(p + 8, rate * 4);
+    PutU16(p + 12, 4);
+    PutU16(p + 14, 16);
+}
+
+// RF64 layout: "RF64" -1 "WAVE", "ds64" 28 {RIFF size, data size, frames: 64-bit each;
+// table length 0}, "fmt " 16 {...}, "data" -1.
+constexpr int kDs64RiffSize = 20;
+constexpr int kDs64DataSize = 28;
+constexpr int kDs64Frames = 36;
+constexpr uint32_t kSeeDs64 = 0xFFFFFFFFu;
+
+// "cue " chunk: the count, then 24 bytes a point. "LIST" chunk: "adtl", then a "labl"
+// chunk a point holding the point's id and its label ending in 0, padded to even size.
+constexpr uint64_t kCuePointBytes = 24;
+constexpr uint64_t kLabelHeadBytes = 12; // "labl", size, id
+
+uint64_t LabelChunkBytes(const CuePoint& cue)
+{
+    const uint64_t size = 4 + cue.label.size() + 1;
+    return 8 + size + (size & 1);
+}
+
+bool IsMarkable(const CuePoint& cue)
+{
+    return cue.frame <= UINT32_MAX;
+}
+
+} // namespace
+
+uint64_t CWaveFile::CueBytes(const std::vector<CuePoint>& cues)
+{
+    uint64_t points = 0;
+    uint64_t labels = 0;
+    for (const CuePoint& cue : cues) {
+        if (!IsMarkable(cue))
+            continue;
+        points += 1;
+        labels += LabelChunkBytes(cue);
+    }
+    if (points == 0)
+        return 0;
+    return 8 + 4 + kCuePointBytes * points + 8 + 4 + labels;
+}
+
+bool CWaveFile::FitsWav(uint64_t frames, uint64_t trailerBytes)
+{
+    return frames <= UINT32_MAX && (kHeaderBytes - 8) + 4 * frames + trailerBytes <= UINT32_MAX;
+}
+
+uint64_t CWaveFile::OutputBytes(uint64_t frames, uint64_t trailerBytes)
+{
+    const uint64_t header = FitsWav(frames, trailerBytes) ? kHeaderBytes : kRf64HeaderBytes;
+    return header + 4 * frames + trailerBytes;
+}
+
 int CWaveFile::CreateWrite(const std::string& path, int sampleRate)
+{
+    return CreateWrite(path, sampleRate, 0, 0);
+}
+
+int CWaveFile::CreateWrite(const std::string& path, int sampleRate, uint64_t frames,
+                           uint64_t trailerBytes)
 {
     Close();
     m_nError = 0;
     if (m_file.Create(path) != 0)
         return 1;
     m_nSampleRate = sampleRate;
+    m_bRf64 = !FitsWav(frames, trailerBytes);
     return WriteHeader(0);
 }
 
-int CWaveFile::CreateStream(const std::string& path, int sampleRate, uint32_t frames)
+int CWaveFile::CreateStream(const std::string& path, int sampleRate, uint64_t frames)
 {
     Close();
     m_nError = 0;
-    if (4ull * frames + 36 > UINT32_MAX) {
-        m_nError = EFBIG;
-        return 1;
-    }
     if ((path.empty() ? m_file.OpenStandardOutput() : m_file.Create(path)) != 0)
         return 1;
     m_bStream = true;
     m_nSampleRate = sampleRate;
+    m_bRf64 = !FitsWav(frames, 0);
     return WriteHeader(frames);
 }
 
-int CWaveFile::WriteHeader(uint32_t frames)
+// A file's sizes stay 0 until WriteSizes patches them; a stream's, for `frames`, are final.
+int CWaveFile::WriteHeader(uint64_t frames)
 {
+    m_nTrailerBytes = 0;
     const uint32_t rate = static_cast<uint32_t>(m_nSampleRate);
-    uint8_t header[kHeaderBytes] = {};
-    std::memcpy(header, "RIFF", 4);
-    // A file's sizes stay 0 until WriteSizes patches them; a stream's are final.
-    if (m_bStream)
-        PutU32(header + 4, 36 + 4 * frames);
-    std::memcpy(header + 8, "WAVEfmt ", 8);
-    PutU32(header + 16, 16);
-    PutU16(header + 20, kFormatPcm);
-    PutU16(header + 22, 2);
-    PutU32(header + 24, rate);
-    PutU32(header + 28, rate * 4);
-    PutU16(header + 32, 4);
-    PutU16(header + 34, 16);
-    std::memcpy(header + 36, "data", 4);
-    if (m_bStream)
-        PutU32(header + 40, 4 * frames);
+    const uint64_t dataBytes = m_bStream ? 4 * frames : 0;
+    uint8_t header[kRf64HeaderBytes] = {};
+    if (m_bRf64) {
+        std::memcpy(header, "RF64", 4);
+        PutU32(header + 4, kSeeDs64);
+        std::memcpy(header + 8, "WAVEds64", 8);
+        PutU32(header + 16, 28);
+        if (m_bStream) {
+            PutU64(header + kDs64RiffSize, (kRf64HeaderBytes - 8) + dataBytes);
+            PutU64(header + kDs64DataSize, dataBytes);
+            PutU64(header + kDs64Frames, frames);
+        }
+        std::memcpy(header + 48, "fmt ", 4);
+        PutU32(header + 52, 16);
+        PutFormat(header + 56, rate);
+        std::memcpy(header + 72, "data", 4);
+        PutU32(header + 76, kSeeDs64);
+    } else {
+        std::memcpy(header, "RIFF", 4);
+        if (m_bStream)
+            PutU32(header + 4, static_cast<uint32_t>((kHeaderBytes - 8) + dataBytes));
+        std::memcpy(header + 8, "WAVEfmt ", 8);
+        PutU32(header + 16, 16);
+        PutFormat(header + 20, rate);
+        std::memcpy(header + 36, "data", 4);
+        if (m_bStream)
+            PutU32(header + 40, static_cast<uint32_t>(dataBytes));
+    }
     // Written through at once, so that a medium that takes nothing fails here.
-    if (m_file.Write(header, sizeof header) != 0 || m_file.Flush() != 0) {
+    if (m_file.Write(header, static_cast<size_t>(HeaderBytes())) != 0 || m_file.Flush() != 0) {
         Close();
         return 1;
     }
@@ -319,37 +409,112 @@ int CWaveFile::WriteHeader(uint32_t frames)
     return 0;
 }
 
-int CWaveFile::WriteSizes(uint32_t frames)
+int CWaveFile::WriteFrames(const Frame* frames, size_t n)
 {
-    m_nFrames = frames;
+    static_assert(sizeof(Frame) == 4, "a frame is stored as its two samples");
+    if constexpr (std::endian::native == std::endian::little)
+        return m_file.Write(frames, n * sizeof(Frame));
+    int result = 0;
+    for (size_t k = 0; k < n; ++k)
+        result = WriteFrame(frames[k]);
+    return result;
+}
+
+int CWaveFile::WriteCues(const std::vector<CuePoint>& cues)
+{
+    const uint64_t bytes = CueBytes(cues);
+    if (bytes == 0)
+        return 0;
+    std::vector<uint8_t> chunks(bytes);
+    uint8_t* p = chunks.data();
+    uint32_t points = 0;
+    uint64_t labels = 4;
+    for (const CuePoint& cue : cues) {
+        if (IsMarkable(cue)) {
+            points += 1;
+            labels += LabelChunkBytes(cue);
+        }
+    }
+    std::memcpy(p, "cue ", 4);
+    PutU32(p + 4, static_cast<uint32_t>(4 + kCuePointBytes * points));
+    PutU32(p + 8, points);
+    p += 12;
+    uint32_t id = 0;
+    for (const CuePoint& cue : cues) {
+        if (!IsMarkable(cue))
+            continue;
+        const auto frame = static_cast<uint32_t>(cue.frame);
+        PutU32(p, ++id);
+        PutU32(p + 4, frame); // position in play order: the frame itself
+        std::memcpy(p + 8, "data", 4);
+        PutU32(p + 12, 0); // chunk start: the one data chunk
+        PutU32(p + 16, 0); // block start: uncompressed data
+        PutU32(p + 20, frame);
+        p += kCuePointBytes;
+    }
+    std::memcpy(p, "LIST", 4);
+    PutU32(p + 4, static_cast<uint32_t>(labels));
+    std::memcpy(p + 8, "adtl", 4);
+    p += 12;
+    id = 0;
+    for (const CuePoint& cue : cues) {
+        if (!IsMarkable(cue))
+            continue;
+        std::memcpy(p, "labl", 4);
+        PutU32(p + 4, static_cast<uint32_t>(4 + cue.label.size() + 1));
+        PutU32(p + 8, ++id);
+        std::memcpy(p + kLabelHeadBytes, cue.label.data(), cue.label.size());
+        p += LabelChunkBytes(cue); // the label's ending 0 and any pad byte are already 0
+    }
+    if (m_file.Write(chunks.data(), chunks.size()) != 0)
+        return 1;
+    m_nTrailerBytes += bytes;
+    return 0;
+}
+
+int CWaveFile::WriteSizes(uint64_t frames)
+{
     if (m_bStream)
         return m_file.Flush();
-    const uint64_t dataBytes = 4ull * frames;
-    const uint64_t riffBytes = 36 + dataBytes;
+    const uint64_t dataBytes = 4 * frames;
     if (m_file.Flush() != 0)
         return 1;
-    if (riffBytes > UINT32_MAX) {
+    uint8_t field[8];
+    if (m_bRf64) {
+        const uint64_t riffBytes = (kRf64HeaderBytes - 8) + dataBytes + m_nTrailerBytes;
+        PutU64(field, riffBytes);
+        if (m_file.Seek(kDs64RiffSize, SeekFrom::Begin) != kDs64RiffSize ||
+            m_file.Write(field, 8) != 0)
+            return 1;
+        PutU64(field, dataBytes);
+        if (m_file.Write(field, 8) != 0)
+            return 1;
+        PutU64(field, frames);
+        static_assert(kDs64Frames == kDs64DataSize + 8 && kDs64DataSize == kDs64RiffSize + 8);
+        return m_file.Write(field, 8) != 0 || m_file.Flush() != 0 ? 1 : 0;
+    }
+    if (!FitsWav(frames, m_nTrailerBytes)) {
         m_nError = EFBIG;
         return 1;
     }
-    uint8_t field[4];
-    PutU32(field, static_cast<uint32_t>(riffBytes));
-    if (m_file.Seek(4, SeekFrom::Begin) != 4 || m_file.Write(field, sizeof field) != 0)
+    PutU32(field, static_cast<uint32_t>((kHeaderBytes - 8) + dataBytes + m_nTrailerBytes));
+    if (m_file.Seek(4, SeekFrom::Begin) != 4 || m_file.Write(field, 4) != 0)
         return 1;
     PutU32(field, static_cast<uint32_t>(dataBytes));
-    if (m_file.Seek(40, SeekFrom::Begin) != 40 || m_file.Write(field, sizeof field) != 0 ||
+    if (m_file.Seek(40, SeekFrom::Begin) != 40 || m_file.Write(field, 4) != 0 ||
         m_file.Flush() != 0)
         return 1;
     return 0;
 }
 
-int64_t CWaveFile::KeepWrittenFrames(uint32_t frames)
+int64_t CWaveFile::KeepWrittenFrames(uint64_t frames)
 {
     const int64_t size = m_file.GetSize();
-    if (m_bStream || size < kHeaderBytes)
+    const int header = HeaderBytes();
+    if (m_bStream || size < header)
         return -1;
-    const int64_t kept = std::min<int64_t>(frames, (size - kHeaderBytes) / 4);
-    return m_file.KeepBytes(kHeaderBytes + 4 * kept) == 0 ? kept : -1;
+    const int64_t kept = std::min<int64_t>(static_cast<int64_t>(frames), (size - header) / 4);
+    return m_file.KeepBytes(header + 4 * kept) == 0 ? kept : -1;
 }
 
 int CWaveFile::Close()

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "audio/CuePoint.h"
 #include "audio/Frame.h"
 #include "platform/CPlatformFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Reader of RIFF/WAVE PCM input files, delivering stereo 16-bit frames at the target
-// rate, and writer of the stereo 16-bit output file with its 44-byte header.
-// Results: 0 for success, 1 for failure (GetError tells why); no messages are shown here.
+// rate, and writer of the stereo 16-bit output file: a WAV file with its 44-byte header,
+// or an RF64 file (EBU Tech 3306) when the sizes do not fit 32 bits, either optionally
+// followed by cue and label chunks. Results: 0 for success, 1 for failure (GetError
+// tells why); no messages are shown here.
 class CWaveFile
 {
 public:
@@ -16,6 +21,16 @@ public:
     static constexpr int kBlockBytes = 1024;
     // Bytes of the output header; the frames follow it.
     static constexpr int kHeaderBytes = 44;
+    // Bytes of the RF64 output header: the WAV header plus a "ds64" chunk of 28 bytes.
+    static constexpr int kRf64HeaderBytes = 80;
+
+    // Bytes of the chunks WriteCues appends for `cues`; 0 for none.
+    static uint64_t CueBytes(const std::vector<CuePoint>& cues);
+    // True when an output of `frames` frames followed by `trailerBytes` of chunks fits the
+    // 32-bit size fields of a WAV file.
+    static bool FitsWav(uint64_t frames, uint64_t trailerBytes);
+    // Bytes of such an output file as CreateWrite lays it out (WAV or RF64).
+    static uint64_t OutputBytes(uint64_t frames, uint64_t trailerBytes);
 
     CWaveFile() = default;
     ~CWaveFile();
@@ -40,10 +55,16 @@ public:
 
     // Creates (or cuts to length 0) the output and writes its header with both sizes 0.
     int CreateWrite(const std::string& path, int sampleRate);
+    // The same for an output planned to hold `frames` frames and `trailerBytes` of chunks
+    // after them: a WAV file when they fit its size fields, else an RF64 file, whose
+    // 32-bit sizes hold 0xFFFFFFFF and whose ds64 sizes stay 0 until WriteSizes.
+    int CreateWrite(const std::string& path, int sampleRate, uint64_t frames,
+                    uint64_t trailerBytes);
+    bool IsRf64() const { return m_bRf64; }
     // Writes to the standard output (path empty) or to a device such as the null device,
-    // with the sizes for `frames` frames written up front: a stream is never patched, and
-    // a stream cut short simply ends early.
-    int CreateStream(const std::string& path, int sampleRate, uint32_t frames);
+    // with the sizes for `frames` frames written up front (RF64 when they need it): a
+    // stream is never patched, and a stream cut short simply ends early.
+    int CreateStream(const std::string& path, int sampleRate, uint64_t frames);
     // Appends one frame. Returns 1 once any write of the output has failed.
     int WriteFrame(Frame f)
     {
@@ -55,14 +76,21 @@ public:
         };
         return m_file.Write(bytes, sizeof bytes);
     }
-    // Writes out every buffered frame, then patches the two size fields for `frames`
-    // frames. 1 when the frames or the patch cannot be written, or the sizes do not fit
-    // their 32-bit fields; the size fields then stay 0. A stream's buffered frames are
-    // only written out.
-    int WriteSizes(uint32_t frames);
+    // Appends n frames, as n calls of WriteFrame would.
+    int WriteFrames(const Frame* frames, size_t n);
+    // Appends a "cue " chunk and a "LIST"/"adtl" chunk of labels, one point per cue (those
+    // at frames past 32 bits are left out), after the last frame; nothing for no cues.
+    // WriteSizes counts them.
+    int WriteCues(const std::vector<CuePoint>& cues);
+    // Writes out every buffered frame, then patches the size fields for `frames` frames
+    // and the chunks after them. 1 when the frames or the patch cannot be written, or a
+    // WAV file's sizes do not fit their 32-bit fields; the sizes then stay 0 (0xFFFFFFFF
+    // in an RF64 file's 32-bit fields, which always refer to its ds64 chunk). A stream's
+    // buffered frames are only written out.
+    int WriteSizes(uint64_t frames);
     // After a failed write: cuts the output to the whole frames that reached it, at most
     // `frames`, so that WriteSizes can finish it; their number, or -1 when even that fails.
-    int64_t KeepWrittenFrames(uint32_t frames);
+    int64_t KeepWrittenFrames(uint64_t frames);
 
     // Closes the file; 0, or 1 when buffered output could not be written. Harmless when
     // the file is not open.
@@ -72,7 +100,8 @@ public:
     int GetError() const { return m_nError != 0 ? m_nError : m_file.GetError(); }
 
 private:
-    int WriteHeader(uint32_t frames);
+    int WriteHeader(uint64_t frames);
+    int HeaderBytes() const { return m_bRf64 ? kRf64HeaderBytes : kHeaderBytes; }
     int ReadHeader();
     int ReadFormat(uint32_t size);
     void ResetReading();
@@ -83,6 +112,8 @@ private:
     static int16_t Convert8(uint8_t b);
 
     CPlatformFile m_file;
+    bool m_bRf64 = false;
+    uint64_t m_nTrailerBytes = 0; // chunks written after the data
     uint8_t m_buffer[kBlockBytes] = {};
     int64_t m_nBufferBlock = -1;
     uint32_t m_nFrames = 0;

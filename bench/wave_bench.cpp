@@ -1,10 +1,12 @@
 #include "audio/CWaveFile.h"
+#include "audio/OutputSink.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -118,6 +120,8 @@ BENCHMARK(BM_DecodeFrameFromMemoryBaseline);
 
 // One frame appended per iteration; the output is started afresh every kFrames frames
 // so that the file stays small. On /dev/null only the writer's own cost remains.
+// Through the CWaveFile writer itself, and through the output sink the run writes to
+// (the WAV sink for a .wav name, the FLAC encoder for a .flac name).
 void WriteFrames(benchmark::State& state, const std::string& path)
 {
     CWaveFile wave;
@@ -157,5 +161,53 @@ void BM_WriteFrameToDevNull(benchmark::State& state)
     WriteFrames(state, "/dev/null");
 }
 BENCHMARK(BM_WriteFrameToDevNull);
+
+void WriteFramesToSink(benchmark::State& state, const std::string& path)
+{
+    const std::unique_ptr<OutputSink> sink = OutputSink::ForPath(path);
+    if (sink->Create(path, kTargetRate, kFrames, {}) != 0) {
+        state.SkipWithError("cannot create the output");
+        return;
+    }
+    uint32_t written = 0;
+    for (auto _ : state) {
+        const auto sample = static_cast<int16_t>(written);
+        if (sink->WriteFrame(Frame{sample, static_cast<int16_t>(-sample)}) != 0) {
+            state.SkipWithError("write error");
+            break;
+        }
+        if (++written == kFrames) {
+            if (sink->Create(path, kTargetRate, kFrames, {}) != 0) {
+                state.SkipWithError("cannot start the output afresh");
+                break;
+            }
+            written = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    sink->Close();
+}
+
+void BM_WriteFrameThroughSink(benchmark::State& state)
+{
+    const std::string path = ScratchPath("out.wav");
+    WriteFramesToSink(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_WriteFrameThroughSink);
+
+void BM_WriteFrameThroughSinkToDevNull(benchmark::State& state)
+{
+    WriteFramesToSink(state, "/dev/null");
+}
+BENCHMARK(BM_WriteFrameThroughSinkToDevNull);
+
+void BM_WriteFrameToFlac(benchmark::State& state)
+{
+    const std::string path = ScratchPath("out.flac");
+    WriteFramesToSink(state, path);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_WriteFrameToFlac);
 
 } // namespace

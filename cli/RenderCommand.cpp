@@ -110,7 +110,8 @@ int RunRenderCommand(const RenderOptions& options)
 
     CBeatCurve curve;
     BuildMixCurve(DocumentOf(options), curve);
-    const MixParams params = MakeMixParams(options.output, playlist, options, curve);
+    MixParams params = MakeMixParams(options.output, playlist, options, curve);
+    params.markEntries = params.markEntries || options.cues;
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);

@@ -92,6 +92,10 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
         out.quiet = true;
         return true;
     }
+    if (name == "--cues") {
+        out.cues = true;
+        return true;
+    }
     if (name == "--beat" || name == "--curve") {
         if (beatGiven) {
             error = "give the beat once: --beat HZ or --curve POINTS";
@@ -197,10 +201,13 @@ std::string UsageText()
            "Renders the WAV files FILE... as one playlist, in order, into OUT.wav with a\n"
            "binaural beat tone mixed under the music; or renders the mix file MIX.velmira\n"
            "(saved by the mixer's window or by --save) into its output file, with the\n"
-           "options given overriding the file's settings.\n"
+           "options given overriding the file's settings. A WAV output past 4 GiB is\n"
+           "written as RF64.\n"
            "\n"
            "Options:\n"
-           "  -o, --output OUT.wav   the output file (required unless a mix file names it)\n"
+           "  -o, --output OUT.wav   the output file (required unless a mix file names it);\n"
+           "                         a name ending in .flac writes FLAC, with a chapter\n"
+           "                         where each entry starts\n"
            "  --fade SECONDS         cross-fade between entries, " +
            range(kFadeSetting) + " " + byDefault(kFadeSetting) +
            "\n"
@@ -227,6 +234,8 @@ std::string UsageText()
            std::to_string(static_cast<int>(kBeatScaleHz)) +
            "; two points with\n"
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
+           "  --cues                 mark where each entry starts in a WAV output too\n"
+           "                         (a cue point labelled with its title)\n"
            "  --save MIX.velmira     write the mix the command line describes to a mix\n"
            "                         file instead of rendering it\n"
            "  -q, --quiet            no progress and no completion message\n"

@@ -21,6 +21,7 @@ struct RenderOptions : MixSettings
     std::vector<std::string> inputs; // WAV files, or one mix file
     std::string saveMix;             // --save: write this mix file instead of rendering
     bool quiet = false;
+    bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)
     Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints; // y already divided by 30
 };

@@ -88,18 +88,22 @@ void CRenderRun::StartTone()
 int CRenderRun::OpenOutput()
 {
     const std::string& path = m_params.outputPath;
+    m_pOut = OutputSink::ForPath(path);
+    const std::vector<CuePoint> cues = m_params.markEntries
+                                           ? EntryCues(m_params.entries, m_params.fadeSeconds)
+                                           : std::vector<CuePoint>();
     int error = 0;
     switch (ClassifyOutputPath(path)) {
     case OutputKind::File:
         error = m_outFile.Create(path);
-        if (error == 0 && m_wavOut.CreateWrite(m_outFile.Path(), kRate) != 0)
-            error = m_wavOut.GetError();
+        if (error == 0 && m_pOut->Create(m_outFile.Path(), kRate, m_params.totalFrames, cues) != 0)
+            error = m_pOut->GetError();
         break;
     case OutputKind::NullDevice:
     case OutputKind::StandardOutput:
-        if (m_wavOut.CreateStream(path == kStandardOutputPath ? std::string() : path, kRate,
-                                  m_params.totalFrames) != 0)
-            error = m_wavOut.GetError();
+        if (m_pOut->CreateStream(path == kStandardOutputPath ? std::string() : path, kRate,
+                                 m_params.totalFrames) != 0)
+            error = m_pOut->GetError();
         break;
     case OutputKind::Terminal:
         error = file_error::kTerminal;
@@ -117,19 +121,19 @@ int CRenderRun::OpenOutput()
 
 void CRenderRun::DiscardOutput()
 {
-    m_wavOut.Close();
+    m_pOut->Close();
     m_outFile.Remove();
 }
 
 void CRenderRun::FinishOutput()
 {
     m_bRunning = 0;
-    int failed = m_wavOut.WriteSizes(m_nTotalCount);
+    int failed = m_pOut->Finish(m_nTotalCount);
     if (failed != 0 && KeepFramesOfACancel())
-        failed = m_wavOut.WriteSizes(m_nTotalCount);
-    if (m_wavOut.Close() != 0 && failed == 0)
+        failed = m_pOut->Finish(m_nTotalCount);
+    if (m_pOut->Close() != 0 && failed == 0)
         failed = 1;
-    const int error = m_wavOut.GetError();
+    const int error = m_pOut->GetError();
     if (failed == 0 && !m_outFile.Path().empty()) {
         const int renameError = m_outFile.RenameOverTarget();
         if (renameError != 0) {
@@ -156,7 +160,7 @@ bool CRenderRun::KeepFramesOfACancel()
     m_host.PumpMessages();
     if (!m_bCancelled)
         return false;
-    const int64_t kept = m_wavOut.KeepWrittenFrames(m_nTotalCount);
+    const int64_t kept = m_pOut->KeepWrittenFrames(m_nTotalCount);
     if (kept < 0)
         return false;
     m_nTotalCount = static_cast<uint32_t>(kept);
@@ -183,7 +187,7 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     m_tone.NextFrame(&toneLeft, &toneRight);
     const Frame out = BlendFrame(music, toneLeft, toneRight, m_gain.Get(m_level.GetLevel()),
                                  ToneRamp(m_nTotalCount, m_params.totalFrames));
-    if (m_wavOut.WriteFrame(out) != 0)
+    if (m_pOut->WriteFrame(out) != 0)
         return WriteFailed();
     if (m_nTotalCount % kProgressEvery == 0)
         CheckProgress(i, name);
@@ -319,7 +323,7 @@ int CRenderRun::WriteFailed()
     if (KeepFramesOfACancel())
         return 0;
     m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT,
-                       WithReason(IDS_CANNOT_WRITE_OUTPUT, m_wavOut.GetError()));
+                       WithReason(IDS_CANNOT_WRITE_OUTPUT, m_pOut->GetError()));
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/CWaveFile.h"
 #include "audio/Frame.h"
+#include "audio/OutputSink.h"
 #include "engine/BlendConstants.h"
 #include "engine/CToneGenerator.h"
 #include "engine/LevelFollower.h"
@@ -12,6 +13,7 @@
 #include "platform/TempFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class IRenderHost;
@@ -85,10 +87,10 @@ private:
 
     CWaveFile m_wavCurrent;
     CWaveFile m_wavNext;
-    CWaveFile m_wavOut;
-    TempFile m_outFile;         // a file output while it is being written
-    int64_t m_nHandoverPos = 0; // m_wavNext's read position when its cross-fade ended
-    int64_t m_timeStart = 0;    // wall clock, whole seconds
+    std::unique_ptr<OutputSink> m_pOut; // of the kind the output's name asks for
+    TempFile m_outFile;                 // a file output while it is being written
+    int64_t m_nHandoverPos = 0;         // m_wavNext's read position when its cross-fade ended
+    int64_t m_timeStart = 0;            // wall clock, whole seconds
     int m_bRunning = 0;
     uint32_t m_nEntryFrames = 0; // output frames the current entry contributes
     uint32_t m_nFrameInEntry = 0;

@@ -24,4 +24,5 @@ struct MixParams
     int dynamics = kDynamicsSetting.defaultValue;
     int minVolume = kMinVolumeSetting.defaultValue;
     const CBeatCurve* curve = nullptr;
+    bool markEntries = false; // the output marks where each entry starts (see EntryCues)
 };

@@ -1,5 +1,7 @@
 #include "engine/MixSettings.h"
 
+#include "audio/CWaveFile.h"
+#include "audio/OutputSink.h"
 #include "engine/CBeatCurve.h"
 #include "engine/MixParams.h"
 #include "platform/SystemServices.h"
@@ -75,16 +77,41 @@ int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSecond
     return TotalLengthSeconds(seconds, fadeSeconds);
 }
 
+std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
+{
+    const uint64_t rate = kOutputRate;
+    const uint64_t fade = static_cast<uint64_t>(fadeSeconds);
+    std::vector<CuePoint> cues;
+    uint64_t heard = 0;     // where entry i starts to be heard
+    uint64_t ownStart = 0;  // where entry i's own part starts
+    bool fadedInto = false; // entry i was cross-faded into: its first fade's frames are played
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        cues.push_back({heard, entries[i].title});
+        const uint64_t frames = entries[i].frames;
+        const uint64_t own = !fadedInto ? frames : frames > fade * rate ? frames - fade * rate : 0;
+        // The cross-fade starts the fade before the last whole second of the own part, when
+        // that lies inside it and the next entry lasts the fade.
+        const uint64_t seconds = own / rate;
+        const bool last = i + 1 == entries.size();
+        fadedInto = !last && seconds >= fade && (seconds - fade) * rate < own &&
+                    entries[i + 1].frames >= fade * rate;
+        heard = fadedInto ? ownStart + (seconds - fade) * rate : ownStart + own;
+        ownStart += own;
+    }
+    return cues;
+}
+
 uint64_t OutputFileBytes(int totalSeconds)
 {
     if (totalSeconds < 0)
         return 0;
-    return 44u + uint64_t{static_cast<uint32_t>(totalSeconds)} * kOutputRate * 4u;
+    return CWaveFile::OutputBytes(uint64_t{static_cast<uint32_t>(totalSeconds)} * kOutputRate, 0);
 }
 
 bool FitsWavSizeFields(int totalSeconds)
 {
-    return totalSeconds >= 0 && OutputFileBytes(totalSeconds) - 8u <= 4294967295u;
+    return totalSeconds >= 0 &&
+           CWaveFile::FitsWav(uint64_t{static_cast<uint32_t>(totalSeconds)} * kOutputRate, 0);
 }
 
 std::optional<StringId> CheckStart(const std::string& outputPath,
@@ -96,8 +123,7 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
     for (const PlaylistEntry& entry : entries)
         if (IsSameFile(outputPath, entry.path))
             return IDS_OUTPUT_IS_INPUT;
-    // A longer mix would overflow the 32-bit size fields of the WAV header.
-    if (!FitsWavSizeFields(TotalLengthSeconds(entries, settings.fadeSeconds)))
+    if (TotalLengthSeconds(entries, settings.fadeSeconds) > kMaxMixSeconds)
         return IDS_MIX_TOO_LONG;
     return std::nullopt;
 }
@@ -117,5 +143,6 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     params.dynamics = settings.dynamics;
     params.minVolume = settings.minVolume;
     params.curve = &curve;
+    params.markEntries = OutputSink::IsFlacName(outputPath);
     return params;
 }

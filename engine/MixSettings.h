@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/CuePoint.h"
 #include "engine/CurvePoint.h"
 #include "engine/PlaylistEntry.h"
 #include "res/ResourceIds.h"
@@ -93,23 +94,33 @@ int TotalLengthSeconds(const std::vector<int>& entrySeconds, int fadeSeconds);
 // The same for a playlist.
 int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
 
-// Bytes of the output file of a mix of totalSeconds: the 44-byte header and 4 bytes a
-// frame; 0 for a negative total.
+// One marker per entry at the output frame where the entry starts to be heard, labelled
+// with its title, by the run's rule for joints on the entries' real frames: frame 0 for
+// the first; for the next, the frame where the cross-fade into it starts, or where the
+// entry before ends when their joint does not cross-fade.
+std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
+
+// The longest mix that may start.
+inline constexpr int kMaxMixSeconds = 24 * 3600;
+
+// Bytes of the output WAV file of a mix of totalSeconds: the header (44 bytes, or that of
+// RF64 when the sizes need more than 32 bits) and 4 bytes a frame; 0 for a negative total.
 uint64_t OutputFileBytes(int totalSeconds);
 
-// True when a mix of totalSeconds fits the WAV size fields: the file less its first 8
-// bytes must not exceed 4294967295 bytes.
+// True when a mix of totalSeconds fits the WAV size fields, so that it is written as a
+// WAV file rather than RF64.
 bool FitsWavSizeFields(int totalSeconds);
 
 // Why a mix may not start, in the order the checks are made: no output file
 // (IDS_SELECT_OUTPUT), the output is one of the entries' files (IDS_OUTPUT_IS_INPUT: it
-// would be destroyed while read), the mix is too long for a WAV file (IDS_MIX_TOO_LONG).
+// would be destroyed while read), the mix is longer than kMaxMixSeconds (IDS_MIX_TOO_LONG).
 // Empty when it may start.
 std::optional<StringId> CheckStart(const std::string& outputPath,
                                    const std::vector<PlaylistEntry>& entries,
                                    const MixSettings& settings);
 
 // The parameter block of the render run: a snapshot of the entries, the settings and the
-// total, with the curve borrowed (it must outlive the run).
+// total, with the curve borrowed (it must outlive the run). A FLAC output marks the
+// entries.
 MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
                         const MixSettings& settings, const CBeatCurve& curve);

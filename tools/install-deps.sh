@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   nlohmann-json3-dev libebur128-dev qt6-multimedia-dev
+  libflac-dev
 )
 
 missing=()

@@ -19,6 +19,14 @@ constexpr QSize kDialogSize(760, 460);
 // The extensions an output name may carry; any other name gets the first one added.
 constexpr const char* kOutputExtensions[] = {".wav", ".flac"};
 
+// The kinds of output the save dialog offers, the first chosen at first.
+struct OutputKind
+{
+    const char* filter;
+    const char* suffix;
+};
+constexpr OutputKind kOutputKinds[] = {{"WAV (*.wav)", "wav"}, {"FLAC (*.flac)", "flac"}};
+
 CFileDialog::Answerer& TestAnswerer()
 {
     static CFileDialog::Answerer answerer;
@@ -38,6 +46,13 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
+    if (request.mode == CFileDialog::Mode::Save)
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             for (const OutputKind& kind : kOutputKinds)
+                                 if (filter == QLatin1String(kind.filter))
+                                     dialog.setDefaultSuffix(QLatin1String(kind.suffix));
+                         });
     const bool save =
         request.mode == CFileDialog::Mode::Save || request.mode == CFileDialog::Mode::SaveMix;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -57,11 +72,17 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
 QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 {
     const bool mix = mode == CFileDialog::Mode::OpenMix || mode == CFileDialog::Mode::SaveMix;
+    QString filter = CFileDialog::Filter();
+    if (mix)
+        filter = QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER));
+    else if (mode == CFileDialog::Mode::Save)
+        filter = CFileDialog::SaveFilter();
     const QString initialName =
         mode == CFileDialog::Mode::Save ? QStringLiteral("*.wav") : QString();
-    const CFileDialog::Request request{
-        mode, mix ? QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER)) : CFileDialog::Filter(),
-        mix ? QString::fromUtf8(kMixFileExtension + 1) : QStringLiteral("wav"), initialName, owner};
+    const CFileDialog::Request request{mode, filter,
+                                       mix ? QString::fromUtf8(kMixFileExtension + 1)
+                                           : QLatin1String(kOutputKinds[0].suffix),
+                                       initialName, owner};
     QStringList chosen = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
     if (!chosen.isEmpty())
         QDir::setCurrent(QFileInfo(chosen.front()).absolutePath());
@@ -73,6 +94,14 @@ QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 QString CFileDialog::Filter()
 {
     return QStringLiteral("Windows PCM (*.wav)");
+}
+
+QString CFileDialog::SaveFilter()
+{
+    QStringList filters;
+    for (const OutputKind& kind : kOutputKinds)
+        filters << QLatin1String(kind.filter);
+    return filters.join(QStringLiteral(";;"));
 }
 
 QStringList CFileDialog::GetOpenFileNames(QWidget* owner)
@@ -87,7 +116,7 @@ QString CFileDialog::GetSaveFileName(QWidget* owner)
         return {};
     QString path = chosen.front();
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".wav");
+        path += QLatin1Char('.') + QLatin1String(kOutputKinds[0].suffix);
     return path;
 }
 

@@ -7,10 +7,11 @@
 
 class QWidget;
 
-// The program's two file dialogs for WAV files. Both are Qt's own (non-native) dialogs
-// with the one filter "Windows PCM (*.wav)", opened at a size where the file list's
-// columns show whole. After a successful dialog the current directory moves to the chosen
-// file's folder, so the free-space readout follows the folder the user last chose.
+// The program's file dialogs: music files to open, the output to save as WAV or FLAC, and
+// mix files to open and save. All are Qt's own (non-native) dialogs, opened at a size where
+// the file list's columns show whole. After a successful dialog the current directory moves
+// to the chosen file's folder, so the free-space readout follows the folder the user last
+// chose.
 class CFileDialog
 {
 public:
@@ -33,11 +34,15 @@ public:
     using Answerer = std::function<QStringList(const Request&)>;
 
     static QString Filter();
+    // The save dialog's filters, WAV first; the chosen one gives a name without an
+    // extension its extension.
+    static QString SaveFilter();
 
     // The chosen files in the order the dialog returns them; empty when cancelled.
     static QStringList GetOpenFileNames(QWidget* owner);
-    // The chosen full path, with ".wav" added when the name has no extension; empty when
-    // cancelled. The name box starts with "*.wav".
+    // The chosen full path, with the chosen filter's extension (".wav" when there is no
+    // dialog to choose one) added when the name has no extension; empty when cancelled.
+    // The name box starts with "*.wav".
     static QString GetSaveFileName(QWidget* owner);
 
     // The chosen mix file; Save adds ".velmira" to a name without it. Empty when cancelled.

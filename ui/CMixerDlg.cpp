@@ -1,5 +1,6 @@
 #include "ui/CMixerDlg.h"
 
+#include "audio/OutputSink.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/SecondsToHMS.h"
 #include "engine/StringTable.h"

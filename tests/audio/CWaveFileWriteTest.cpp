@@ -133,6 +133,74 @@ TEST_F(WaveWriteTest, SizesBeyondThirtyTwoBitsAreRefused)
     EXPECT_EQ(fixture::GetU32(file, 40), 0u);
 }
 
+uint64_t GetU64(const Bytes& in, size_t at)
+{
+    return fixture::GetU32(in, at) | uint64_t{fixture::GetU32(in, at + 4)} << 32;
+}
+
+TEST(WaveSizeRule, WavHoldsWhatFitsItsSizeFieldsAndRf64TheRest)
+{
+    struct Case
+    {
+        uint64_t frames;
+        uint64_t trailer;
+        bool fits;
+        uint64_t fileBytes;
+    };
+    // 36 + 4 x frames + trailer must not exceed 4294967295.
+    const Case cases[] = {
+        {0, 0, true, 44},
+        {1073741814, 0, true, 44 + 4294967256ull},
+        {1073741814, 3, true, 44 + 4294967259ull},
+        {1073741814, 4, false, 80 + 4294967260ull},
+        {1073741815, 0, false, 80 + 4294967260ull},
+        {3810240000, 0, false, 80 + 15240960000ull}, // 24 hours
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        SCOPED_TRACE(c.trailer);
+        EXPECT_EQ(CWaveFile::FitsWav(c.frames, c.trailer), c.fits);
+        EXPECT_EQ(CWaveFile::OutputBytes(c.frames, c.trailer), c.fileBytes);
+    }
+}
+
+// The choice is made on the planned total; the sizes (here of a mix whose frames are not
+// really written) go to the ds64 chunk in 64 bits.
+TEST_F(WaveWriteTest, PlannedTotalBeyondTheWavSizeFieldsWritesRf64)
+{
+    ASSERT_EQ(m_wave.CreateWrite(m_path, kRate, 1073741814, 0), 0);
+    EXPECT_FALSE(m_wave.IsRf64());
+    ASSERT_EQ(m_wave.CreateWrite(m_path, kRate, 1073741815, 0), 0);
+    EXPECT_TRUE(m_wave.IsRf64());
+    ASSERT_EQ(m_wave.WriteFrame(Frame{-2, 3}), 0);
+
+    const Bytes empty = fixture::ReadBytes(m_path);
+    ASSERT_EQ(empty.size(), 80u);
+    EXPECT_EQ(std::string(empty.begin(), empty.begin() + 4), "RF64");
+    EXPECT_EQ(fixture::GetU32(empty, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(std::string(empty.begin() + 8, empty.begin() + 16), "WAVEds64");
+    EXPECT_EQ(fixture::GetU32(empty, 16), 28u);
+    for (size_t at : {20, 28, 36})
+        EXPECT_EQ(GetU64(empty, at), 0u) << "sizes stay 0 until they are known";
+    const Bytes format = fixture::BuildWav(2, kRate, 16, {});
+    EXPECT_TRUE(std::equal(empty.begin() + 48, empty.begin() + 76, format.begin() + 12))
+        << "the same format chunk and data chunk head as a WAV file";
+    EXPECT_EQ(fixture::GetU32(empty, 76), 0xFFFFFFFFu);
+
+    const uint64_t frames = 1073741824; // 4 GiB of data: one more than 32 bits hold
+    ASSERT_EQ(m_wave.WriteSizes(frames), 0);
+    ASSERT_EQ(m_wave.Close(), 0);
+    const Bytes file = fixture::ReadBytes(m_path);
+    ASSERT_EQ(file.size(), 84u);
+    EXPECT_EQ(GetU64(file, 20), 72 + 4 * frames);
+    EXPECT_EQ(GetU64(file, 28), 4 * frames);
+    EXPECT_EQ(GetU64(file, 36), frames);
+    EXPECT_EQ(fixture::GetU32(file, 44), 0u) << "no table of further sizes";
+    EXPECT_EQ(fixture::GetU32(file, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(fixture::GetU32(file, 76), 0xFFFFFFFFu);
+    EXPECT_EQ(fixture::GetU32(file, 80), 0x0003FFFEu);
+}
+
 // A stream cannot be patched: its sizes are written up front, and a stream cut short
 // simply ends early.
 TEST_F(WaveWriteTest, StreamCarriesItsSizesUpFront)
@@ -189,8 +257,8 @@ TEST_F(WaveWriteTest, FailuresCarryTheSystemsReason)
         EXPECT_EQ(m_wave.CreateWrite(c.path, kRate), 1);
         EXPECT_EQ(m_wave.GetError(), c.error);
     }
-    EXPECT_EQ(m_wave.CreateStream(m_path, kRate, 1073741815), 1) << "sizes need 33 bits";
-    EXPECT_EQ(m_wave.GetError(), EFBIG);
+    EXPECT_EQ(m_wave.CreateStream(m_path, kRate, 1073741815), 0) << "sizes of 33 bits";
+    EXPECT_TRUE(m_wave.IsRf64());
 }
 
 } // namespace

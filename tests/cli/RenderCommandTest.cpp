@@ -261,6 +261,42 @@ TEST(RenderCommand, RendersWhatTheMainWindowWouldHandToTheRun)
     }
 }
 
+// The output's name chooses FLAC; --cues marks the entries in a WAV output too.
+TEST(RenderCommand, OutputFollowsTheNamesExtensionAndCuesMarkTheEntries)
+{
+    fixture::TempDir dir;
+    const std::vector<std::string> inputs = {WritePattern(dir, "First.wav", 44100 * 2),
+                                             WritePattern(dir, "Second.wav", 44100)};
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* tag; // the file's first four bytes
+        bool marked;
+    };
+    const Case cases[] = {
+        {{"--fade", "0", "-o", dir.Path("mix.wav")}, "RIFF", false},
+        {{"--fade", "0", "--cues", "-o", dir.Path("mix.wav")}, "RIFF", true},
+        {{"--fade", "0", "-o", dir.Path("mix.FLAC")}, "fLaC", true},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const std::string output = c.args.back();
+        c.args.insert(c.args.end(), inputs.begin(), inputs.end());
+        const Result result = Render(c.args, dir);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const fixture::Bytes bytes = fixture::ReadBytes(output);
+        ASSERT_GT(bytes.size(), 44u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), c.tag);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("Second") != std::string::npos, c.marked);
+        if (std::string(c.tag) == "RIFF") {
+            const uint32_t data = fixture::GetU32(bytes, 40);
+            EXPECT_EQ(data, 4u * 44100u * 3u);
+            EXPECT_EQ(bytes.size() > 44u + data, c.marked);
+        }
+    }
+}
+
 TEST(RenderCommand, QuietRunSaysNothing)
 {
     fixture::TempDir dir;
@@ -302,9 +338,9 @@ TEST(RenderCommand, OutputThatIsOneOfTheInputsIsRefused)
 TEST(RenderCommand, MixTooLongForAWavFileIsRefused)
 {
     fixture::TempDir dir;
-    // 8-bit mono at 11025 Hz, 4 hours each, the data a hole in the file.
+    // 8-bit mono at 11025 Hz, 13 hours each, the data a hole in the file.
     fixture::Bytes wav = fixture::BuildWav(1, 11025, 8, {128, 128});
-    const uint32_t claimed = 11025u * 4 * 3600;
+    const uint32_t claimed = 11025u * 13 * 3600;
     wav[40] = claimed & 0xFF;
     wav[41] = (claimed >> 8) & 0xFF;
     wav[42] = (claimed >> 16) & 0xFF;

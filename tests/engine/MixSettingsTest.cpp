@@ -41,7 +41,7 @@ TEST(MixSettings, StartIsRefusedForTheFirstReasonThatHolds)
     fixture::TempDir dir;
     const std::string input = dir.Write("in.wav", fixture::BuildPatternWav(10));
     const std::string output = dir.Path("out.wav");
-    const int tooLong = 24348; // one second past the WAV size fields
+    const int tooLong = kMaxMixSeconds + 1;
     struct Case
     {
         std::string output;
@@ -56,13 +56,68 @@ TEST(MixSettings, StartIsRefusedForTheFirstReasonThatHolds)
         {input, {Entry(input, 1)}, IDS_OUTPUT_IS_INPUT},
         {dir.Path("./in.wav"), {Entry(input, tooLong)}, IDS_OUTPUT_IS_INPUT},
         {output, {Entry(input, tooLong)}, IDS_MIX_TOO_LONG},
-        // The joint's cross-fade counts: 12174 + 12183 - 10 fits, one second more does not.
-        {output, {Entry(input, 12174), Entry(input, 12183)}, std::nullopt},
-        {output, {Entry(input, 12174), Entry(input, 12184)}, IDS_MIX_TOO_LONG},
+        {output, {Entry(input, kMaxMixSeconds)}, std::nullopt}, // written as RF64
+        // The joint's cross-fade counts: 43205 + 43205 - 10 fits, one second more does not.
+        {output, {Entry(input, 43205), Entry(input, 43205)}, std::nullopt},
+        {output, {Entry(input, 43205), Entry(input, 43206)}, IDS_MIX_TOO_LONG},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckStart(c.output, c.entries, MixSettings()), c.refusal)
             << c.output << " with " << c.entries.size() << " entries";
+    }
+}
+
+TEST(MixSettings, RequiredSpaceCountsTheHeaderOfTheFileTheMixIsWrittenAs)
+{
+    // 24347 s is the longest mix the WAV size fields hold; longer ones take RF64's header.
+    EXPECT_EQ(OutputFileBytes(0), 44u);
+    EXPECT_EQ(OutputFileBytes(24347), 44u + 24347ull * 176400);
+    EXPECT_EQ(OutputFileBytes(24348), 80u + 24348ull * 176400);
+    EXPECT_EQ(OutputFileBytes(kMaxMixSeconds), 80u + 86400ull * 176400);
+    EXPECT_EQ(OutputFileBytes(-1), 0u);
+}
+
+// Where each entry starts to be heard, as the run plays the joints.
+TEST(MixSettings, EntryCuesStartWhereEachEntryIsFirstHeard)
+{
+    constexpr uint32_t s = kOutputRate;
+    auto entry = [](const char* title, uint32_t frames) {
+        return PlaylistEntry{"", title, static_cast<int>(frames / kOutputRate), frames};
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<PlaylistEntry> entries;
+        int fade;
+        std::vector<uint64_t> starts;
+    };
+    const Case cases[] = {
+        {"none", {}, 10, {}},
+        {"one", {entry("a", 5 * s)}, 10, {0}},
+        {"cross-fade at the fade before the last whole second",
+         {entry("a", 30 * s + 100), entry("b", 40 * s), entry("c", 20 * s)},
+         10,
+         {0, 20 * s, 50 * s + 100}},
+        {"entry shorter than the fade", {entry("a", s), entry("b", 3 * s)}, 2, {0, s}},
+        {"next shorter than the fade", {entry("a", 3 * s), entry("b", s)}, 2, {0, 3 * s}},
+        {"own part left shorter than the fade",
+         {entry("a", 3 * s), entry("b", 3 * s), entry("c", 3 * s)},
+         2,
+         {0, s, 4 * s}},
+        {"no fade: a fraction of a second is handed over",
+         {entry("a", s + 7), entry("b", s)},
+         0,
+         {0, s}},
+        {"no fade, whole seconds", {entry("a", 2 * s), entry("b", s)}, 0, {0, 2 * s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CuePoint> cues = EntryCues(c.entries, c.fade);
+        ASSERT_EQ(cues.size(), c.starts.size());
+        for (size_t i = 0; i < cues.size(); ++i) {
+            EXPECT_EQ(cues[i].frame, c.starts[i]) << i;
+            EXPECT_EQ(cues[i].label, c.entries[i].title);
+        }
     }
 }
 
@@ -90,6 +145,8 @@ TEST(MixSettings, ParamsHoldASnapshotOfTheEntriesAndTheRunsTotal)
     EXPECT_EQ(params.mediumTone, 1);
     EXPECT_EQ(params.highTone, 0);
     EXPECT_EQ(params.curve, &curve);
+    EXPECT_FALSE(params.markEntries);
+    EXPECT_TRUE(MakeMixParams("out.FLAC", entries, settings, curve).markEntries);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/graph/CGraphDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -382,6 +383,9 @@ TEST_F(MainWindow, OutputNameRules)
         {folder + "/my.mix.wav", folder + "/my.mix.wav", "my.mix"},
         {"/tmp/a.wav.d/take.mp3", "/tmp/a.wav.d/take.mp3", "take"},
         {"", "/tmp/a.wav.d/take.mp3", "take"},
+        {folder + "/night.flac", folder + "/night.flac", "night"},
+        {folder + "/NIGHT.Flac", folder + "/NIGHT.Flac", "NIGHT"},
+        {folder + "/night.flac.mp3", folder + "/night.flac.mp3.wav", "night.flac"},
     };
     for (const Case& c : cases) {
         files.Push(c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen});
@@ -418,7 +422,7 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
                 return false;
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
             EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-            EXPECT_EQ(dialog->nameFilters(), QStringList({"Windows PCM (*.wav)"}));
+            EXPECT_EQ(dialog->nameFilters(), QStringList({"WAV (*.wav)", "FLAC (*.flac)"}));
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             EXPECT_EQ(edit->text(), "*.wav");
             edit->setText(typed);
@@ -436,6 +440,27 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
     EXPECT_TRUE(chooseOutput(folder + "/old"));
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/old.wav");
     EXPECT_EQ(Text(1117), "old");
+
+    // The FLAC filter gives a bare name its extension.
+    Poller answer([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return false;
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        EXPECT_NE(types, nullptr);
+        if (types != nullptr) { // as a user's choice in the list of types
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            emit types->textActivated(types->itemText(1));
+        }
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        edit->setText(folder + "/night");
+        QTest::keyClick(edit, Qt::Key_Return);
+        return true;
+    });
+    Click(CMixerDlg::ID_OUTPUT);
+    EXPECT_EQ(dlg.GetOutputPath(), folder + "/night.flac") << dlg.GetOutputPath().toStdString();
+    EXPECT_EQ(Text(1117), "night");
 }
 
 TEST_F(MainWindow, AFileUnderTheLongerOutputNameIsReplacedOnlyWhenTheUserSaysSo)
@@ -588,13 +613,13 @@ TEST_F(MainWindow, StartRefusesAnOutputThatIsAnInputAndAMixTooLongForWav)
     EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_OUTPUT_IS_INPUT)}));
     EXPECT_EQ(fixture::ReadBytes(input.toStdString()), before);
 
-    // Two entries of 3 h 30 min: 7 hours do not fit the 32-bit sizes of a WAV file.
+    // Two entries of 12 h 30 min: 25 hours are more than the longest mix.
     Click(CMixerDlg::ID_CLEAR);
     Key(1069, Qt::Key_Home);
-    Add({SparseWav("long1.wav", 12600), SparseWav("long2.wav", 12600)});
+    Add({SparseWav("long1.wav", 45000), SparseWav("long2.wav", 45000)});
     files.Push({QString::fromStdString(dir.Path("out.wav"))});
     Click(CMixerDlg::ID_OUTPUT);
-    EXPECT_EQ(Text(1020), "07:00:00");
+    EXPECT_EQ(Text(1020), "25:00:00");
     Click(CMixerDlg::ID_START);
     EXPECT_EQ(messages.Texts().back(), Str(IDS_MIX_TOO_LONG));
     EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));

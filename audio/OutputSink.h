@@ -1,0 +1,76 @@
+#pragma once
+
+#include "audio/CuePoint.h"
+#include "audio/Frame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where a mix's frames go: an output file of the kind its name asks for. Frames are
+// gathered in a block inside the object and handed on a block at a time, so that the
+// per-frame call stays a store and a comparison whatever the file's format.
+// Results: 0 for success, 1 for failure; no messages are shown here.
+class OutputSink
+{
+public:
+    // Frames gathered before they are handed to the file.
+    static constexpr size_t kBlockFrames = 1024;
+
+    virtual ~OutputSink() = default;
+    OutputSink() = default;
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+
+    // True for names ending in ".flac" in any case.
+    static bool IsFlacName(const std::string& path);
+    // A FLAC writer for FLAC names, else a WAV (or RF64) writer.
+    static std::unique_ptr<OutputSink> ForPath(const std::string& path);
+
+    // Creates (or cuts to length 0) the output for a mix planned to hold `frames` frames
+    // of 16-bit stereo at sampleRate, marked at `cues` (in ascending frames). 1 leaves
+    // nothing open.
+    virtual int Create(const std::string& path, int sampleRate, uint64_t frames,
+                       const std::vector<CuePoint>& cues) = 0;
+    // Writes to the standard output (path empty) or to a device such as the null device:
+    // nothing is written twice, so a stream carries no cues, and one cut short simply ends
+    // early.
+    virtual int CreateStream(const std::string& path, int sampleRate, uint64_t frames) = 0;
+
+    // Appends one frame. Returns 1 once any write of the output has failed.
+    int WriteFrame(Frame f)
+    {
+        if (m_nFill == kBlockFrames && Drain() != 0)
+            return 1;
+        m_block[m_nFill++] = f;
+        return 0;
+    }
+
+    // Writes every frame given, then completes the file as holding `frames` frames (the
+    // number given) with the cues that start before its end. 1 when any of it cannot be
+    // written; the file then says, where its format can, that it is incomplete.
+    virtual int Finish(uint64_t frames) = 0;
+    // Writes the frames given, when Finish did not, and closes the file. 0, or 1 when they
+    // could not be written. Harmless when nothing is open.
+    virtual int Close() = 0;
+    // After a failed write: cuts the output to the whole frames that reached it, at most
+    // `frames`, so that Finish can complete it; their number, or -1 when the format or the
+    // file does not allow it.
+    virtual int64_t KeepWrittenFrames(uint64_t frames) = 0;
+    // Why the last operation failed: an errno value or a file_error code (FileError.h).
+    virtual int GetError() const = 0;
+
+protected:
+    // Hands the gathered frames to WriteBlock; sticky once it has failed.
+    int Drain();
+    virtual int WriteBlock(const Frame* frames, size_t n) = 0;
+    // Forgets the gathered frames and any failure, for a new output.
+    void ResetBlock();
+
+private:
+    Frame m_block[kBlockFrames];
+    size_t m_nFill = 0;
+    bool m_bFailed = false;
+};
