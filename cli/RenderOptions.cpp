@@ -175,7 +175,8 @@ std::string UsageText()
            "binaural beat tone mixed under the music.\n"
            "\n"
            "Options:\n"
-           "  -o, --output OUT.wav   the output file (required)\n"
+           "  -o, --output OUT.wav   the output file (required); - writes the WAV to\n"
+           "                         standard output, /dev/null renders without keeping it\n"
            "  --fade SECONDS         cross-fade between entries, " +
            range(kFadeSetting) + " " + byDefault(kFadeSetting) +
            "\n"
@@ -206,6 +207,10 @@ std::string UsageText()
            "  -h, --help             this text\n"
            "  --version              the version\n"
            "\n"
-           "Exit status: 0 completed, 1 failed, 2 wrong usage, 130 cancelled (Ctrl-C\n"
-           "finishes a valid file with the frames written so far).\n";
+           "The mix is written to a temporary file beside OUT.wav and replaces it only once\n"
+           "complete or cancelled; after a failure an existing OUT.wav stays as it was.\n"
+           "\n"
+           "Exit status: 0 completed, 1 failed, 2 wrong usage, 128 + the signal's number\n"
+           "cancelled: Ctrl-C (130), SIGHUP (129), SIGTERM (143) and the file-size limit\n"
+           "(SIGXFSZ, 153) finish a valid file with the frames written so far.\n";
 }
