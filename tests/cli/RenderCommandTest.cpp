@@ -352,6 +352,90 @@ TEST(RenderCommand, UsageErrorsExitWithTwoAndWriteNothing)
     }
 }
 
+TEST(RenderCommand, SavedMixRendersAsItsCommandLineWithGivenOptionsOverridingIt)
+{
+    fixture::TempDir dir;
+    const std::string a = WritePattern(dir, "a.wav", 44100 * 3 + 100);
+    const std::string b = WritePattern(dir, "b.wav", 22050 * 2 + 7, 22050);
+    const std::string mix = dir.Path("mixes/evening.velmira");
+    std::filesystem::create_directories(dir.Path("mixes"));
+    struct Case
+    {
+        std::vector<std::string> settings; // saved with the mix
+        std::vector<std::string> override; // given when it is rendered
+        std::vector<std::string> direct;   // the same mix in one command line
+    };
+    const Case cases[] = {
+        {{"--fade", "1", "--high", "--curve", "0:0,0.5:30,0.5:4.5,1:12"},
+         {},
+         {"--fade", "1", "--high", "--curve", "0:0,0.5:30,0.5:4.5,1:12"}},
+        {{"--fade", "1", "--carrier", "150", "--beat", "7"},
+         {},
+         {"--fade", "1", "--carrier", "150", "--beat", "7"}},
+        {{"--medium"},
+         {"--fade", "0", "--dynamics", "80", "--curve", "0:3,1:29"},
+         {"--medium", "--fade", "0", "--dynamics", "80", "--curve", "0:3,1:29"}},
+        {{"--beat", "3", "--high"},
+         {"--beat", "9", "--min-volume", "0"},
+         {"--high", "--beat", "9", "--min-volume", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.settings) + " then " +
+                     ::testing::PrintToString(c.override));
+        std::vector<std::string> save = c.settings;
+        save.insert(save.end(), {"-o", dir.Path("saved.wav"), "--save", mix, a, b});
+        const Result saved = Render(save, dir);
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.wav")));
+
+        // The file's own output, rendered from another folder.
+        std::vector<std::string> fromFile = c.override;
+        fromFile.push_back(mix);
+        ASSERT_EQ(Render(fromFile, dir).exitCode, 0);
+        std::vector<std::string> direct = c.direct;
+        direct.insert(direct.end(), {"-o", dir.Path("direct.wav"), a, b});
+        ASSERT_EQ(Render(direct, dir).exitCode, 0);
+        EXPECT_EQ(fixture::ReadBytes(dir.Path("saved.wav")),
+                  fixture::ReadBytes(dir.Path("direct.wav")));
+
+        // -o overrides the file's output.
+        ASSERT_EQ(Render({"-o", dir.Path("other.wav"), mix}, dir).exitCode, 0);
+        EXPECT_TRUE(std::filesystem::exists(dir.Path("other.wav")));
+        std::filesystem::remove(dir.Path("saved.wav"));
+    }
+}
+
+TEST(RenderCommand, MixFileRefusalsNameTheFileAndWriteNothing)
+{
+    fixture::TempDir dir;
+    const std::string out = dir.Path("out.wav");
+    const auto write = [&dir](const std::string& name, const std::string& text) {
+        return dir.Write(name, fixture::Bytes(text.begin(), text.end()));
+    };
+    const std::string bad = write("bad.velmira", R"({"format": "velmira-mix", "version": 1,
+        "playlist": [], "output": "out.wav", "fade": 30, "carrier": 110, "mediumTone": false,
+        "highTone": false, "minVolume": 10, "dynamics": 50, "beat": {"mode": "slider", "hz": 4}})");
+    const Result refused = Render({bad}, dir);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "velmira-render: " + bad + ": \"fade\" must be from 0 to 20, not 30\n");
+
+    const std::string noOutput = write("no-output.velmira", R"({"format": "velmira-mix",
+        "version": 1, "playlist": [], "output": "", "fade": 3, "carrier": 110,
+        "mediumTone": false, "highTone": false, "minVolume": 10, "dynamics": 50,
+        "beat": {"mode": "slider", "hz": 4}})");
+    const Result usage = Render({noOutput}, dir);
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.err.find("the mix file names none"), std::string::npos) << usage.err;
+
+    const Result missing = Render({dir.Path("missing.velmira")}, dir);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "velmira-render: " + dir.Path("missing.velmira") + ": no such file\n");
+
+    const Result mixed = Render({"-o", out, noOutput, WritePattern(dir, "a.wav", 10)}, dir);
+    EXPECT_EQ(mixed.exitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST(RenderCommand, HelpAndVersion)
 {
     fixture::TempDir dir;
