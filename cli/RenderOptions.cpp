@@ -208,6 +208,8 @@ std::string UsageText()
            "  -o, --output OUT.wav   the output file (required unless a mix file names it);\n"
            "                         a name ending in .flac writes FLAC, with a chapter\n"
            "                         where each entry starts\n"
+           "                         - writes the WAV to standard output, /dev/null\n"
+           "                         renders without keeping it\n"
            "  --fade SECONDS         cross-fade between entries, " +
            range(kFadeSetting) + " " + byDefault(kFadeSetting) +
            "\n"
@@ -242,6 +244,10 @@ std::string UsageText()
            "  -h, --help             this text\n"
            "  --version              the version\n"
            "\n"
-           "Exit status: 0 completed, 1 failed, 2 wrong usage, 130 cancelled (Ctrl-C\n"
-           "finishes a valid file with the frames written so far).\n";
+           "The mix is written to a temporary file beside OUT.wav and replaces it only once\n"
+           "complete or cancelled; after a failure an existing OUT.wav stays as it was.\n"
+           "\n"
+           "Exit status: 0 completed, 1 failed, 2 wrong usage, 128 + the signal's number\n"
+           "cancelled: Ctrl-C (130), SIGHUP (129), SIGTERM (143) and the file-size limit\n"
+           "(SIGXFSZ, 153) finish a valid file with the frames written so far.\n";
 }

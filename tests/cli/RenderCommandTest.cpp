@@ -9,9 +9,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -87,9 +89,10 @@ Result Render(const std::vector<std::string>& args, const fixture::TempDir& dir)
 // How StartWith sets up the renderer's process beyond Start's files.
 struct Launch
 {
-    bool closeStandard = false;           // 0, 1 and 2 closed
+    std::vector<int> closed;              // standard descriptors left closed
     int stdoutFd = -1;                    // stdout from this descriptor instead of the file
     rlim_t fileSizeLimit = RLIM_INFINITY; // the largest file it may write
+    bool limitSignalIgnored = false;      // a write past the limit fails with EFBIG only
 };
 
 pid_t StartWith(std::vector<std::string> args, const fixture::TempDir& dir, const Launch& how)
@@ -100,18 +103,22 @@ pid_t StartWith(std::vector<std::string> args, const fixture::TempDir& dir, cons
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    for (int fd = 0; fd <= 2; ++fd)
-        close(fd);
-    if (!how.closeStandard) {
-        open("/dev/null", O_RDONLY);
-        if (how.stdoutFd >= 0)
-            dup2(how.stdoutFd, 1);
+    const int fds[3] = {open("/dev/null", O_RDONLY),
+                        how.stdoutFd >= 0 ? dup(how.stdoutFd)
+                                          : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                        open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (std::count(how.closed.begin(), how.closed.end(), fd) != 0)
+            close(fd);
         else
-            open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fds[fd], fd);
     }
+    for (const int fd : fds)
+        if (fd > 2)
+            close(fd);
     const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, how.limitSignalIgnored ? SIG_IGN : SIG_DFL);
     execv(argv[0], argv.data());
     _exit(127);
 }
@@ -127,12 +134,17 @@ uintmax_t BytesRendered(const fixture::TempDir& dir)
     return largest;
 }
 
-// Waits until frames are reaching the output, then sends the signal.
-void SignalWhenRendering(pid_t pid, const fixture::TempDir& dir, int signal)
+// Waits until frames are reaching the output.
+void WaitUntilRendering(const fixture::TempDir& dir)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (BytesRendered(dir) < 200000 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void SignalWhenRendering(pid_t pid, const fixture::TempDir& dir, int signal)
+{
+    WaitUntilRendering(dir);
     kill(pid, signal);
 }
 
@@ -552,24 +564,126 @@ TEST(RenderCommand, FileSizeLimitFinishesTheFramesThatFitAsACancelledMix)
 {
     fixture::TempDir dir;
     const rlim_t limit = 44 + 4 * 100000 + 3;
-    const Result result = Finish(StartWith(TenMinuteMix(dir), dir, {false, -1, limit}), dir);
+    const Result result = Finish(StartWith(TenMinuteMix(dir), dir, {{}, -1, limit}), dir);
     EXPECT_EQ(result.exitCode, 128 + SIGXFSZ) << result.err;
     EXPECT_EQ(result.err, "");
     ExpectCancelledMix(dir.Path("out.wav"));
     EXPECT_EQ(fixture::ReadBytes(dir.Path("out.wav")).size(), 44u + 4 * 100000);
 }
 
-// Closed at start, 0, 1 and 2 must not become the output: the mix stays the same.
-TEST(RenderCommand, ClosedStandardDescriptorsChangeNothing)
+// A full disk, with standard descriptors open or closed at start (a message must not
+// land in a file): the existing output stays exactly as it was, no temporary file is left.
+TEST(RenderCommand, FailedRunLeavesAnExistingOutputAsItWas)
+{
+    for (const std::vector<int>& closed : {std::vector<int>{}, {2}, {0, 1, 2}}) {
+        SCOPED_TRACE(::testing::PrintToString(closed));
+        fixture::TempDir dir;
+        const fixture::Bytes before(200000, 9);
+        fixture::WriteBytes(dir.Path("out.wav"), before);
+        const Result result =
+            Finish(StartWith(TenMinuteMix(dir), dir, {closed, -1, 100000, true}), dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, !closed.empty() ? ""
+                                              : "velmira-render: Cannot write to output file: file "
+                                                "too large\n");
+        EXPECT_TRUE(fixture::ReadBytes(dir.Path("out.wav")) == before);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+}
+
+// The mix as a stream: into a pipe (the same bytes as the file), or into the null device.
+TEST(RenderCommand, StandardOutputAndTheNullDeviceTakeTheMix)
 {
     fixture::TempDir dir;
-    const std::string input = WritePattern(dir, "a.wav", 44100 * 2);
-    const Result normal = Render({"-o", dir.Path("normal.wav"), input}, dir);
-    ASSERT_EQ(normal.exitCode, 0);
-    const Result closed = Finish(StartWith({"-o", dir.Path("out.wav"), input}, dir, {true}), dir);
-    EXPECT_EQ(closed.exitCode, 0);
-    EXPECT_TRUE(fixture::ReadBytes(dir.Path("out.wav")) ==
-                fixture::ReadBytes(dir.Path("normal.wav")));
+    const std::string input = WritePattern(dir, "a.wav", 44100 * 2 + 500);
+    ASSERT_EQ(Render({"-o", dir.Path("file.wav"), input}, dir).exitCode, 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    const pid_t pid = StartWith({"-o", "-", input}, dir, {{}, pipeFds[1]});
+    close(pipeFds[1]);
+    fixture::Bytes piped;
+    uint8_t buffer[65536];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        piped.insert(piped.end(), buffer, buffer + n);
+    close(pipeFds[0]);
+    const Result streamed = Finish(pid, dir);
+    EXPECT_EQ(streamed.exitCode, 0) << streamed.err;
+    EXPECT_EQ(streamed.err, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n");
+    EXPECT_TRUE(piped == fixture::ReadBytes(dir.Path("file.wav")));
+
+    const Result discarded = Render({"-o", "/dev/null", input}, dir);
+    EXPECT_EQ(discarded.exitCode, 0) << discarded.err;
+    EXPECT_EQ(discarded.out, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n");
+}
+
+TEST(RenderCommand, OtherSpecialFilesAreRefused)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100);
+    ASSERT_EQ(mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    for (const std::string& output : {dir.Path("fifo"), std::string("/dev/zero")}) {
+        const Result result = Render({"-o", output, input}, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "velmira-render: Cannot create output file: not a regular file\n");
+    }
+    int exitCode = -1;
+    const std::string shown = RenderOnATerminal({"-o", "-", input}, exitCode);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(shown.find("Cannot create output file: is a terminal"), std::string::npos) << shown;
+}
+
+// While one run renders an output, a second one aimed at it is refused; the first goes on.
+TEST(RenderCommand, SecondRunAtTheSameOutputIsRefused)
+{
+    fixture::TempDir dir;
+    const pid_t pid = Start(TenMinuteMix(dir), dir);
+    ASSERT_GT(pid, 0);
+    WaitUntilRendering(dir);
+    fixture::TempDir other;
+    const Result second =
+        Render({"-o", dir.Path("out.wav"), WritePattern(other, "b.wav", 44100)}, other);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.err, "velmira-render: Cannot create output file: in use by another program\n");
+    kill(pid, SIGINT);
+    EXPECT_EQ(Finish(pid, dir).exitCode, 130);
+    ExpectCancelledMix(dir.Path("out.wav"));
+}
+
+// Entries that vanish or shrink while the run goes on stop it, naming the file's path.
+TEST(RenderCommand, InputsThatChangeDuringTheRunAreNamed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); },
+         "Cannot open input file: "},
+        {"cut short", [](const std::string& path) { std::filesystem::resize_file(path, 1000); },
+         "Input file changed while mixing: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::TempDir dir;
+        std::vector<std::string> args = TenMinuteMix(dir);
+        args.resize(args.size() - 10); // five minutes of a.wav, then b.wav
+        const std::string last = WritePattern(dir, "b\tlast.wav", 44100);
+        args.push_back(last);
+        const pid_t pid = Start(args, dir);
+        ASSERT_GT(pid, 0);
+        WaitUntilRendering(dir);
+        c.change(last);
+        const Result result = Finish(pid, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  std::string("velmira-render: ") + c.message + dir.Path("b\\tlast.wav") + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
 }
 
 // velmira-render ... | true: the completion finds no reader; the mix is complete all the same.
@@ -580,7 +694,7 @@ TEST(RenderCommand, ClosedPipeOnStandardOutputIsNoCrash)
     ASSERT_EQ(pipe(pipeFds), 0);
     close(pipeFds[0]);
     const std::string input = WritePattern(dir, "a.wav", 44100);
-    const pid_t pid = StartWith({"-o", dir.Path("out.wav"), input}, dir, {false, pipeFds[1]});
+    const pid_t pid = StartWith({"-o", dir.Path("out.wav"), input}, dir, {{}, pipeFds[1]});
     close(pipeFds[1]);
     const Result result = Finish(pid, dir);
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -40,4 +40,18 @@ TEST(PlaylistEntry, ReadEntryValidatesAndDropsTheLastSecondsFraction)
               1);
 }
 
+// A header that claims 4 hours over 2 seconds of data: the entry is as long as the data.
+TEST(PlaylistEntry, FileCutShortShowsItsRealLength)
+{
+    fixture::TempDir dir;
+    fixture::Bytes wav = fixture::BuildWav(1, 11025, 8, std::vector<int>(11025 * 2, 128));
+    const uint32_t claimed = 11025u * 4 * 3600;
+    for (int k = 0; k < 4; ++k)
+        wav[40 + k] = static_cast<uint8_t>(claimed >> (8 * k));
+    PlaylistEntry entry;
+    ASSERT_EQ(ReadEntry(dir.Write("Cut.wav", wav), entry), 0);
+    EXPECT_EQ(entry.Text(), "[00:00:02]  Cut");
+    EXPECT_EQ(entry.frames, 2u * 44100u);
+}
+
 } // namespace

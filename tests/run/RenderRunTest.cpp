@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 
@@ -37,7 +38,8 @@ public:
     std::vector<std::string> remainingTexts;
     std::vector<Update> updates;
     uint64_t pumps = 0;
-    uint64_t cancelAtPump = 0; // 0: never
+    uint64_t cancelAtPump = 0;            // 0: never
+    std::function<void(uint64_t)> onPump; // called with the pump's number
     int64_t clock = 1000;
     int64_t clockStep = 0;
     int completions = 0;
@@ -57,6 +59,8 @@ public:
     {
         if (++pumps == cancelAtPump)
             run->Stop();
+        if (onPump)
+            onPump(pumps);
     }
     int64_t WallClockSeconds() override { return clock; }
     void HideAndShowCompletion() override { ++completions; }
@@ -252,6 +256,34 @@ TEST_F(RenderRunTest, MissingEntryNeededForACrossfadeStopsTheRunToo)
     Run(3 * kRate); // fails at the cross-fade's first frame
     ExpectOutputAsItWas(before);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open input file:   Gone"});
+}
+
+// A file cut short after it joined the playlist, or while the run reads it, stops the run
+// with its path instead of mixing silence.
+TEST_F(RenderRunTest, InputCutShortStopsTheRunNamingIt)
+{
+    for (const uint64_t cutAtPump : {uint64_t{0}, uint64_t{1000}}) {
+        SCOPED_TRACE(cutAtPump == 0 ? "before the run" : "during the run");
+        playlist.clear();
+        host.messages.clear();
+        host.messageIds.clear();
+        AddEntry("a", model::Pattern(3 * kRate, 1));
+        const std::string path = playlist[0].path;
+        const auto cut = [&path] { std::filesystem::resize_file(path, 44 + 4 * kRate); };
+        if (cutAtPump == 0)
+            cut();
+        host.onPump = [&](uint64_t pump) {
+            if (pump == cutAtPump)
+                cut();
+        };
+        RunWholeMix();
+        EXPECT_EQ(host.messageIds, std::vector<int>{IDS_INPUT_CHANGED});
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Input file changed while mixing: " + path});
+        EXPECT_EQ(run.GetFailedPath(), path);
+        EXPECT_EQ(host.completions, 0);
+        ExpectOutputAsItWas(std::nullopt);
+    }
 }
 
 TEST_F(RenderRunTest, TotalReachedMidEntryCompletesWithoutReadingFurther)
