@@ -37,10 +37,10 @@ void CRenderRun::RunMix()
     }
     m_timeStart = m_host.WallClockSeconds();
     m_bCrossActive = 0;
-    m_bHandedOver = 0;
+    m_plan = MixPlan(m_params.fadeSeconds);
     m_nEntries = m_params.playlist != nullptr ? m_params.playlist->GetCount() : 0;
     m_nLastShown = -1;
-    m_nFadeFrames = static_cast<uint32_t>(m_params.fadeSeconds) * kRate;
+    m_nFadeFrames = m_plan.FadeFrames();
     m_host.SetRemainingText("---");
     m_nTotalCount = 0;
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
@@ -120,23 +120,23 @@ int CRenderRun::RenderEntry(int i)
 {
     if (OpenEntry(i, m_wavCurrent) != 0)
         return 1;
-    m_nEntryFrames = OutputFramesOf(m_wavCurrent);
-    if (m_bHandedOver) {
-        // Continue where the cross-fade into this entry left it.
+    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(m_wavCurrent), i == m_nEntries - 1);
+    m_nEntryFrames = span.ownFrames;
+    // Continue where the cross-fade into this entry left it.
+    if (span.handedOver)
         m_wavCurrent.SetReadPos(m_nHandoverPos);
-        m_nEntryFrames = m_nEntryFrames > m_nFadeFrames ? m_nEntryFrames - m_nFadeFrames : 0;
-    }
     const std::string name = GetEntryName(i);
     m_level.Reset();
-    PlanCrossfade(i);
+    m_nCrossStart = span.crossStart;
+    m_bCrossActive = 0;
 
     for (m_nFrameInEntry = 0; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
         if (ProduceFrame(i, name) != 0)
             return 1;
 
     m_wavCurrent.Close();
-    m_bHandedOver = m_bCrossActive;
     if (m_bCrossActive) {
+        m_plan.HandOver();
         m_bCrossActive = 0;
         m_nHandoverPos = m_wavNext.GetReadPos();
         m_wavNext.Close();
@@ -170,29 +170,16 @@ uint32_t CRenderRun::OutputFramesOf(const CWaveFile& wav) const
     return frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
 }
 
-void CRenderRun::PlanCrossfade(int i)
-{
-    m_nCrossStart = kNoCrossfade;
-    m_bCrossActive = 0;
-    if (i >= m_nEntries - 1)
-        return;
-    // Whole seconds of this entry's own part; shorter than the fade: no cross-fade.
-    const uint32_t secs = m_nEntryFrames / kRate;
-    const auto fade = static_cast<uint32_t>(m_params.fadeSeconds);
-    if (secs >= fade)
-        m_nCrossStart = (secs - fade) * kRate;
-}
-
 int CRenderRun::StartCrossfade(int i)
 {
     m_bCrossActive = 1;
     if (OpenEntry(i + 1, m_wavNext) != 0)
         return 1;
-    if (OutputFramesOf(m_wavNext) < m_nFadeFrames) {
+    if (!m_plan.CrossesInto(OutputFramesOf(m_wavNext))) {
         // Shorter than the fade: no cross-fade; it will start at its first frame.
         m_wavNext.Close();
         m_bCrossActive = 0;
-        m_nCrossStart = kNoCrossfade;
+        m_nCrossStart = EntrySpan::kNoCrossfade;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/LevelFollower.h"
 #include "engine/LevelGain.h"
 #include "engine/MixParams.h"
+#include "engine/MixPlan.h"
 #include "engine/ProgressFigures.h"
 
 #include <cstdint>
@@ -47,12 +48,10 @@ public:
 
 private:
     static constexpr int kRate = 44100;
-    static constexpr uint32_t kNoCrossfade = 0xFFFFFFFFu;
     static constexpr uint32_t kProgressEvery = 22050;
 
     int RenderEntry(int i);
     int OpenEntry(int i, CWaveFile& wav);
-    void PlanCrossfade(int i);
     int ReadMusicFrame(Frame& out, int i);
     int StartCrossfade(int i);
     int MixInNextEntry(Frame& music);
@@ -79,12 +78,12 @@ private:
     uint32_t m_nTotalCount = 0; // output frames written so far
     int m_nEntries = 0;
     uint32_t m_nFadeFrames = 0;
-    uint32_t m_nCrossStart = kNoCrossfade;
+    uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
     int m_bCrossActive = 0;
     LevelFollower m_level;
     LevelGain m_gain;      // filled once per run: the blend settings hold for the whole mix
     int m_nLastShown = -1; // elapsed seconds at the last progress check
     CToneGenerator m_tone;
-    int m_bHandedOver = 0; // the current entry was cross-faded into by the one before
+    MixPlan m_plan{0};
     int m_bCancelled = 0;
 };
