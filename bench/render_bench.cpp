@@ -8,7 +8,6 @@
 #include "engine/CEntryList.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
-#include "engine/PumpCounter.h"
 #include "platform/SystemServices.h"
 
 #include <benchmark/benchmark.h>
@@ -108,26 +107,19 @@ std::string MusicFile()
     return path;
 }
 
-// A host as cheap as the window's between its real pumps.
+// A host that always answers go on.
 class BenchHost : public IRenderHost
 {
 public:
     void ShowMessage(int, const std::string& text) override { failure = text; }
     void SetRemainingText(const std::string&) override {}
-    void UpdateProgress(int, const std::string&, int) override {}
-    void PumpMessages() override
-    {
-        if (m_counter.Due())
-            benchmark::ClobberMemory();
-    }
+    void ShowProgress(int, const ProgressFigures&) override {}
+    Answer GoOnOrStop() override { return Answer::GoOn; }
     int64_t WallClockSeconds() override { return ::WallClockSeconds(); }
     void HideAndShowCompletion() override { completed = true; }
 
     std::string failure;
     bool completed = false;
-
-private:
-    PumpCounter m_counter;
 };
 
 double RenderSeconds(int entries, int harmonics, benchmark::State& state)

@@ -1,7 +1,6 @@
 #include "cli/CTerminalHost.h"
 
 #include "cli/Interrupt.h"
-#include "engine/CRenderRun.h"
 #include "engine/StringTable.h"
 #include "platform/SystemServices.h"
 
@@ -46,11 +45,10 @@ void CTerminalHost::SetRemainingText(const std::string&)
 {
 }
 
-void CTerminalHost::UpdateProgress(int i, const std::string& name, int elapsed)
+void CTerminalHost::ShowProgress(int, const ProgressFigures& figures)
 {
-    if (!m_bShowProgress || m_pRun == nullptr)
+    if (!m_bShowProgress)
         return;
-    const ProgressFigures figures = m_pRun->GetProgressFigures(i, name, elapsed);
     std::string line = figures.completedText + "  " + figures.currentText + "  " +
                        figures.filesText + "  " + figures.elapsedText + "  left " +
                        figures.remainingText + "  " + figures.fileName;
@@ -60,10 +58,9 @@ void CTerminalHost::UpdateProgress(int i, const std::string& name, int elapsed)
     m_bLineOpen = true;
 }
 
-void CTerminalHost::PumpMessages()
+IRenderHost::Answer CTerminalHost::GoOnOrStop()
 {
-    if (Interrupted() && m_pRun != nullptr && m_pRun->IsRunning())
-        m_pRun->Stop();
+    return Interrupted() ? Answer::Stop : Answer::GoOn;
 }
 
 int64_t CTerminalHost::WallClockSeconds()

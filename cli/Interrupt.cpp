@@ -1,14 +1,17 @@
 #include "cli/Interrupt.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Read by every thread of a run; a lock-free atomic may be set from a signal handler.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnInterrupt(int)
 {
-    g_interrupted = 1;
+    g_interrupted.store(true);
 }
 
 } // namespace
@@ -24,5 +27,5 @@ void InstallInterruptHandler()
 
 bool Interrupted()
 {
-    return g_interrupted != 0;
+    return g_interrupted.load();
 }

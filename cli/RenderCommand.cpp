@@ -102,11 +102,11 @@ int RunRenderCommand(const RenderOptions& options)
     params.dynamics = options.dynamics;
     params.minVolume = options.minVolume;
     params.curve = &curve;
+    params.jobs = options.jobs;
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);
     CRenderRun run(host);
-    host.SetRun(&run);
     run.SetParams(params);
     if (Interrupted())
         return 130;

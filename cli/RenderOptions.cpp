@@ -22,6 +22,7 @@ constexpr IntOption kIntOptions[] = {
     {"--min-volume", &RenderOptions::minVolume, 0, 100, "percent"},
     {"--dynamics", &RenderOptions::dynamics, 0, 100, "percent"},
     {"--beat", &RenderOptions::flatBeatHz, 0, 30, "Hz"},
+    {"--jobs", &RenderOptions::jobs, 1, RenderWorkers::kMaxThreads, "threads"},
 };
 
 const IntOption* FindIntOption(const std::string& name)
@@ -181,6 +182,13 @@ std::string UsageText()
            "  --curve x:hz,...       a beat curve: points in x order from x = 0 (start of\n"
            "                         the mix) to x = 1 (end), hz 0..30; two points with\n"
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
+           "  --jobs N               threads that mix, 1.." +
+           std::to_string(RenderWorkers::kMaxThreads) +
+           " (default: the number of cores,\n"
+           "                         here " +
+           std::to_string(RenderWorkers::DefaultThreads()) +
+           "); every number writes the same file, 1 mixes\n"
+           "                         every frame in turn on one thread\n"
            "  -q, --quiet            no progress and no completion message\n"
            "  -h, --help             this text\n"
            "  --version              the version\n"

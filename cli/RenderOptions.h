@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CurvePoint.h"
+#include "engine/RenderWorkers.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct RenderOptions
     bool mediumTone = false;
     bool highTone = false;
     bool quiet = false;
+    int jobs = RenderWorkers::DefaultThreads();
     Beat beat = Beat::DefaultCurve;
     int flatBeatHz = 4;
     std::vector<CurvePoint> curvePoints; // y already divided by 30

@@ -8,18 +8,6 @@ CRenderRun::CRenderRun(IRenderHost& host) : m_host(host)
 {
 }
 
-void CRenderRun::Stop()
-{
-    m_bRunning = 0;
-    m_bCancelled = 1;
-}
-
-ProgressFigures CRenderRun::GetProgressFigures(int i, const std::string& name, int elapsed) const
-{
-    return ProgressFigures::Make(m_nTotalCount, m_params.totalFrames, m_nFrameInEntry,
-                                 m_nEntryFrames, i, m_nEntries, name, elapsed);
-}
-
 std::string CRenderRun::GetEntryName(int i) const
 {
     const std::string text = m_params.playlist->GetText(i);
@@ -30,9 +18,11 @@ void CRenderRun::RunMix()
 {
     m_bRunning = 1;
     m_bCancelled = 0;
+    m_bReported = false;
+    m_bStopAnswered = false;
     if (m_wavOut.CreateWrite(m_params.outputPath, kRate) != 0) {
         m_bRunning = 0;
-        m_host.ShowMessage(IDS_CANNOT_CREATE_OUTPUT, LoadString(IDS_CANNOT_CREATE_OUTPUT));
+        Report(IDS_CANNOT_CREATE_OUTPUT, LoadString(IDS_CANNOT_CREATE_OUTPUT));
         return;
     }
     m_timeStart = m_host.WallClockSeconds();
@@ -45,19 +35,33 @@ void CRenderRun::RunMix()
     m_nTotalCount = 0;
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
     StartTone();
+    m_nFilling = 0;
+    m_nWritten = 0;
+    m_nQueued = 0;
+    m_bGap = false;
+    if (m_params.jobs > 1)
+        m_pWorkers = std::make_unique<RenderWorkers>(
+            m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
+            m_params.totalFrames, [this] { return AskHost(); });
 
     // The total is tested before a frame is produced too: a total of 0 writes none.
     if (m_nTotalCount >= m_params.totalFrames)
         m_bRunning = 0;
-    for (int i = 0; i < m_nEntries && m_bRunning; ++i) {
-        if (RenderEntry(i) != 0) {
-            // Already reported; the output keeps 0 in both size fields.
-            m_bRunning = 0;
-            m_wavCurrent.Close();
-            m_wavNext.Close();
-            m_wavOut.Close();
-            return;
-        }
+    int failed = 0;
+    for (int i = 0; i < m_nEntries && m_bRunning && failed == 0; ++i)
+        failed = RenderEntry(i);
+    // The frames read before a failure are written as the one-thread run writes them.
+    if (m_pWorkers != nullptr && FlushChunks() != 0)
+        failed = 1;
+    m_pWorkers.reset();
+    m_bCancelled = m_bStopAnswered ? 1 : 0;
+    if (failed != 0) {
+        // Already reported; the output keeps 0 in both size fields.
+        m_bRunning = 0;
+        m_wavCurrent.Close();
+        m_wavNext.Close();
+        m_wavOut.Close();
+        return;
     }
     FinishOutput();
 }
@@ -78,7 +82,7 @@ void CRenderRun::FinishOutput()
     m_bRunning = 0;
     const int sizesFailed = m_wavOut.WriteSizes(m_nTotalCount);
     if (m_wavOut.Close() != 0 || sizesFailed != 0) {
-        m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
+        Report(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
         return;
     }
     if (!m_bCancelled)
@@ -108,9 +112,10 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     if (m_wavOut.WriteFrame(out) != 0)
         return WriteFailed();
     if (m_nTotalCount % kProgressEvery == 0)
-        CheckProgress(i, name);
+        CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
     m_nTotalCount += 1;
-    m_host.PumpMessages();
+    if (!AskHost())
+        m_bRunning = 0;
     if (m_nTotalCount >= m_params.totalFrames)
         m_bRunning = 0;
     return 0;
@@ -129,9 +134,12 @@ int CRenderRun::RenderEntry(int i)
     m_level.Reset();
     m_nCrossStart = span.crossStart;
     m_bCrossActive = 0;
+    m_nFrameInEntry = 0;
+    if (m_pWorkers != nullptr)
+        FillingChunk(i).BeginEntry(i, m_nEntryFrames);
 
     for (m_nFrameInEntry = 0; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
-        if (ProduceFrame(i, name) != 0)
+        if ((m_pWorkers != nullptr ? QueueFrame(i) : ProduceFrame(i, name)) != 0)
             return 1;
 
     m_wavCurrent.Close();
@@ -144,12 +152,31 @@ int CRenderRun::RenderEntry(int i)
     return 0;
 }
 
-void CRenderRun::CheckProgress(int i, const std::string& name)
+void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInEntry,
+                               uint32_t entryFrames)
 {
     const int elapsed = static_cast<int>(m_host.WallClockSeconds() - m_timeStart);
     if (elapsed > m_nLastShown)
-        m_host.UpdateProgress(i, name, elapsed);
+        m_host.ShowProgress(i,
+                            ProgressFigures::Make(m_nTotalCount, m_params.totalFrames, frameInEntry,
+                                                  entryFrames, i, m_nEntries, name, elapsed));
     m_nLastShown = elapsed;
+}
+
+bool CRenderRun::AskHost()
+{
+    if (m_host.GoOnOrStop() == IRenderHost::Answer::GoOn)
+        return true;
+    m_bStopAnswered = true;
+    return false;
+}
+
+void CRenderRun::Report(int id, const std::string& text)
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    m_host.ShowMessage(id, text);
 }
 
 int CRenderRun::OpenEntry(int i, CWaveFile& wav)
@@ -157,8 +184,8 @@ int CRenderRun::OpenEntry(int i, CWaveFile& wav)
     if (wav.OpenRead(m_params.playlist->GetPath(i), kRate) == 0)
         return 0;
     const std::string text = m_params.playlist->GetText(i);
-    m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) +
-                                                  (text.size() > 10 ? text.substr(10) : ""));
+    Report(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) +
+                                      (text.size() > 10 ? text.substr(10) : ""));
     return 1;
 }
 
@@ -197,15 +224,95 @@ int CRenderRun::MixInNextEntry(Frame& music)
 
 int CRenderRun::ReadFailed()
 {
-    m_host.ShowMessage(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
+    Report(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
     m_wavCurrent.Close();
     return 1;
 }
 
 int CRenderRun::WriteFailed()
 {
-    m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
+    Report(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
     return 1;
+}
+
+RenderChunk& CRenderRun::FillingChunk(int i)
+{
+    RenderChunk& chunk = m_pWorkers->Chunk(m_nFilling);
+    if (!chunk.IsBegun()) {
+        const RenderChunk* previous = m_nFilling > 0 ? &m_pWorkers->Chunk(m_nFilling - 1) : nullptr;
+        chunk.Begin(m_nQueued, m_tone, previous, {0, i, m_nFrameInEntry, m_nEntryFrames});
+    }
+    return chunk;
+}
+
+int CRenderRun::QueueFrame(int i)
+{
+    Frame music;
+    if (ReadMusicFrame(music, i) != 0)
+        return 1;
+    RenderChunk& chunk = FillingChunk(i);
+    chunk.Append(music);
+    m_nQueued += 1;
+    if (m_nQueued >= m_params.totalFrames)
+        m_bRunning = 0;
+    return chunk.IsFull() ? SubmitChunk() : 0;
+}
+
+int CRenderRun::SubmitChunk()
+{
+    m_tone.Skip(m_pWorkers->Chunk(m_nFilling).Count());
+    m_pWorkers->Submit(m_nFilling++);
+    if (!AskHost())
+        m_pWorkers->Stop();
+    if (m_pWorkers->IsStopped()) {
+        m_bRunning = 0;
+        return 0;
+    }
+    // Whatever is rendered goes out at once; with every chunk taken, the oldest is waited for.
+    const auto slots = static_cast<uint64_t>(m_pWorkers->Slots());
+    while (m_nWritten < m_nFilling && !m_bGap &&
+           (m_nFilling - m_nWritten == slots || m_pWorkers->IsRendered(m_nWritten)))
+        if (WriteChunk(m_nWritten) != 0)
+            return 1;
+    return 0;
+}
+
+int CRenderRun::WriteChunk(uint64_t n)
+{
+    const bool whole = m_pWorkers->WaitFor(n);
+    RenderChunk& chunk = m_pWorkers->Chunk(n);
+    const uint32_t count = chunk.Rendered();
+    for (uint32_t k = 0; k < count; ++k) {
+        if (m_wavOut.WriteFrame(chunk.Output(k)) != 0) {
+            m_pWorkers->Stop();
+            m_bGap = true;
+            return WriteFailed();
+        }
+        if (m_nTotalCount % kProgressEvery == 0) {
+            const RenderChunk::Mark& mark = chunk.MarkOf(k);
+            CheckProgress(mark.entry, GetEntryName(mark.entry),
+                          mark.frameInEntry + (k - mark.offset), mark.entryFrames);
+        }
+        m_nTotalCount += 1;
+    }
+    chunk.Release();
+    ++m_nWritten;
+    // Stopped: every frame up to the first one not rendered is kept, nothing after it.
+    if (!whole) {
+        m_bGap = true;
+        m_bRunning = 0;
+    }
+    return 0;
+}
+
+int CRenderRun::FlushChunks()
+{
+    if (m_pWorkers->Chunk(m_nFilling).IsBegun())
+        m_pWorkers->Submit(m_nFilling++);
+    while (m_nWritten < m_nFilling && !m_bGap)
+        if (WriteChunk(m_nWritten) != 0)
+            return 1;
+    return 0;
 }
 
 namespace {

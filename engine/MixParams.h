@@ -20,5 +20,6 @@ struct MixParams
     int mediumTone = 0;       // non-zero: second harmonic
     int dynamics = 50;        // percent
     int minVolume = 10;       // percent
+    int jobs = 1;             // threads mixing; 1: every frame in turn on the caller's thread
     const CBeatCurve* curve = nullptr;
 };

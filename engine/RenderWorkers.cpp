@@ -2,6 +2,8 @@
 
 #include "engine/LevelFollower.h"
 
+#include <algorithm>
+
 RenderWorkers::RenderWorkers(int threads, int slots, uint32_t chunkFrames, const LevelGain& gain,
                              uint32_t totalFrames, std::function<bool()> goOn)
     : m_states(static_cast<size_t>(slots), State::Filling), m_gain(gain),
@@ -11,6 +13,12 @@ RenderWorkers::RenderWorkers(int threads, int slots, uint32_t chunkFrames, const
         m_chunks.push_back(std::make_unique<RenderChunk>(chunkFrames));
     for (int t = 0; t < threads; ++t)
         m_threads.emplace_back([this] { Work(); });
+}
+
+int RenderWorkers::DefaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, kMaxThreads));
 }
 
 RenderWorkers::~RenderWorkers()

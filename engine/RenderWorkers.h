@@ -27,6 +27,10 @@ public:
     RenderWorkers(const RenderWorkers&) = delete;
     RenderWorkers& operator=(const RenderWorkers&) = delete;
 
+    // Most workers a run takes, and as many as the machine has cores (at least 1).
+    static constexpr int kMaxThreads = 64;
+    static int DefaultThreads();
+
     int Slots() const { return static_cast<int>(m_chunks.size()); }
     RenderChunk& Chunk(uint64_t n) { return *m_chunks[n % m_chunks.size()]; }
     // Hands chunk n, the one after the last submitted, to the workers.

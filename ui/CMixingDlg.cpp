@@ -157,7 +157,7 @@ void CMixingDlg::OnCancel()
     // The run may have reached its end while the question was up.
     if (!m_run.IsRunning())
         return;
-    m_run.Stop();
+    m_bStop = true;
     done(QDialog::Rejected);
 }
 
@@ -206,9 +206,8 @@ void CMixingDlg::SetRemainingText(const std::string& text)
     m_labelRemaining->setText(m_strRemaining);
 }
 
-void CMixingDlg::UpdateProgress(int i, const std::string& name, int elapsed)
+void CMixingDlg::ShowProgress(int, const ProgressFigures& figures)
 {
-    const ProgressFigures figures = m_run.GetProgressFigures(i, name, elapsed);
     m_progressTotal->setValue(figures.completed);
     m_progressCurrent->setValue(figures.current);
     m_strCompleted = QString::fromStdString(figures.completedText);
@@ -220,10 +219,11 @@ void CMixingDlg::UpdateProgress(int i, const std::string& name, int elapsed)
     DoDataExchange();
 }
 
-void CMixingDlg::PumpMessages()
+IRenderHost::Answer CMixingDlg::GoOnOrStop()
 {
     if (m_pump.Due())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return m_bStop ? Answer::Stop : Answer::GoOn;
 }
 
 int64_t CMixingDlg::WallClockSeconds()

@@ -31,8 +31,8 @@ public:
 
     void ShowMessage(int id, const std::string& text) override;
     void SetRemainingText(const std::string& text) override;
-    void UpdateProgress(int i, const std::string& name, int elapsed) override;
-    void PumpMessages() override;
+    void ShowProgress(int i, const ProgressFigures& figures) override;
+    Answer GoOnOrStop() override;
     int64_t WallClockSeconds() override;
     void HideAndShowCompletion() override;
 
@@ -76,6 +76,7 @@ private:
     QPushButton* m_btnCancel = nullptr;
 
     int m_nStartTimer = 0;
+    bool m_bStop = false;
     PumpCounter m_pump;
     CRenderRun m_run{*this};
 };
