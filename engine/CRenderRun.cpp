@@ -1,6 +1,5 @@
 #include "engine/CRenderRun.h"
 
-#include "engine/IPlaylist.h"
 #include "engine/IRenderHost.h"
 #include "engine/StringTable.h"
 
@@ -10,8 +9,7 @@ CRenderRun::CRenderRun(IRenderHost& host) : m_host(host)
 
 std::string CRenderRun::GetEntryName(int i) const
 {
-    const std::string text = m_params.playlist->GetText(i);
-    return text.size() > 12 ? text.substr(12) : std::string();
+    return m_params.entries[static_cast<size_t>(i)].title;
 }
 
 void CRenderRun::RunMix()
@@ -28,7 +26,7 @@ void CRenderRun::RunMix()
     m_timeStart = m_host.WallClockSeconds();
     m_bCrossActive = 0;
     m_plan = MixPlan(m_params.fadeSeconds);
-    m_nEntries = m_params.playlist != nullptr ? m_params.playlist->GetCount() : 0;
+    m_nEntries = static_cast<int>(m_params.entries.size());
     m_nLastShown = -1;
     m_nFadeFrames = m_plan.FadeFrames();
     m_host.SetRemainingText("---");
@@ -181,11 +179,12 @@ void CRenderRun::Report(int id, const std::string& text)
 
 int CRenderRun::OpenEntry(int i, CWaveFile& wav)
 {
-    if (wav.OpenRead(m_params.playlist->GetPath(i), kRate) == 0)
+    const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(i)];
+    if (wav.OpenRead(entry.path, kRate) == 0)
         return 0;
-    const std::string text = m_params.playlist->GetText(i);
-    Report(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) +
-                                      (text.size() > 10 ? text.substr(10) : ""));
+    // The message names the entry as its text does after the time: two spaces, the title.
+    const std::string text = entry.Text();
+    Report(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/LevelGain.h"
 #include "engine/MixParams.h"
 #include "engine/MixPlan.h"
+#include "engine/MixSettings.h"
 #include "engine/ProgressFigures.h"
 #include "engine/RenderWorkers.h"
 
@@ -44,11 +45,11 @@ public:
     // until then and showed no completion.
     bool WasCancelled() const { return m_bCancelled != 0; }
 
-    // Entry i's display text from its 13th character on: the title.
+    // Entry i's title.
     std::string GetEntryName(int i) const;
 
 private:
-    static constexpr int kRate = 44100;
+    static constexpr int kRate = kOutputRate;
     static constexpr uint32_t kProgressEvery = 22050;
     // Frames of one chunk of a run in parts (about 1.5 s), and chunks per worker in the
     // ring: one rendered, one waiting.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MixSettings.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -44,7 +46,7 @@ public:
     static std::vector<EntrySpan> Plan(const std::vector<uint32_t>& entryFrames, int fadeSeconds);
 
 private:
-    static constexpr uint32_t kRate = 44100;
+    static constexpr uint32_t kRate = kOutputRate;
 
     uint32_t m_nFadeFrames;
     int m_nFadeSeconds;

@@ -1,5 +1,5 @@
 #include "engine/MixPlan.h"
-#include "engine/MixLength.h"
+#include "engine/MixSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "MixModel.h"
 #include "engine/CBeatCurve.h"
-#include "engine/CEntryList.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
-#include "engine/MixLength.h"
+#include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 #include "support/WavFixture.h"
 
@@ -64,7 +63,6 @@ protected:
     {
         BuildDefaultCurve(curve);
         params.outputPath = dir.Path("out.wav");
-        params.playlist = &playlist;
         params.curve = &curve;
     }
 
@@ -72,7 +70,7 @@ protected:
     {
         PlaylistEntry entry;
         ASSERT_EQ(ReadEntry(dir.Write(title + ".wav", wav), entry), 0);
-        playlist.Add(entry);
+        playlist.push_back(entry);
     }
 
     void AddEntry(const std::string& title, const Frames& frames)
@@ -83,20 +81,15 @@ protected:
     // An entry whose file is gone by the time the run needs it.
     void AddMissingEntry(const std::string& title)
     {
-        playlist.Add({MakeEntryText(1, title), dir.Path(title + ".wav"), 1});
+        playlist.push_back({dir.Path(title + ".wav"), title, 1, kRate});
     }
 
-    int TotalSeconds() const
-    {
-        std::vector<int> seconds;
-        for (const PlaylistEntry& entry : playlist.Entries())
-            seconds.push_back(entry.seconds);
-        return TotalLengthSeconds(seconds, params.fadeSeconds);
-    }
+    int TotalSeconds() const { return TotalLengthSeconds(playlist, params.fadeSeconds); }
 
     void Run(uint32_t totalFrames)
     {
         params.totalFrames = totalFrames;
+        params.entries = playlist;
         run.SetParams(params);
         run.RunMix();
     }
@@ -136,7 +129,7 @@ protected:
     }
 
     fixture::TempDir dir;
-    CEntryList playlist;
+    std::vector<PlaylistEntry> playlist;
     CBeatCurve curve;
     MixParams params;
     RecordingHost host;
@@ -195,7 +188,7 @@ TEST_F(RenderRunTest, LowerRateEntriesContributeTheirFullLength)
 {
     for (const int rate : {22050, 11025}) {
         SCOPED_TRACE(rate);
-        playlist = CEntryList();
+        playlist.clear();
         const std::vector<int> samples(static_cast<size_t>(20 * rate), 200); // 8-bit mono
         AddEntry("low", fixture::BuildWav(1, rate, 8, samples));
         ASSERT_EQ(TotalSeconds(), 20);
@@ -314,7 +307,7 @@ TEST_F(RenderRunTest, CrossfadeWeightStopsAtOneBeyondTheFade)
     };
     for (const Case c : {Case{1}, Case{0}}) {
         SCOPED_TRACE(c.fade);
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("a", a);
         AddEntry("b", b);
         params.fadeSeconds = c.fade;
@@ -343,7 +336,7 @@ TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
 
     {
         SCOPED_TRACE("first entry shorter than the fade");
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("one", e1);
         AddEntry("three", e3a);
         params.fadeSeconds = 2;
@@ -358,7 +351,7 @@ TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
     }
     {
         SCOPED_TRACE("next entry shorter than the fade");
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("three", e3a);
         AddEntry("one", e1);
         RunWholeMix();
@@ -372,7 +365,7 @@ TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
     }
     {
         SCOPED_TRACE("own part left shorter than the fade by the cross-fade before");
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("a", e3a);
         AddEntry("b", e3b);
         AddEntry("c", e3c);
@@ -438,7 +431,7 @@ TEST_F(RenderRunTest, FailedWriteStopsTheRunWithItsMessageAndSizesZero)
     // meets the limit in the middle of the run.
     for (const Case c : {Case{"at the end", 1000}, Case{"during the run", 2 * kRate}}) {
         SCOPED_TRACE(c.when);
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("a", model::Pattern(2 * kRate, 1));
         host.messages.clear();
         host.pumps = 0;
@@ -564,8 +557,9 @@ TEST_F(RenderRunTest, EveryNumberOfJobsWritesTheSameBytes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        playlist = CEntryList();
+        playlist.clear();
         c.entries();
+        params.entries = playlist;
         params.fadeSeconds = c.fade;
         params.mediumTone = c.harmonics;
         params.highTone = c.harmonics;
@@ -612,9 +606,7 @@ TEST_F(RenderRunTest, EveryNumberOfJobsWritesTheSameBytes)
 TEST_F(RenderRunTest, AStopAnswerInARunInPartsKeepsEveryFrameUpToTheFirstNotRendered)
 {
     AddEntry("a", model::Pattern(8 * kRate, 1));
-    params.totalFrames = 8 * kRate;
-    run.SetParams(params);
-    run.RunMix();
+    Run(8 * kRate);
     const fixture::Bytes whole = Output();
     for (const uint64_t stopAt : {1u, 5u, 40u}) {
         SCOPED_TRACE(stopAt);
