@@ -18,8 +18,16 @@ void CRenderRun::RunMix()
     m_bCancelled = 0;
     m_bReported = false;
     m_bStopAnswered = false;
+    // What takes time to set up (the gain table, the workers' threads and chunks) is done
+    // before the clock starts, so that the first figures show no second gone by.
+    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    if (m_params.jobs > 1)
+        m_pWorkers = std::make_unique<RenderWorkers>(
+            m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
+            m_params.totalFrames, [this] { return AskHost(); });
     if (m_wavOut.CreateWrite(m_params.outputPath, kRate) != 0) {
         m_bRunning = 0;
+        m_pWorkers.reset();
         Report(IDS_CANNOT_CREATE_OUTPUT, LoadString(IDS_CANNOT_CREATE_OUTPUT));
         return;
     }
@@ -31,16 +39,11 @@ void CRenderRun::RunMix()
     m_nFadeFrames = m_plan.FadeFrames();
     m_host.SetRemainingText("---");
     m_nTotalCount = 0;
-    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
     StartTone();
     m_nFilling = 0;
     m_nWritten = 0;
     m_nQueued = 0;
     m_bGap = false;
-    if (m_params.jobs > 1)
-        m_pWorkers = std::make_unique<RenderWorkers>(
-            m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
-            m_params.totalFrames, [this] { return AskHost(); });
 
     // The total is tested before a frame is produced too: a total of 0 writes none.
     if (m_nTotalCount >= m_params.totalFrames)
@@ -249,6 +252,10 @@ int CRenderRun::QueueFrame(int i)
     Frame music;
     if (ReadMusicFrame(music, i) != 0)
         return 1;
+    // The first figures go out as the first frame is read, as early as the one-thread run
+    // shows them: nothing is written yet either way.
+    if (m_nQueued == 0)
+        CheckProgress(i, GetEntryName(i), m_nFrameInEntry, m_nEntryFrames);
     RenderChunk& chunk = FillingChunk(i);
     chunk.Append(music);
     m_nQueued += 1;
@@ -261,8 +268,8 @@ int CRenderRun::SubmitChunk()
 {
     m_tone.Skip(m_pWorkers->Chunk(m_nFilling).Count());
     m_pWorkers->Submit(m_nFilling++);
-    if (!AskHost())
-        m_pWorkers->Stop();
+    // The workers ask the host as they render, so a stop comes after frames were rendered
+    // (the reader is held only by the ring).
     if (m_pWorkers->IsStopped()) {
         m_bRunning = 0;
         return 0;
@@ -287,7 +294,7 @@ int CRenderRun::WriteChunk(uint64_t n)
             m_bGap = true;
             return WriteFailed();
         }
-        if (m_nTotalCount % kProgressEvery == 0) {
+        if (m_nTotalCount % kProgressEvery == 0 && m_nTotalCount != 0) {
             const RenderChunk::Mark& mark = chunk.MarkOf(k);
             CheckProgress(mark.entry, GetEntryName(mark.entry),
                           mark.frameInEntry + (k - mark.offset), mark.entryFrames);
