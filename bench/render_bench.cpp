@@ -112,7 +112,7 @@ std::string MusicFile()
 class BenchHost : public IRenderHost
 {
 public:
-    void ShowMessage(int, const std::string& text) override { failure = text; }
+    void ShowMessage(int, const std::string& text, const std::string&) override { failure = text; }
     void SetRemainingText(const std::string&) override {}
     void ShowProgress(int, const ProgressFigures&) override {}
     Answer GoOnOrStop() override { return Answer::GoOn; }

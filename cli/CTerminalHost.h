@@ -5,18 +5,22 @@
 #include <cstdio>
 
 // Hosts a render run in a terminal: messages on stderr, the progress line redrawn in
-// place on stderr when asked for, Ctrl-C as a confirmed cancel.
+// place on stderr when asked for, the completion on stdout (stderr while stdout carries
+// the mix), the stop signals (see Interrupt.h) as a confirmed cancel. File names are
+// shown escaped.
 class CTerminalHost : public IRenderHost
 {
 public:
     CTerminalHost(bool showProgress, bool showCompletion);
 
-    // 0 completed, 1 failed (a message was shown), 130 cancelled.
+    void SetCompletionStream(std::FILE* stream) { m_pCompletionStream = stream; }
+
+    // 0 completed, 1 failed (a message was shown), 128 + the signal's number cancelled.
     int ExitCode() const;
     // Moves past a progress line still standing on the terminal.
     void EndProgressLine();
 
-    void ShowMessage(int id, const std::string& text) override;
+    void ShowMessage(int id, const std::string& text, const std::string& path) override;
     void SetRemainingText(const std::string& text) override;
     void ShowProgress(int i, const ProgressFigures& figures) override;
     Answer GoOnOrStop() override;
@@ -26,6 +30,7 @@ public:
 private:
     int TerminalWidth() const;
 
+    std::FILE* m_pCompletionStream = stdout;
     bool m_bShowProgress;
     bool m_bShowCompletion;
     bool m_bLineOpen = false;

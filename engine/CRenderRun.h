@@ -11,6 +11,7 @@
 #include "engine/MixSettings.h"
 #include "engine/ProgressFigures.h"
 #include "engine/RenderWorkers.h"
+#include "platform/TempFile.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,11 @@ class IRenderHost;
 // a pool of workers mixes them, and it writes them in order. Both give the same bytes.
 // The host (the mixing window, or the terminal) is told the run's messages and progress
 // and answers whether to go on.
+//
+// A file output is written to a temporary file beside it and renamed over it when the
+// run completes or is cancelled; after a failure the temporary file is removed and an
+// existing output stays as it was. The null device and standard output ("-") take the
+// mix as a stream, with its sizes written up front.
 class CRenderRun
 {
 public:
@@ -37,13 +43,17 @@ public:
 
     // The whole run. The running flag is set while it goes on. Its outcome shows in the
     // output file and in what the host was told: a message (a failure), the completion,
-    // or neither (cancelled).
+    // or neither (cancelled). A write that fails together with a confirmed cancel (the
+    // file-size limit's signal) keeps the whole frames that reached the file, cancelled.
     void RunMix();
 
     bool IsRunning() const { return m_bRunning != 0; }
     // The host answered Stop: the run finished a valid output file of the frames rendered
     // until then and showed no completion.
     bool WasCancelled() const { return m_bCancelled != 0; }
+
+    // The input the last message concerns (the entry that could not be opened or read).
+    const std::string& GetFailedPath() const { return m_failedPath; }
 
     // Entry i's title.
     std::string GetEntryName(int i) const;
@@ -60,9 +70,13 @@ private:
     int OpenEntry(int i, CWaveFile& wav);
     int ReadMusicFrame(Frame& out, int i);
     int StartCrossfade(int i);
-    int MixInNextEntry(Frame& music);
-    int ReadFailed();
+    int MixInNextEntry(Frame& music, int i);
+    int ReadFailed(const CWaveFile& wav, const std::string& path);
+    int InputChanged(const std::string& path);
     int WriteFailed();
+    bool KeepFramesOfACancel();
+    int OpenOutput();
+    void DiscardOutput();
     Frame CrossfadeFrame(Frame cur, Frame nxt) const;
     int ProduceFrame(int i, const std::string& name);
     void CheckProgress(int i, const std::string& name, uint32_t frameInEntry, uint32_t entryFrames);
@@ -84,6 +98,7 @@ private:
     CWaveFile m_wavCurrent;
     CWaveFile m_wavNext;
     CWaveFile m_wavOut;
+    TempFile m_outFile;         // a file output while it is being written
     int64_t m_nHandoverPos = 0; // m_wavNext's read position when its cross-fade ended
     int64_t m_timeStart = 0;    // wall clock, whole seconds
     int m_bRunning = 0;
@@ -102,6 +117,7 @@ private:
     int m_bCancelled = 0;
     bool m_bReported = false; // a message was shown
     std::atomic<bool> m_bStopAnswered{false};
+    std::string m_failedPath;
 
     // A run in parts only.
     std::unique_ptr<RenderWorkers> m_pWorkers;

@@ -20,9 +20,9 @@ public:
     virtual ~IRenderHost() = default;
 
     // One message with an OK button and the warning icon; text is the complete text
-    // (the string table's text of id, followed by a name where the message takes one).
-    // A run shows at most one.
-    virtual void ShowMessage(int id, const std::string& text) = 0;
+    // (the string table's text of id, followed by a name where the message takes one);
+    // path is the input it concerns, if any. A run shows at most one.
+    virtual void ShowMessage(int id, const std::string& text, const std::string& path) = 0;
 
     // The text of the estimated-time-left field, set to "---" as the run begins.
     virtual void SetRemainingText(const std::string& text) = 0;

@@ -233,7 +233,7 @@ void CMixingDlg::closeEvent(QCloseEvent* event)
     OnCancel();
 }
 
-void CMixingDlg::ShowMessage(int /*id*/, const std::string& text)
+void CMixingDlg::ShowMessage(int /*id*/, const std::string& text, const std::string& /*path*/)
 {
     emit messageTold(QString::fromStdString(text));
 }

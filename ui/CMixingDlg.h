@@ -40,7 +40,7 @@ public:
 
     // Called on the run's threads: each hands what it tells to this window's thread as a
     // signal; GoOnOrStop holds the caller while the cancel question is up.
-    void ShowMessage(int id, const std::string& text) override;
+    void ShowMessage(int id, const std::string& text, const std::string& path) override;
     void SetRemainingText(const std::string& text) override;
     void ShowProgress(int i, const ProgressFigures& figures) override;
     Answer GoOnOrStop() override;
