@@ -1,16 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Velmira Mixer.
-set -euo pipefail
-cd "$(dirname "$0")"
-
-jobs=$(nproc 2>/dev/null || echo 2)
-
-echo "==> Checking build packages"
-tools/install-deps.sh
-
-echo "==> Building (build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
+source "$(dirname "$0")/tools/prologue.sh"
 
 if [ -x build/app/velmira ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -1,17 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in a normal build
 # and once built with AddressSanitizer + UndefinedBehaviorSanitizer.
-set -euo pipefail
-cd "$(dirname "$0")"
-
-jobs=$(nproc 2>/dev/null || echo 2)
-
-echo "==> Checking build and test packages"
-tools/install-deps.sh
-
-echo "==> Building (build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
+source "$(dirname "$0")/tools/prologue.sh"
 
 echo "==> Running the tests (build/)"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300

@@ -43,6 +43,12 @@ constexpr Entry kStrings[] = {
     {IDS_MIX_TOO_LONG,
      "The mix is too long for a WAV sound file. Please keep the total length under 6 hours "
      "45 minutes."},
+    {IDS_CANNOT_OPEN_MIX, "Cannot open the mix file. The mix stays as it was.\n\n"},
+    {IDS_CANNOT_SAVE_MIX, "Cannot save the mix file. The file on the disk stays as it was.\n\n"},
+    {IDS_MISSING_ENTRIES,
+     "These playlist files cannot be opened; the mix is opened without them:\n\n"},
+    {IDS_SAVE_CHANGES, "The mix has changes that are not saved. Save them?"},
+    {IDS_MIX_FILE_FILTER, "Velmira mix (*.velmira)"},
     {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
     {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
 };

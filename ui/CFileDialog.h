@@ -18,6 +18,8 @@ public:
     {
         OpenFiles, // several existing files
         Save,      // one file; asks before an existing file is replaced
+        OpenMix,   // one existing mix file
+        SaveMix,   // one mix file; asks before an existing file is replaced
     };
     struct Request
     {
@@ -36,6 +38,10 @@ public:
     // The chosen full path, with ".wav" added when the name has no extension; empty when
     // cancelled.
     static QString GetSaveFileName(QWidget* owner);
+
+    // The chosen mix file; Save adds ".velmira" to a name without it. Empty when cancelled.
+    static QString GetOpenMixName(QWidget* owner);
+    static QString GetSaveMixName(QWidget* owner);
 
     // Test seam: while an answerer is set it is asked instead of showing a dialog. An empty
     // answerer brings the real dialog back.

@@ -16,6 +16,7 @@ QMessageBox::Icon IconOf(MessageKind kind)
 {
     switch (kind) {
     case MessageKind::Question:
+    case MessageKind::UnsavedChanges:
         return QMessageBox::Question;
     case MessageKind::Error:
         return QMessageBox::Critical;
@@ -27,6 +28,22 @@ QMessageBox::Icon IconOf(MessageKind kind)
 
 MessageAnswer ShowRealBox(const CMessageBox::Request& request)
 {
+    if (request.kind == MessageKind::UnsavedChanges) {
+        QMessageBox box(IconOf(request.kind), request.caption, request.text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                        request.owner);
+        box.setTextFormat(Qt::PlainText);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            return MessageAnswer::Save;
+        case QMessageBox::Discard:
+            return MessageAnswer::Discard;
+        default:
+            return MessageAnswer::Cancel;
+        }
+    }
     const bool yesNo = request.kind == MessageKind::Question;
     QMessageBox box(IconOf(request.kind), request.caption, request.text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, request.owner);

@@ -9,9 +9,10 @@ class QWidget;
 // What a message asks of the user; it decides the buttons and the icon.
 enum class MessageKind
 {
-    Warning,  // OK button, exclamation icon: every report of the program
-    Question, // Yes and No buttons, question icon
-    Error,    // OK button, error icon: the screen message at start-up
+    Warning,        // OK button, exclamation icon: every report of the program
+    Question,       // Yes and No buttons, question icon
+    Error,          // OK button, error icon: the screen message at start-up
+    UnsavedChanges, // Save, Discard and Cancel buttons, question icon
 };
 
 enum class MessageAnswer
@@ -19,6 +20,9 @@ enum class MessageAnswer
     Ok,
     Yes,
     No,
+    Save,
+    Discard,
+    Cancel,
 };
 
 // The program's message box: the application's name as caption, the icon and buttons of

@@ -3,6 +3,7 @@
 #include "engine/PlaylistEntry.h"
 #include "engine/SecondsToHMS.h"
 #include "engine/StringTable.h"
+#include "platform/InstallPath.h"
 #include "platform/SystemServices.h"
 #include "res/ButtonLayout.h"
 #include "res/DialogTemplate.h"
@@ -10,7 +11,6 @@
 #include "ui/CFileDialog.h"
 #include "ui/CMessageBox.h"
 #include "ui/CMixingDlg.h"
-#include "ui/InstallPath.h"
 #include "ui/OpenDocument.h"
 #include "ui/SpaceText.h"
 #include "ui/controls/CHoverButton.h"
@@ -21,15 +21,21 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QUrl>
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -76,6 +82,23 @@ void SetSlider(QAbstractSlider* slider, int minimum, int maximum, int position)
     slider->setValue(position);
 }
 
+// The local files among dropped items, in their order.
+QStringList DroppedFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (data == nullptr)
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+bool IsMixFile(const QString& path)
+{
+    return IsMixFileName(QFile::encodeName(path).toStdString());
+}
+
 const SliderSetting* SliderOf(int sliderId)
 {
     for (const SliderSetting& row : kSliders)
@@ -93,6 +116,8 @@ CMixerDlg::CMixerDlg(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     CreateControls();
     ConnectControls();
+    CreateShortcuts();
+    setAcceptDrops(true);
     OnInitDialog();
     qApp->installEventFilter(this);
 }
@@ -236,7 +261,18 @@ bool CMixerDlg::OnInitDialog()
 
     LoadBackground();
     CreateButtons();
+    m_savedMix = CurrentMix();
     return true;
+}
+
+void CMixerDlg::CreateShortcuts()
+{
+    const auto add = [this](QKeyCombination keys, auto handler) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, handler);
+    };
+    add(Qt::CTRL | Qt::Key_O, [this] { OnOpenMix(); });
+    add(Qt::CTRL | Qt::Key_S, [this] { OnSaveMix(); });
+    add(Qt::CTRL | Qt::SHIFT | Qt::Key_S, [this] { OnSaveMixAs(); });
 }
 
 void CMixerDlg::PlaceGraphEditor()
@@ -367,12 +403,14 @@ void CMixerDlg::OnPaint()
 
 void CMixerDlg::OnOK()
 {
-    done(QDialog::Accepted);
+    if (ConfirmLeaveMix())
+        done(QDialog::Accepted);
 }
 
 void CMixerDlg::OnCancel()
 {
-    done(QDialog::Rejected);
+    if (ConfirmLeaveMix())
+        done(QDialog::Rejected);
 }
 
 void CMixerDlg::accept()
@@ -463,6 +501,10 @@ void CMixerDlg::OnNewMix()
     OnClearPlaylist();
     m_outputPath.clear();
     Item<QLabel>(IDC_OUTPUT_NAME)->clear();
+    // A new mix has no file yet.
+    m_mixPath.clear();
+    m_savedMix = CurrentMix();
+    ShowTitle();
 }
 
 void CMixerDlg::OnChooseOutput()
@@ -593,4 +635,154 @@ void CMixerDlg::UpdateRequiredSpace(int totalSeconds)
 void CMixerDlg::UpdateFreeSpace()
 {
     Item<QLabel>(IDC_FREE_SPACE)->setText(SpaceText(GetFreeDiskMB()));
+}
+
+// ---- Mix files ----
+
+MixDocument CMixerDlg::CurrentMix() const
+{
+    MixDocument mix;
+    for (const PlaylistEntry& entry : m_entries)
+        mix.playlist.push_back(entry.path);
+    mix.output = m_outputPath;
+    mix.settings = m_settings;
+    if (m_settings.beatMode == BeatMode::Graph)
+        mix.curve = CurvePointsOf(m_curve);
+    return mix;
+}
+
+void CMixerDlg::ShowTitle()
+{
+    QString title = QString::fromUtf8(FindDialogTemplate(kDialogMain)->caption);
+    if (!m_mixPath.empty())
+        title += QStringLiteral(" - ") + QFileInfo(QFile::decodeName(m_mixPath.c_str())).fileName();
+    setWindowTitle(title);
+}
+
+bool CMixerDlg::ConfirmLeaveMix()
+{
+    if (CurrentMix() == m_savedMix)
+        return true;
+    switch (CMessageBox::ShowString(this, IDS_SAVE_CHANGES, MessageKind::UnsavedChanges)) {
+    case MessageAnswer::Save:
+    case MessageAnswer::Yes:
+        return OnSaveMix();
+    case MessageAnswer::Cancel:
+        return false;
+    default:
+        return true; // discarded
+    }
+}
+
+void CMixerDlg::OnOpenMix()
+{
+    if (!ConfirmLeaveMix())
+        return;
+    const QString path = CFileDialog::GetOpenMixName(this);
+    if (!path.isEmpty())
+        OpenMix(path);
+}
+
+bool CMixerDlg::OpenMix(const QString& path)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    MixDocument mix;
+    std::string error;
+    if (!ReadMixFile(file, mix, error)) {
+        CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_CANNOT_OPEN_MIX)) +
+                                    QFile::decodeName(error.c_str()));
+        return false;
+    }
+    std::vector<PlaylistEntry> entries;
+    QStringList missing;
+    for (const std::string& entryPath : mix.playlist) {
+        PlaylistEntry entry;
+        if (ReadEntry(entryPath, entry) == 0)
+            entries.push_back(entry);
+        else
+            missing << QFile::decodeName(entryPath.c_str());
+    }
+
+    m_settings = mix.settings;
+    BuildMixCurve(mix, m_curve);
+    m_entries = entries;
+    m_listPlaylist->clear();
+    for (const PlaylistEntry& entry : m_entries) {
+        auto* item = new QListWidgetItem(QString::fromStdString(entry.Text()));
+        item->setData(Qt::UserRole, QFile::decodeName(entry.path.c_str()));
+        m_listPlaylist->addItem(item);
+    }
+    m_outputPath = mix.output;
+    Item<QLabel>(IDC_OUTPUT_NAME)
+        ->setText(QFileInfo(QFile::decodeName(m_outputPath.c_str())).completeBaseName());
+    const bool graph = m_settings.beatMode == BeatMode::Graph;
+    m_graph->setEnabled(graph);
+    GetDlgItem(IDC_FLAT_BEAT)->setVisible(!graph);
+    m_graph->update();
+    UpdateLength();
+
+    m_mixPath = file;
+    m_savedMix = mix;
+    ShowTitle();
+    if (!missing.isEmpty())
+        CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_MISSING_ENTRIES)) +
+                                    missing.join(QLatin1Char('\n')));
+    return true;
+}
+
+bool CMixerDlg::OnSaveMix()
+{
+    return m_mixPath.empty() ? OnSaveMixAs() : SaveMixTo(m_mixPath);
+}
+
+bool CMixerDlg::OnSaveMixAs()
+{
+    const QString path = CFileDialog::GetSaveMixName(this);
+    return !path.isEmpty() && SaveMixTo(QFile::encodeName(path).toStdString());
+}
+
+bool CMixerDlg::SaveMixTo(const std::string& path)
+{
+    const MixDocument mix = CurrentMix();
+    std::string error;
+    if (!WriteMixFile(path, mix, error)) {
+        CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_CANNOT_SAVE_MIX)) +
+                                    QFile::decodeName(error.c_str()));
+        return false;
+    }
+    // The file keeps the beat in Hz: from now on the window plays the curve as the file
+    // gives it back, so the window and the file render alike to the last bit.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    MixDocument saved;
+    if (MixFromJson(MixToJson(mix, folder), folder, saved, error) && saved.curve != mix.curve) {
+        BuildCurveFromPoints(saved.curve, m_curve);
+        m_graph->update();
+    }
+    m_mixPath = path;
+    m_savedMix = CurrentMix();
+    ShowTitle();
+    return true;
+}
+
+void CMixerDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMixerDlg::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = DroppedFiles(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // One mix file opens; audio files join the playlist as Add takes them.
+    if (paths.size() == 1 && IsMixFile(paths.front())) {
+        if (ConfirmLeaveMix())
+            OpenMix(paths.front());
+        return;
+    }
+    for (const QString& path : paths)
+        if (AddFile(path) != 0)
+            break;
 }

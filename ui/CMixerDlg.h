@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CBeatCurve.h"
+#include "engine/MixFile.h"
 #include "engine/MixSettings.h"
 #include "engine/PlaylistEntry.h"
 #include "res/ResourceIds.h"
@@ -49,6 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
     bool OnInitDialog();
     bool PreTranslateMessage(QObject* receiver, QEvent* event);
@@ -69,6 +72,15 @@ protected:
     void OnNewMix();
     void OnChooseOutput();
     void OnStartMix();
+
+    // Mix files. The save handlers return true once the mix is in its file.
+    void OnOpenMix();
+    bool OnSaveMix();
+    bool OnSaveMixAs();
+    bool OpenMix(const QString& path);
+    bool SaveMixTo(const std::string& path);
+    // True when the mix may be left: nothing unsaved, or the user saved or discarded it.
+    bool ConfirmLeaveMix();
 
     // Playlist.
     void OnAddFiles();
@@ -91,6 +103,9 @@ private:
     void ConnectControls();
     // Every setting's control and readout from m_settings.
     void ShowSettings();
+    MixDocument CurrentMix() const;
+    void ShowTitle();
+    void CreateShortcuts();
     int SelectedEntry() const;
     template <class Control> Control* Item(int id) const;
 
@@ -104,4 +119,7 @@ private:
     CBeatCurve m_curve;                   // edited in place by the graph editor
     std::vector<PlaylistEntry> m_entries; // the list box shows them in this order
     std::string m_outputPath;             // file-system encoding; empty until chosen
+
+    std::string m_mixPath;  // the mix file, file-system encoding; empty until saved or opened
+    MixDocument m_savedMix; // the mix as its file holds it (the defaults before any file)
 };

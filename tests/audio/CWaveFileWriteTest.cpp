@@ -1,5 +1,6 @@
 #include "audio/CWaveFile.h"
 #include "platform/FileError.h"
+#include "support/FileSizeLimit.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,35 +25,7 @@ protected:
     CWaveFile m_wave;
 };
 
-// Lowers the largest file this process may write, so that a write fails part-way as on
-// a full disk (EFBIG instead of ENOSPC; both are plain write errors to the writer).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        struct rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool IsActive() const { return m_active; }
-
-private:
-    struct rlimit m_old
-    {
-    };
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
+using fixture::FileSizeLimit;
 
 TEST_F(WaveWriteTest, OutputIsACanonicalStereoFile)
 {
@@ -129,7 +102,7 @@ TEST_F(WaveWriteTest, FailedWriteIsStickyAndLeavesTheSizesZero)
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
     const rlim_t limit = 44 + 100000;
     FileSizeLimit full(limit);
-    if (!full.IsActive())
+    if (!full.Active())
         GTEST_SKIP() << "cannot lower the file size limit";
     int failedAt = -1;
     for (int k = 0; k < 200000 && failedAt < 0; ++k) {

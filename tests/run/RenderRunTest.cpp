@@ -4,6 +4,7 @@
 #include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
+#include "support/FileSizeLimit.h"
 #include "support/WavFixture.h"
 
 #include <atomic>
@@ -411,31 +412,7 @@ TEST_F(RenderRunTest, ZeroTotalWritesNoFrameAndOpensNoEntry)
     EXPECT_EQ(host.pumps, 0u);
 }
 
-// Lets the test process write files of at most `bytes` bytes; a longer write fails with
-// EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using fixture::FileSizeLimit;
 
 TEST_F(RenderRunTest, FailedWriteStopsTheRunWithItsReasonAndLeavesTheOutputAsItWas)
 {

@@ -2,10 +2,10 @@
 
 #include "engine/CBeatCurve.h"
 #include "engine/StringTable.h"
+#include "platform/InstallPath.h"
 #include "res/ButtonLayout.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
-#include "ui/InstallPath.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/graph/CGraphDlg.h"
 

@@ -29,7 +29,9 @@ public:
     {
         CMessageBox::SetAnswerer([this](const CMessageBox::Request& request) {
             shown.push_back(request);
-            return request.kind == MessageKind::Question ? m_answer : MessageAnswer::Ok;
+            const bool asks = request.kind == MessageKind::Question ||
+                              request.kind == MessageKind::UnsavedChanges;
+            return asks ? m_answer : MessageAnswer::Ok;
         });
     }
     ~MessageLog() { CMessageBox::SetAnswerer({}); }

@@ -1,4 +1,4 @@
-#include "ui/InstallPath.h"
+#include "platform/InstallPath.h"
 
 #include "platform/SystemServices.h"
 

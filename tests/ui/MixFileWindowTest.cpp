@@ -1,0 +1,296 @@
+#include "UiTestSupport.h"
+
+#include "engine/MixFile.h"
+#include "engine/StringTable.h"
+#include "support/FileSizeLimit.h"
+#include "ui/CMixerDlg.h"
+#include "ui/graph/CGraphDlg.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using uitest::FileAnswers;
+using uitest::MessageLog;
+
+namespace {
+
+QString Str(int id)
+{
+    return QString::fromUtf8(LoadString(id));
+}
+
+// A main window with two entries (a 4-second stereo file, a 3-second mono file at 22050 Hz)
+// and an output file chosen: a mix that is not saved yet.
+class MixFileWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedDir = QDir::currentPath();
+        first = Q(dir.Write("first.wav", fixture::BuildPatternWav(44100 * 4)));
+        second = Q(dir.Write("second.wav", fixture::BuildPatternWav(22050 * 3, 22050)));
+        output = Q(dir.Path("mix.wav"));
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        files.Push({first, second});
+        Click(CMixerDlg::ID_ADD);
+        files.Push({output});
+        Click(CMixerDlg::ID_OUTPUT);
+    }
+    void TearDown() override { QDir::setCurrent(m_savedDir); }
+
+    static QString Q(const std::string& path) { return QString::fromStdString(path); }
+    void Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
+    void Key(int id, Qt::Key key) { QTest::keyClick(dlg.GetDlgItem(id), key); }
+    void Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(&dlg, key, modifiers);
+    }
+    QString Text(int id) const { return qobject_cast<QLabel*>(dlg.GetDlgItem(id))->text(); }
+    QStringList Entries() const
+    {
+        auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_PLAYLIST));
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+    void Drop(const QStringList& paths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(300, 100), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &drop);
+    }
+    // A click on the curve editor adds a point there.
+    void DrawPoint(double fx, double fy)
+    {
+        auto* graph = dlg.findChild<CGraphDlg*>();
+        const CGraphDlg::Rect& plot = graph->m_rcPlot;
+        const QPoint at(plot.left + static_cast<int>(fx * (plot.right - plot.left)),
+                        plot.top + static_cast<int>(fy * (plot.bottom - plot.top)));
+        QTest::mouseClick(graph, Qt::LeftButton, {}, at);
+    }
+    std::vector<CurvePoint> Curve() const { return CurvePointsOf(dlg.GetCurve()); }
+    MixDocument FileMix(const std::string& path) const
+    {
+        MixDocument mix;
+        std::string error;
+        EXPECT_TRUE(ReadMixFile(path, mix, error)) << error;
+        return mix;
+    }
+
+    fixture::TempDir dir;
+    QString first;
+    QString second;
+    QString output;
+    MessageLog messages{MessageAnswer::Cancel};
+    FileAnswers files;
+    CMixerDlg dlg;
+
+private:
+    QString m_savedDir;
+};
+
+TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
+{
+    Key(IDC_FADE, Qt::Key_Home);
+    Key(IDC_FADE, Qt::Key_Right);
+    Key(IDC_CARRIER, Qt::Key_End);
+    QTest::mouseClick(dlg.GetDlgItem(IDC_HIGH_TONE), Qt::LeftButton, {},
+                      QPoint(dlg.GetDlgItem(IDC_HIGH_TONE)->width() - 6, 6));
+    QTest::qWait(20); // the editor has painted its plot
+    DrawPoint(0.37, 0.29);
+    DrawPoint(0.61, 0.83);
+    ASSERT_EQ(Curve().size(), 6u);
+
+    files.Push({Q(dir.Path("evening"))});
+    Shortcut(Qt::Key_S);
+    const std::string path = dir.Path("evening.velmira");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::SaveMix);
+    EXPECT_EQ(files.requests.back().filter, "Velmira mix (*.velmira)");
+    const MixDocument saved = FileMix(path);
+    EXPECT_EQ(saved.curve, Curve());
+    EXPECT_EQ(saved.settings.carrierHz, 200);
+    EXPECT_TRUE(saved.settings.highTone);
+    EXPECT_EQ(saved.playlist,
+              (std::vector<std::string>{first.toStdString(), second.toStdString()}));
+
+    Click(CMixerDlg::ID_START);
+    ASSERT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_MIX_COMPLETED)}));
+    QProcess render;
+    render.start(QStringLiteral(VELMIRA_RENDER), {"-q", "-o", Q(dir.Path("cli.wav")), Q(path)});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    EXPECT_TRUE(fixture::ReadBytes(output.toStdString()) ==
+                fixture::ReadBytes(dir.Path("cli.wav")));
+
+    // Opened in another window, the mix is the same mix.
+    CMixerDlg other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    files.Push({Q(path)});
+    QTest::keyClick(&other, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(CurvePointsOf(other.GetCurve()), Curve());
+    EXPECT_EQ(other.GetTotalSeconds(), dlg.GetTotalSeconds());
+    EXPECT_EQ(other.GetOutputPath(), output);
+    other.close();
+    EXPECT_FALSE(other.isVisible()) << "an opened mix has no unsaved changes";
+}
+
+TEST_F(MixFileWindow, OpeningShowsTheFilesMixAndListsMissingEntriesOnce)
+{
+    MixDocument mix;
+    mix.playlist = {second.toStdString(), dir.Path("gone.wav"), first.toStdString(),
+                    dir.Path("also gone.wav")};
+    mix.output = dir.Path("night.wav");
+    mix.settings.fadeSeconds = 3;
+    mix.settings.dynamics = 70;
+    mix.settings.mediumTone = true;
+    mix.settings.beatMode = BeatMode::Slider;
+    mix.settings.flatBeatHz = 9;
+    std::string error;
+    const std::string path = dir.Path("night.velmira");
+    ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
+    messages.SetAnswer(MessageAnswer::Discard); // the window's own mix is not saved
+
+    files.Push({Q(path)});
+    Shortcut(Qt::Key_O);
+    EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second", "[00:00:04]  first"}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::UnsavedChanges);
+    EXPECT_EQ(messages.shown[1].text, Str(IDS_MISSING_ENTRIES) + Q(dir.Path("gone.wav")) + "\n" +
+                                          Q(dir.Path("also gone.wav")));
+    EXPECT_EQ(Text(IDC_FADE_TEXT), "3 seconds");
+    EXPECT_EQ(Text(IDC_DYNAMICS_TEXT), "70%");
+    EXPECT_EQ(Text(IDC_FLAT_BEAT_TEXT), "9 Hz");
+    EXPECT_EQ(Text(IDC_OUTPUT_NAME), "night");
+    EXPECT_EQ(Text(IDC_LENGTH), "00:00:04");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_MEDIUM_TONE))->isChecked());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(dlg.GetDlgItem(IDC_SLIDER_MODE))->isChecked());
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_FLAT_BEAT)->isVisible());
+    EXPECT_FALSE(dlg.findChild<CGraphDlg*>()->isEnabled());
+    EXPECT_EQ(Curve(), (std::vector<CurvePoint>{{0.0, FlatBeatLevel(9)}, {1.0, FlatBeatLevel(9)}}));
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - night.velmira");
+
+    // A file the program refuses changes nothing.
+    const std::string bad = dir.Write("bad.velmira", {'{', '"', 'f'});
+    messages.shown.clear();
+    files.Push({Q(bad)});
+    Shortcut(Qt::Key_O);
+    ASSERT_EQ(messages.shown.size(), 2u); // the missing entries are unsaved changes
+    EXPECT_EQ(messages.shown[1].text,
+              Str(IDS_CANNOT_OPEN_MIX) + Q(bad) + ": the file ends too early (is it cut short?)");
+    EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second", "[00:00:04]  first"}));
+    EXPECT_EQ(Text(IDC_FADE_TEXT), "3 seconds");
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - night.velmira");
+}
+
+TEST_F(MixFileWindow, UnsavedChangesAreAskedAboutOnCloseAndEnter)
+{
+    struct Case
+    {
+        MessageAnswer answer;
+        bool enter;
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {MessageAnswer::Cancel, false, false, false}, {MessageAnswer::Cancel, true, false, false},
+        {MessageAnswer::Discard, false, true, false}, {MessageAnswer::Discard, true, true, false},
+        {MessageAnswer::Save, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer) * 10 + c.enter);
+        dlg.show();
+        dlg.activateWindow();
+        messages.shown.clear();
+        messages.SetAnswer(c.answer);
+        files.Push({Q(dir.Path("asked.velmira"))});
+        if (c.enter)
+            QTest::keyClick(dlg.GetDlgItem(IDC_PLAYLIST), Qt::Key_Return);
+        else
+            dlg.close();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, Str(IDS_SAVE_CHANGES));
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::UnsavedChanges);
+        EXPECT_EQ(dlg.isVisible(), !c.closed);
+        EXPECT_EQ(std::filesystem::exists(dir.Path("asked.velmira")), c.saved);
+    }
+    // Saved, the window ends without a question.
+    dlg.show();
+    messages.shown.clear();
+    dlg.close();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MixFileWindow, FailedSaveSaysWhyAndLeavesTheOldFile)
+{
+    const std::string path = dir.Path("kept.velmira");
+    files.Push({Q(path)});
+    Shortcut(Qt::Key_S);
+    const fixture::Bytes old = fixture::ReadBytes(path);
+    Key(IDC_FADE, Qt::Key_End);
+    {
+        const fixture::FileSizeLimit full(16);
+        Shortcut(Qt::Key_S);
+    }
+    ASSERT_EQ(messages.Texts(),
+              std::vector<QString>({Str(IDS_CANNOT_SAVE_MIX) + Q(path) + ": file too large"}));
+    EXPECT_EQ(fixture::ReadBytes(path), old);
+
+    // Save As writes another file and the window takes its name.
+    files.Push({Q(dir.Path("copy.velmira"))});
+    Shortcut(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(FileMix(dir.Path("copy.velmira")).settings.fadeSeconds, 20);
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - copy.velmira");
+    EXPECT_EQ(fixture::ReadBytes(path), old);
+}
+
+TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
+{
+    const QString bad = Q(dir.Write("bad.wav", {'n', 'o'}));
+    Drop({second, bad, first});
+    EXPECT_EQ(Entries(),
+              QStringList({"[00:00:04]  first", "[00:00:03]  second", "[00:00:03]  second"}));
+    EXPECT_EQ(messages.Texts(),
+              std::vector<QString>({Str(IDS_INVALID_WAV) + Str(IDS_INVALID_WAV_DETAILS)}));
+
+    MixDocument mix;
+    mix.playlist = {first.toStdString()};
+    mix.settings.fadeSeconds = 0;
+    mix.settings.beatMode = BeatMode::Slider;
+    std::string error;
+    const std::string path = dir.Path("dropped.velmira");
+    ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
+    messages.shown.clear();
+    messages.SetAnswer(MessageAnswer::Discard);
+    Drop({Q(path)});
+    EXPECT_EQ(Entries(), QStringList({"[00:00:04]  first"}));
+    EXPECT_EQ(Text(IDC_FADE_TEXT), "0 seconds");
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - dropped.velmira");
+}
+
+} // namespace
