@@ -17,4 +17,13 @@ LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
+echo "==> Building the render run with ThreadSanitizer (build-tsan/)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIRA_TSAN=ON \
+      -DVELMIRA_WITH_UI=OFF -DVELMIRA_WITH_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target run_test blend_test
+
+echo "==> Running the run in parts under ThreadSanitizer (build-tsan/)"
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/run/run_test --gtest_filter='*Jobs*:*Parts*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/blend_test --gtest_filter='RenderChunk*'
+
 echo "==> All tests passed."

@@ -1,13 +1,14 @@
 // A whole render run of ten minutes of generated 44100 Hz stereo music with the default
 // settings, beside a floor: the per-frame sin() and pow() calls of the plain arithmetic alone
 // on as many frames (the run itself works its pow() calls out once per level before the mix,
-// so only the sines of the floor remain in it). Also the peak resident memory of a one-hour mix.
+// so only the sines of the floor remain in it). The same mix with one job and on every core,
+// side by side. Also the peak resident memory of a one-hour mix with 16 workers.
 
 #include "engine/BlendConstants.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
-#include "engine/PumpCounter.h"
+#include "engine/RenderWorkers.h"
 #include "platform/SystemServices.h"
 
 #include <benchmark/benchmark.h>
@@ -107,29 +108,35 @@ std::string MusicFile()
     return path;
 }
 
-// A host as cheap as the window's between its real pumps.
+// A host that always answers go on.
 class BenchHost : public IRenderHost
 {
 public:
-    void ShowMessage(int, const std::string& text) override { failure = text; }
+    void ShowMessage(int, const std::string& text, const std::string&) override { failure = text; }
     void SetRemainingText(const std::string&) override {}
-    void UpdateProgress(int, const std::string&, int) override {}
-    void PumpMessages() override
-    {
-        if (m_counter.Due())
-            benchmark::ClobberMemory();
-    }
+    void ShowProgress(int, const ProgressFigures&) override {}
+    Answer GoOnOrStop() override { return Answer::GoOn; }
     int64_t WallClockSeconds() override { return ::WallClockSeconds(); }
     void HideAndShowCompletion() override { completed = true; }
 
     std::string failure;
     bool completed = false;
-
-private:
-    PumpCounter m_counter;
 };
 
-double RenderSeconds(int entries, int harmonics, benchmark::State& state)
+double WallSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct Took
+{
+    double cpu; // s, the whole process
+    double wall;
+};
+
+Took Render(int entries, int harmonics, int jobs, benchmark::State& state)
 {
     std::vector<PlaylistEntry> playlist;
     for (int i = 0; i < entries; ++i)
@@ -144,15 +151,22 @@ double RenderSeconds(int entries, int harmonics, benchmark::State& state)
     params.mediumTone = harmonics;
     params.highTone = harmonics;
     params.curve = &curve;
+    params.jobs = jobs;
     BenchHost host;
     CRenderRun run(host);
     run.SetParams(params);
-    const double start = CpuSeconds();
+    const double cpu = CpuSeconds();
+    const double wall = WallSeconds();
     run.RunMix();
-    const double took = CpuSeconds() - start;
+    const Took took{CpuSeconds() - cpu, WallSeconds() - wall};
     if (!host.completed)
         state.SkipWithError(("render failed: " + host.failure).c_str());
     return took;
+}
+
+double RenderSeconds(int entries, int harmonics, benchmark::State& state)
+{
+    return Render(entries, harmonics, 1, state).cpu;
 }
 
 // The per-frame sin() and pow() calls of a mix alone: 2 sines without harmonics, 6 with
@@ -202,11 +216,37 @@ void BM_RenderTenMinutes(benchmark::State& state)
     state.counters["ratio_to_floor"] = bestRender / bestFloor;
 }
 
-// Peak resident memory of the whole process after a one-hour mix (six ten-minute entries).
+// The default ten-minute mix with one job and with one per core, alternately, in wall-clock
+// seconds: the fastest of each, and how many times faster all cores are.
+void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
+{
+    const int cores = RenderWorkers::DefaultThreads();
+    double bestOne = 1e9;
+    double bestAll = 1e9;
+    double cpuAll = 1e9;
+    for (auto _ : state) {
+        bestOne = std::min(bestOne, Render(1, 0, 1, state).wall);
+        const Took all = Render(1, 0, cores, state);
+        state.SetIterationTime(all.wall);
+        if (all.wall < bestAll) {
+            bestAll = all.wall;
+            cpuAll = all.cpu;
+        }
+    }
+    state.counters["cores"] = cores;
+    state.counters["one_job_s"] = bestOne;
+    state.counters["all_cores_s"] = bestAll;
+    state.counters["all_cores_cpu_s"] = cpuAll;
+    state.counters["speed_up"] = bestOne / bestAll;
+}
+
+// Peak resident memory of the whole process after a one-hour mix (six ten-minute entries)
+// with `jobs` workers.
 void BM_OneHourMixPeakMemory(benchmark::State& state)
 {
+    const int jobs = static_cast<int>(state.range(0));
     for (auto _ : state)
-        state.SetIterationTime(RenderSeconds(6, 1, state));
+        state.SetIterationTime(Render(6, 1, jobs, state).wall);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -214,7 +254,13 @@ void BM_OneHourMixPeakMemory(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OneHourMixPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OneHourMixPeakMemory)
+    ->ArgName("jobs")
+    ->Arg(16)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_TenMinutesOneJobAndAllCores)->UseManualTime()->Iterations(5)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RenderTenMinutes)
     ->ArgName("harmonics")
     ->Arg(0)

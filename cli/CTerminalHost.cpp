@@ -2,7 +2,6 @@
 
 #include "cli/Interrupt.h"
 #include "cli/TerminalText.h"
-#include "engine/CRenderRun.h"
 #include "engine/StringTable.h"
 #include "platform/SystemServices.h"
 
@@ -56,13 +55,13 @@ int CTerminalHost::ExitCode() const
     return 128 + (InterruptSignal() != 0 ? InterruptSignal() : SIGINT);
 }
 
-void CTerminalHost::ShowMessage(int id, const std::string& text)
+void CTerminalHost::ShowMessage(int id, const std::string& text, const std::string& path)
 {
     EndProgressLine();
     m_bFailed = true;
     // The window names an entry by its title; the terminal by the path the user gave.
-    if (id == IDS_CANNOT_OPEN_INPUT && m_pRun != nullptr)
-        PrintError(LoadString(IDS_CANNOT_OPEN_INPUT) + EscapeForTerminal(m_pRun->GetFailedPath()));
+    if (id == IDS_CANNOT_OPEN_INPUT)
+        PrintError(LoadString(IDS_CANNOT_OPEN_INPUT) + EscapeForTerminal(path));
     else
         PrintError(EscapeForTerminal(OneLine(text)));
 }
@@ -71,11 +70,10 @@ void CTerminalHost::SetRemainingText(const std::string&)
 {
 }
 
-void CTerminalHost::UpdateProgress(int i, const std::string& name, int elapsed)
+void CTerminalHost::ShowProgress(int, const ProgressFigures& figures)
 {
-    if (!m_bShowProgress || m_pRun == nullptr)
+    if (!m_bShowProgress)
         return;
-    const ProgressFigures figures = m_pRun->GetProgressFigures(i, name, elapsed);
     std::string line = figures.completedText + "  " + figures.currentText + "  " +
                        figures.filesText + "  " + figures.elapsedText + "  left " +
                        figures.remainingText + "  " + EscapeForTerminal(figures.fileName);
@@ -85,10 +83,9 @@ void CTerminalHost::UpdateProgress(int i, const std::string& name, int elapsed)
     m_bLineOpen = true;
 }
 
-void CTerminalHost::PumpMessages()
+IRenderHost::Answer CTerminalHost::GoOnOrStop()
 {
-    if (Interrupted() && m_pRun != nullptr && m_pRun->IsRunning())
-        m_pRun->Stop();
+    return Interrupted() ? Answer::Stop : Answer::GoOn;
 }
 
 int64_t CTerminalHost::WallClockSeconds()

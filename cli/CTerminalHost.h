@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-class CRenderRun;
-
 // Hosts a render run in a terminal: messages on stderr, the progress line redrawn in
 // place on stderr when asked for, the completion on stdout (stderr while stdout carries
 // the mix), the stop signals (see Interrupt.h) as a confirmed cancel. File names are
@@ -15,7 +13,6 @@ class CTerminalHost : public IRenderHost
 public:
     CTerminalHost(bool showProgress, bool showCompletion);
 
-    void SetRun(CRenderRun* run) { m_pRun = run; }
     void SetCompletionStream(std::FILE* stream) { m_pCompletionStream = stream; }
 
     // 0 completed, 1 failed (a message was shown), 128 + the signal's number cancelled.
@@ -23,17 +20,16 @@ public:
     // Moves past a progress line still standing on the terminal.
     void EndProgressLine();
 
-    void ShowMessage(int id, const std::string& text) override;
+    void ShowMessage(int id, const std::string& text, const std::string& path) override;
     void SetRemainingText(const std::string& text) override;
-    void UpdateProgress(int i, const std::string& name, int elapsed) override;
-    void PumpMessages() override;
+    void ShowProgress(int i, const ProgressFigures& figures) override;
+    Answer GoOnOrStop() override;
     int64_t WallClockSeconds() override;
     void HideAndShowCompletion() override;
 
 private:
     int TerminalWidth() const;
 
-    CRenderRun* m_pRun = nullptr;
     std::FILE* m_pCompletionStream = stdout;
     bool m_bShowProgress;
     bool m_bShowCompletion;

@@ -1,16 +1,19 @@
 #include "cli/Interrupt.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
+// Read by every thread of a run; a lock-free atomic may be set from a signal handler.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnInterrupt(int signal)
 {
-    if (g_signal == 0)
-        g_signal = signal;
+    int none = 0;
+    g_signal.compare_exchange_strong(none, signal);
 }
 
 // A signal ignored when the program starts (nohup, a background job) stays ignored.
@@ -39,10 +42,10 @@ void InstallInterruptHandler()
 
 bool Interrupted()
 {
-    return g_signal != 0;
+    return g_signal.load() != 0;
 }
 
 int InterruptSignal()
 {
-    return g_signal;
+    return g_signal.load();
 }

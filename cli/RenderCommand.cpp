@@ -112,13 +112,13 @@ int RunRenderCommand(const RenderOptions& options)
     BuildMixCurve(DocumentOf(options), curve);
     MixParams params = MakeMixParams(options.output, playlist, options, curve);
     params.markEntries = params.markEntries || options.cues;
+    params.jobs = options.jobs;
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);
     if (options.output == kStandardOutputPath)
         host.SetCompletionStream(stderr); // stdout carries the mix
     CRenderRun run(host);
-    host.SetRun(&run);
     run.SetParams(params);
     if (Interrupted())
         return 128 + InterruptSignal();

@@ -11,9 +11,13 @@ namespace {
 struct IntOption
 {
     const char* name;
-    int MixSettings::*field;
+    int RenderOptions::*field;
     const IntSetting& setting;
 };
+
+// Not a setting of the mix: any number of threads writes the same file.
+const IntSetting kJobsSetting{1, RenderWorkers::kMaxThreads, RenderWorkers::DefaultThreads(),
+                              "threads"};
 
 const IntOption kIntOptions[] = {
     {"--fade", &MixSettings::fadeSeconds, kFadeSetting},
@@ -21,6 +25,7 @@ const IntOption kIntOptions[] = {
     {"--min-volume", &MixSettings::minVolume, kMinVolumeSetting},
     {"--dynamics", &MixSettings::dynamics, kDynamicsSetting},
     {"--beat", &MixSettings::flatBeatHz, kFlatBeatSetting},
+    {"--jobs", &RenderOptions::jobs, kJobsSetting},
 };
 
 const IntOption* FindIntOption(const std::string& name)
@@ -238,6 +243,11 @@ std::string UsageText()
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
            "  --cues                 mark where each entry starts in a WAV output too\n"
            "                         (a cue point labelled with its title)\n"
+           "  --jobs N               threads that mix, " +
+           range(kJobsSetting) + " (default: one per core, here " +
+           std::to_string(kJobsSetting.defaultValue) +
+           ");\n"
+           "                         every number writes the same file\n"
            "  --save MIX.velmira     write the mix the command line describes to a mix\n"
            "                         file instead of rendering it\n"
            "  -q, --quiet            no progress and no completion message\n"

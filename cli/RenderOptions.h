@@ -2,6 +2,7 @@
 
 #include "engine/CurvePoint.h"
 #include "engine/MixSettings.h"
+#include "engine/RenderWorkers.h"
 
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ struct RenderOptions : MixSettings
     std::string saveMix;             // --save: write this mix file instead of rendering
     bool quiet = false;
     bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)
-    Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
-    std::vector<CurvePoint> curvePoints; // y already divided by 30
+    int jobs = RenderWorkers::DefaultThreads(); // threads that mix
+    Beat beat = Beat::DefaultCurve;             // Flat also sets beatMode to BeatMode::Slider
+    std::vector<CurvePoint> curvePoints;        // y already divided by 30
 };
 
 enum class ParseStatus

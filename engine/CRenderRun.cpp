@@ -22,18 +22,6 @@ CRenderRun::CRenderRun(IRenderHost& host) : m_host(host)
 {
 }
 
-void CRenderRun::Stop()
-{
-    m_bRunning = 0;
-    m_bCancelled = 1;
-}
-
-ProgressFigures CRenderRun::GetProgressFigures(int i, const std::string& name, int elapsed) const
-{
-    return ProgressFigures::Make(m_nTotalCount, m_params.totalFrames, m_nFrameInEntry,
-                                 m_nEntryFrames, i, m_nEntries, name, elapsed);
-}
-
 std::string CRenderRun::GetEntryName(int i) const
 {
     return m_params.entries[static_cast<size_t>(i)].title;
@@ -43,33 +31,54 @@ void CRenderRun::RunMix()
 {
     m_bRunning = 1;
     m_bCancelled = 0;
+    m_bReported = false;
+    m_failedPath.clear();
+    m_bStopAnswered = false;
+    // What takes time to set up (the gain table, the workers' threads and chunks) is done
+    // before the clock starts, so that the first figures show no second gone by.
+    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    if (m_params.jobs > 1)
+        m_pWorkers = std::make_unique<RenderWorkers>(
+            m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
+            m_params.totalFrames, [this] { return AskHost(); });
     if (OpenOutput() != 0) {
         m_bRunning = 0;
+        m_pWorkers.reset();
         return;
     }
     m_timeStart = m_host.WallClockSeconds();
     m_bCrossActive = 0;
-    m_bHandedOver = 0;
+    m_plan = MixPlan(m_params.fadeSeconds);
     m_nEntries = static_cast<int>(m_params.entries.size());
     m_nLastShown = -1;
-    m_nFadeFrames = static_cast<uint32_t>(m_params.fadeSeconds) * kRate;
+    m_nFadeFrames = m_plan.FadeFrames();
     m_host.SetRemainingText("---");
     m_nTotalCount = 0;
-    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
     StartTone();
+    m_nFilling = 0;
+    m_nWritten = 0;
+    m_nQueued = 0;
+    m_bGap = false;
 
     // The total is tested before a frame is produced too: a total of 0 writes none.
     if (m_nTotalCount >= m_params.totalFrames)
         m_bRunning = 0;
-    for (int i = 0; i < m_nEntries && m_bRunning; ++i) {
-        if (RenderEntry(i) != 0) {
-            // Already reported.
-            m_bRunning = 0;
-            m_wavCurrent.Close();
-            m_wavNext.Close();
-            DiscardOutput();
-            return;
-        }
+    int failed = 0;
+    for (int i = 0; i < m_nEntries && m_bRunning && failed == 0; ++i)
+        failed = RenderEntry(i);
+    // The frames read before a failure are written as the one-thread run writes them.
+    if (m_pWorkers != nullptr && FlushChunks() != 0)
+        failed = 1;
+    m_pWorkers.reset();
+    if (m_bStopAnswered)
+        m_bCancelled = 1;
+    if (failed != 0) {
+        // Already reported.
+        m_bRunning = 0;
+        m_wavCurrent.Close();
+        m_wavNext.Close();
+        DiscardOutput();
+        return;
     }
     FinishOutput();
 }
@@ -115,7 +124,7 @@ int CRenderRun::OpenOutput()
     if (error == 0)
         return 0;
     DiscardOutput();
-    m_host.ShowMessage(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
+    Report(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
     return 1;
 }
 
@@ -138,14 +147,13 @@ void CRenderRun::FinishOutput()
         const int renameError = m_outFile.RenameOverTarget();
         if (renameError != 0) {
             m_outFile.Remove();
-            m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT,
-                               WithReason(IDS_CANNOT_WRITE_OUTPUT, renameError));
+            Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, renameError));
             return;
         }
     }
     if (failed != 0) {
         m_outFile.Remove();
-        m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, error));
+        Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, error));
         return;
     }
     if (!m_bCancelled)
@@ -157,9 +165,10 @@ void CRenderRun::FinishOutput()
 // cancelled one. True when so.
 bool CRenderRun::KeepFramesOfACancel()
 {
-    m_host.PumpMessages();
-    if (!m_bCancelled)
+    if (AskHost())
         return false;
+    m_bCancelled = 1;
+    m_bRunning = 0;
     const int64_t kept = m_pOut->KeepWrittenFrames(m_nTotalCount);
     if (kept < 0)
         return false;
@@ -190,9 +199,10 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     if (m_pOut->WriteFrame(out) != 0)
         return WriteFailed();
     if (m_nTotalCount % kProgressEvery == 0)
-        CheckProgress(i, name);
+        CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
     m_nTotalCount += 1;
-    m_host.PumpMessages();
+    if (!AskHost())
+        m_bRunning = 0;
     if (m_nTotalCount >= m_params.totalFrames)
         m_bRunning = 0;
     return 0;
@@ -202,23 +212,26 @@ int CRenderRun::RenderEntry(int i)
 {
     if (OpenEntry(i, m_wavCurrent) != 0)
         return 1;
-    m_nEntryFrames = OutputFramesOf(m_wavCurrent);
-    if (m_bHandedOver) {
-        // Continue where the cross-fade into this entry left it.
+    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(m_wavCurrent), i == m_nEntries - 1);
+    m_nEntryFrames = span.ownFrames;
+    // Continue where the cross-fade into this entry left it.
+    if (span.handedOver)
         m_wavCurrent.SetReadPos(m_nHandoverPos);
-        m_nEntryFrames = m_nEntryFrames > m_nFadeFrames ? m_nEntryFrames - m_nFadeFrames : 0;
-    }
     const std::string name = GetEntryName(i);
     m_level.Reset();
-    PlanCrossfade(i);
+    m_nCrossStart = span.crossStart;
+    m_bCrossActive = 0;
+    m_nFrameInEntry = 0;
+    if (m_pWorkers != nullptr)
+        FillingChunk(i).BeginEntry(i, m_nEntryFrames);
 
     for (m_nFrameInEntry = 0; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
-        if (ProduceFrame(i, name) != 0)
+        if ((m_pWorkers != nullptr ? QueueFrame(i) : ProduceFrame(i, name)) != 0)
             return 1;
 
     m_wavCurrent.Close();
-    m_bHandedOver = m_bCrossActive;
     if (m_bCrossActive) {
+        m_plan.HandOver();
         m_bCrossActive = 0;
         m_nHandoverPos = m_wavNext.GetReadPos();
         m_wavNext.Close();
@@ -226,12 +239,31 @@ int CRenderRun::RenderEntry(int i)
     return 0;
 }
 
-void CRenderRun::CheckProgress(int i, const std::string& name)
+void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInEntry,
+                               uint32_t entryFrames)
 {
     const int elapsed = static_cast<int>(m_host.WallClockSeconds() - m_timeStart);
     if (elapsed > m_nLastShown)
-        m_host.UpdateProgress(i, name, elapsed);
+        m_host.ShowProgress(i,
+                            ProgressFigures::Make(m_nTotalCount, m_params.totalFrames, frameInEntry,
+                                                  entryFrames, i, m_nEntries, name, elapsed));
     m_nLastShown = elapsed;
+}
+
+bool CRenderRun::AskHost()
+{
+    if (m_host.GoOnOrStop() == IRenderHost::Answer::GoOn)
+        return true;
+    m_bStopAnswered = true;
+    return false;
+}
+
+void CRenderRun::Report(int id, const std::string& text)
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    m_host.ShowMessage(id, text, m_failedPath);
 }
 
 int CRenderRun::OpenEntry(int i, CWaveFile& wav)
@@ -247,8 +279,7 @@ int CRenderRun::OpenEntry(int i, CWaveFile& wav)
     m_failedPath = entry.path;
     // The message names the entry as its text does after the time: two spaces, the title.
     const std::string text = entry.Text();
-    m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT,
-                       std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
+    Report(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
     return 1;
 }
 
@@ -260,29 +291,16 @@ uint32_t CRenderRun::OutputFramesOf(const CWaveFile& wav) const
     return frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
 }
 
-void CRenderRun::PlanCrossfade(int i)
-{
-    m_nCrossStart = kNoCrossfade;
-    m_bCrossActive = 0;
-    if (i >= m_nEntries - 1)
-        return;
-    // Whole seconds of this entry's own part; shorter than the fade: no cross-fade.
-    const uint32_t secs = m_nEntryFrames / kRate;
-    const auto fade = static_cast<uint32_t>(m_params.fadeSeconds);
-    if (secs >= fade)
-        m_nCrossStart = (secs - fade) * kRate;
-}
-
 int CRenderRun::StartCrossfade(int i)
 {
     m_bCrossActive = 1;
     if (OpenEntry(i + 1, m_wavNext) != 0)
         return 1;
-    if (OutputFramesOf(m_wavNext) < m_nFadeFrames) {
+    if (!m_plan.CrossesInto(OutputFramesOf(m_wavNext))) {
         // Shorter than the fade: no cross-fade; it will start at its first frame.
         m_wavNext.Close();
         m_bCrossActive = 0;
-        m_nCrossStart = kNoCrossfade;
+        m_nCrossStart = EntrySpan::kNoCrossfade;
     }
     return 0;
 }
@@ -306,14 +324,14 @@ int CRenderRun::ReadFailed(const CWaveFile& wav, const std::string& path)
     if (changed)
         return InputChanged(path);
     m_failedPath = path;
-    m_host.ShowMessage(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
+    Report(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
     return 1;
 }
 
 int CRenderRun::InputChanged(const std::string& path)
 {
     m_failedPath = path;
-    m_host.ShowMessage(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + path);
+    Report(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + path);
     return 1;
 }
 
@@ -322,9 +340,93 @@ int CRenderRun::WriteFailed()
 {
     if (KeepFramesOfACancel())
         return 0;
-    m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT,
-                       WithReason(IDS_CANNOT_WRITE_OUTPUT, m_pOut->GetError()));
+    Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, m_pOut->GetError()));
     return 1;
+}
+
+RenderChunk& CRenderRun::FillingChunk(int i)
+{
+    RenderChunk& chunk = m_pWorkers->Chunk(m_nFilling);
+    if (!chunk.IsBegun()) {
+        const RenderChunk* previous = m_nFilling > 0 ? &m_pWorkers->Chunk(m_nFilling - 1) : nullptr;
+        chunk.Begin(m_nQueued, m_tone, previous, {0, i, m_nFrameInEntry, m_nEntryFrames});
+    }
+    return chunk;
+}
+
+int CRenderRun::QueueFrame(int i)
+{
+    Frame music;
+    if (ReadMusicFrame(music, i) != 0)
+        return 1;
+    // The first figures go out as the first frame is read, as early as the one-thread run
+    // shows them: nothing is written yet either way.
+    if (m_nQueued == 0)
+        CheckProgress(i, GetEntryName(i), m_nFrameInEntry, m_nEntryFrames);
+    RenderChunk& chunk = FillingChunk(i);
+    chunk.Append(music);
+    m_nQueued += 1;
+    if (m_nQueued >= m_params.totalFrames)
+        m_bRunning = 0;
+    return chunk.IsFull() ? SubmitChunk() : 0;
+}
+
+int CRenderRun::SubmitChunk()
+{
+    m_tone.Skip(m_pWorkers->Chunk(m_nFilling).Count());
+    m_pWorkers->Submit(m_nFilling++);
+    // The workers ask the host as they render, so a stop comes after frames were rendered
+    // (the reader is held only by the ring).
+    if (m_pWorkers->IsStopped()) {
+        m_bRunning = 0;
+        return 0;
+    }
+    // Whatever is rendered goes out at once; with every chunk taken, the oldest is waited for.
+    const auto slots = static_cast<uint64_t>(m_pWorkers->Slots());
+    while (m_nWritten < m_nFilling && !m_bGap &&
+           (m_nFilling - m_nWritten == slots || m_pWorkers->IsRendered(m_nWritten)))
+        if (WriteChunk(m_nWritten) != 0)
+            return 1;
+    return 0;
+}
+
+int CRenderRun::WriteChunk(uint64_t n)
+{
+    const bool whole = m_pWorkers->WaitFor(n);
+    RenderChunk& chunk = m_pWorkers->Chunk(n);
+    const uint32_t count = chunk.Rendered();
+    for (uint32_t k = 0; k < count; ++k) {
+        if (m_pOut->WriteFrame(chunk.Output(k)) != 0) {
+            m_pWorkers->Stop();
+            m_bGap = true;
+            m_bRunning = 0;
+            return WriteFailed();
+        }
+        if (m_nTotalCount % kProgressEvery == 0 && m_nTotalCount != 0) {
+            const RenderChunk::Mark& mark = chunk.MarkOf(k);
+            CheckProgress(mark.entry, GetEntryName(mark.entry),
+                          mark.frameInEntry + (k - mark.offset), mark.entryFrames);
+        }
+        m_nTotalCount += 1;
+    }
+    chunk.Release();
+    ++m_nWritten;
+    // Stopped: every frame up to the first one not rendered is kept, nothing after it.
+    if (!whole) {
+        m_bGap = true;
+        m_bRunning = 0;
+    }
+    return 0;
+}
+
+int CRenderRun::FlushChunks()
+{
+    if (m_pWorkers->Chunk(m_nFilling).IsBegun())
+        m_pWorkers->Submit(m_nFilling++);
+    while (m_nWritten < m_nFilling && !m_bGap)
+        if (WriteChunk(m_nWritten) != 0)
+            return 1;
+    return 0;
 }
 
 namespace {

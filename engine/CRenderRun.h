@@ -8,10 +8,13 @@
 #include "engine/LevelFollower.h"
 #include "engine/LevelGain.h"
 #include "engine/MixParams.h"
+#include "engine/MixPlan.h"
 #include "engine/MixSettings.h"
 #include "engine/ProgressFigures.h"
+#include "engine/RenderWorkers.h"
 #include "platform/TempFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,9 +22,11 @@
 class IRenderHost;
 
 // One render run: walks the playlist, cross-fades each entry into the next, mixes the
-// beat tone under the music and writes the output file, in one pass on the caller's
-// thread. The host (the mixing window, or the terminal) shows its messages and
-// progress and lets its events through while the run goes on.
+// beat tone under the music and writes the output file, in one pass. With one job the
+// caller's thread makes every frame in turn; with more, it reads the music into chunks,
+// a pool of workers mixes them, and it writes them in order. Both give the same bytes.
+// The host (the mixing window, or the terminal) is told the run's messages and progress
+// and answers whether to go on.
 //
 // A file output is written to a temporary file beside it and renamed over it when the
 // run completes or is cancelled; after a failure the temporary file is removed and an
@@ -44,13 +49,9 @@ public:
     void RunMix();
 
     bool IsRunning() const { return m_bRunning != 0; }
-    // A confirmed cancel: the frame in hand is written and counted, then the run
-    // finishes a valid output file and shows no completion.
-    void Stop();
+    // The host answered Stop: the run finished a valid output file of the frames rendered
+    // until then and showed no completion.
     bool WasCancelled() const { return m_bCancelled != 0; }
-
-    // The figures and texts of the progress display for UpdateProgress(i, name, elapsed).
-    ProgressFigures GetProgressFigures(int i, const std::string& name, int elapsed) const;
 
     // The input the last message concerns (the entry that could not be opened or read).
     const std::string& GetFailedPath() const { return m_failedPath; }
@@ -60,12 +61,14 @@ public:
 
 private:
     static constexpr int kRate = kOutputRate;
-    static constexpr uint32_t kNoCrossfade = 0xFFFFFFFFu;
     static constexpr uint32_t kProgressEvery = 22050;
+    // Frames of one chunk of a run in parts (about 1.5 s), and chunks per worker in the
+    // ring: one rendered, one waiting.
+    static constexpr uint32_t kChunkFrames = 65536;
+    static constexpr int kChunksPerWorker = 2;
 
     int RenderEntry(int i);
     int OpenEntry(int i, CWaveFile& wav);
-    void PlanCrossfade(int i);
     int ReadMusicFrame(Frame& out, int i);
     int StartCrossfade(int i);
     int MixInNextEntry(Frame& music, int i);
@@ -77,7 +80,15 @@ private:
     void DiscardOutput();
     Frame CrossfadeFrame(Frame cur, Frame nxt) const;
     int ProduceFrame(int i, const std::string& name);
-    void CheckProgress(int i, const std::string& name);
+    void CheckProgress(int i, const std::string& name, uint32_t frameInEntry, uint32_t entryFrames);
+    bool AskHost();
+    void Report(int id, const std::string& text);
+    // A run in parts: the music of output frames goes into chunks, which are written in order.
+    RenderChunk& FillingChunk(int i);
+    int QueueFrame(int i);
+    int SubmitChunk();
+    int WriteChunk(uint64_t n);
+    int FlushChunks();
     void StartTone();
     void FinishOutput();
     uint32_t OutputFramesOf(const CWaveFile& wav) const;
@@ -97,13 +108,22 @@ private:
     uint32_t m_nTotalCount = 0; // output frames written so far
     int m_nEntries = 0;
     uint32_t m_nFadeFrames = 0;
-    uint32_t m_nCrossStart = kNoCrossfade;
+    uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
     int m_bCrossActive = 0;
     LevelFollower m_level;
     LevelGain m_gain;      // filled once per run: the blend settings hold for the whole mix
     int m_nLastShown = -1; // elapsed seconds at the last progress check
-    CToneGenerator m_tone;
-    int m_bHandedOver = 0; // the current entry was cross-faded into by the one before
+    CToneGenerator m_tone; // in a run in parts: placed at the first frame of the next chunk
+    MixPlan m_plan{0};
     int m_bCancelled = 0;
+    bool m_bReported = false; // a message was shown
+    std::atomic<bool> m_bStopAnswered{false};
     std::string m_failedPath;
+
+    // A run in parts only.
+    std::unique_ptr<RenderWorkers> m_pWorkers;
+    uint64_t m_nFilling = 0; // the chunk being filled
+    uint64_t m_nWritten = 0; // chunks written
+    uint32_t m_nQueued = 0;  // output frames read into chunks
+    bool m_bGap = false;     // a chunk was left unrendered: nothing after it is written
 };

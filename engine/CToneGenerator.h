@@ -11,6 +11,7 @@
 // cycles, and restarts its phase at 0 there.
 //
 // Usage: set the six caller fields, Start once, then NextFrame once per output frame of the mix.
+// Skip moves a copy to any later frame exactly, so that several threads can each render a part.
 class CToneGenerator
 {
 public:
@@ -23,6 +24,14 @@ public:
 
     void Start();
     void NextFrame(double* left, double* right);
+    // Leaves the generator exactly as `frames` calls of NextFrame would, without making their
+    // samples: the left channel is a function of the frame alone, and the right channel's state
+    // changes only at its upward crossings, which are found from the period and confirmed with
+    // the very sines NextFrame would take there.
+    void Skip(uint32_t frames);
+
+    // Every member, the caller fields included.
+    bool operator==(const CToneGenerator& other) const = default;
 
     // kBeatScaleHz times the curve value at mix position x.
     double GetBeatFrequency(double x) const;
@@ -39,6 +48,12 @@ private:
     // every partial of a frame multiplies the same time instead of dividing again.
     void SetFrame(uint32_t n);
     void SetRightFrame(uint32_t n);
+    // The right fundamental at counter j of the frequency in use, as RightSine(1) takes it.
+    double RightFundamentalAt(uint32_t j) const;
+    // Frames from now to the next frame whose right fundamental crosses zero upwards, if it
+    // comes within `limit` frames; otherwise `limit`.
+    uint32_t FramesToCrossing(uint32_t limit) const;
+    bool IsCrossing(uint32_t j) const;
 
     double m_dBeat = 0.0;  // Hz, the curve's beat at the frame of the last re-tune
     uint32_t m_nFrame = 0; // frames since Start

@@ -8,7 +8,6 @@
 #include "ui/SkinLook.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -23,9 +22,25 @@ CMixingDlg::CMixingDlg(QWidget* owner) : QDialog(owner)
                    Qt::WindowCloseButtonHint);
     setWindowIcon(res::LoadAppIcon());
     CreateControls();
+    qRegisterMetaType<ProgressFigures>();
+    connect(this, &CMixingDlg::messageTold, this, &CMixingDlg::OnMessage, Qt::QueuedConnection);
+    connect(this, &CMixingDlg::remainingTextTold, this, &CMixingDlg::OnRemainingText,
+            Qt::QueuedConnection);
+    connect(this, &CMixingDlg::progressTold, this, &CMixingDlg::OnProgress, Qt::QueuedConnection);
+    connect(this, &CMixingDlg::completionTold, this, &CMixingDlg::OnCompletion,
+            Qt::QueuedConnection);
+    connect(this, &CMixingDlg::runEnded, this, &CMixingDlg::OnRunEnded, Qt::QueuedConnection);
 }
 
-CMixingDlg::~CMixingDlg() = default;
+CMixingDlg::~CMixingDlg()
+{
+    if (!m_thread.joinable())
+        return;
+    // Closed with the run still going (a confirmed cancel): it stops and finishes the file.
+    m_bStop = true;
+    EndQuestion();
+    m_thread.join();
+}
 
 void CMixingDlg::CreateControls()
 {
@@ -127,9 +142,12 @@ void CMixingDlg::OnTimer()
 {
     killTimer(m_nStartTimer);
     m_nStartTimer = 0;
+    m_params.jobs = RenderWorkers::DefaultThreads();
     m_run.SetParams(m_params);
-    m_run.RunMix();
-    done(QDialog::Rejected);
+    m_thread = std::thread([this] {
+        m_run.RunMix();
+        emit runEnded();
+    });
 }
 
 void CMixingDlg::OnOK()
@@ -138,16 +156,48 @@ void CMixingDlg::OnOK()
 
 void CMixingDlg::OnCancel()
 {
-    if (!m_run.IsRunning())
+    if (!m_bRunning)
         return;
-    if (CMessageBox::ShowString(this, IDS_CONFIRM_CANCEL, MessageKind::Question) !=
-        MessageAnswer::Yes)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bAsking = true;
+    }
+    m_bQuestionUp = true;
+    const MessageAnswer answer =
+        CMessageBox::ShowString(this, IDS_CONFIRM_CANCEL, MessageKind::Question);
+    m_bQuestionUp = false;
+    // The run may have reached its end while the question was up: its end is then waiting.
+    const bool stop = answer == MessageAnswer::Yes && m_afterQuestion.empty();
+    m_bStop = stop;
+    EndQuestion();
+    if (stop) {
+        // The run keeps what is rendered and finishes the file; the destructor waits for it.
+        m_bRunning = false;
+        m_bEnded = true;
+        done(QDialog::Rejected);
         return;
-    // The run may have reached its end while the question was up.
-    if (!m_run.IsRunning())
-        return;
-    m_run.Stop();
-    done(QDialog::Rejected);
+    }
+    std::vector<std::function<void()>> steps;
+    steps.swap(m_afterQuestion);
+    for (const std::function<void()>& step : steps)
+        step();
+}
+
+void CMixingDlg::EndQuestion()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bAsking = false;
+    }
+    m_answered.notify_all();
+}
+
+void CMixingDlg::AfterQuestion(std::function<void()> step)
+{
+    if (m_bQuestionUp)
+        m_afterQuestion.push_back(std::move(step));
+    else
+        step();
 }
 
 void CMixingDlg::accept()
@@ -162,11 +212,11 @@ void CMixingDlg::reject()
 
 void CMixingDlg::keyPressEvent(QKeyEvent* event)
 {
-    // No keyboard shortcut of the dialog is active while the run lets events through;
-    // before it, Escape reaches OnCancel, which then does nothing.
+    // No keyboard shortcut of the dialog is active while the run goes on; before it,
+    // Escape reaches OnCancel, which then does nothing.
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (!m_run.IsRunning())
+        if (!m_bRunning)
             OnCancel();
         return;
     case Qt::Key_Enter:
@@ -184,35 +234,28 @@ void CMixingDlg::closeEvent(QCloseEvent* event)
     OnCancel();
 }
 
-void CMixingDlg::ShowMessage(int /*id*/, const std::string& text)
+void CMixingDlg::ShowMessage(int /*id*/, const std::string& text, const std::string& /*path*/)
 {
-    CMessageBox::Show(this, QString::fromStdString(text), MessageKind::Warning);
+    emit messageTold(QString::fromStdString(text));
 }
 
 void CMixingDlg::SetRemainingText(const std::string& text)
 {
-    m_strRemaining = QString::fromStdString(text);
-    m_labelRemaining->setText(m_strRemaining);
+    emit remainingTextTold(QString::fromStdString(text));
 }
 
-void CMixingDlg::UpdateProgress(int i, const std::string& name, int elapsed)
+void CMixingDlg::ShowProgress(int, const ProgressFigures& figures)
 {
-    const ProgressFigures figures = m_run.GetProgressFigures(i, name, elapsed);
-    m_progressTotal->setValue(figures.completed);
-    m_progressCurrent->setValue(figures.current);
-    m_strCompleted = QString::fromStdString(figures.completedText);
-    m_strCurrent = QString::fromStdString(figures.currentText);
-    m_strFiles = QString::fromStdString(figures.filesText);
-    m_strFileName = QString::fromStdString(figures.fileName);
-    m_strElapsed = QString::fromStdString(figures.elapsedText);
-    m_strRemaining = QString::fromStdString(figures.remainingText);
-    DoDataExchange();
+    emit progressTold(figures);
 }
 
-void CMixingDlg::PumpMessages()
+IRenderHost::Answer CMixingDlg::GoOnOrStop()
 {
-    if (m_pump.Due())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (m_bAsking) {
+        std::unique_lock lock(m_mutex);
+        m_answered.wait(lock, [this] { return !m_bAsking; });
+    }
+    return m_bStop ? Answer::Stop : Answer::GoOn;
 }
 
 int64_t CMixingDlg::WallClockSeconds()
@@ -222,6 +265,49 @@ int64_t CMixingDlg::WallClockSeconds()
 
 void CMixingDlg::HideAndShowCompletion()
 {
-    hide();
-    CMessageBox::ShowString(parentWidget(), IDS_MIX_COMPLETED, MessageKind::Warning);
+    emit completionTold();
+}
+
+void CMixingDlg::OnMessage(const QString& text)
+{
+    AfterQuestion([this, text] { CMessageBox::Show(this, text, MessageKind::Warning); });
+}
+
+void CMixingDlg::OnRemainingText(const QString& text)
+{
+    m_strRemaining = text;
+    m_labelRemaining->setText(m_strRemaining);
+}
+
+void CMixingDlg::OnCompletion()
+{
+    AfterQuestion([this] {
+        hide();
+        CMessageBox::ShowString(parentWidget(), IDS_MIX_COMPLETED, MessageKind::Warning);
+    });
+}
+
+void CMixingDlg::OnRunEnded()
+{
+    AfterQuestion([this] {
+        m_thread.join();
+        m_bRunning = false;
+        m_bEnded = true;
+        done(QDialog::Rejected);
+    });
+}
+
+void CMixingDlg::OnProgress(const ProgressFigures& figures)
+{
+    // The window takes the run as started with its first figures, made at its first frame.
+    m_bRunning = !m_bEnded;
+    m_progressTotal->setValue(figures.completed);
+    m_progressCurrent->setValue(figures.current);
+    m_strCompleted = QString::fromStdString(figures.completedText);
+    m_strCurrent = QString::fromStdString(figures.currentText);
+    m_strFiles = QString::fromStdString(figures.filesText);
+    m_strFileName = QString::fromStdString(figures.fileName);
+    m_strElapsed = QString::fromStdString(figures.elapsedText);
+    m_strRemaining = QString::fromStdString(figures.remainingText);
+    DoDataExchange();
 }

@@ -3,19 +3,26 @@
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
 #include "engine/MixParams.h"
-#include "engine/PumpCounter.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 // The modal window that stands over the main window while a mix is rendered. It starts
-// the render run by itself 100 ms after it opens, runs it on this thread, shows the
-// progress of the current entry and of the whole mix and offers Cancel with a question.
-// It ends itself when the run ends, whichever way.
+// the render run by itself 100 ms after it opens, on a thread of its own with a worker
+// per core, shows the progress of the current entry and of the whole mix from the run's
+// signals and offers Cancel with a question, which holds the run while it is up. It ends
+// itself when the run ends, whichever way.
 class CMixingDlg : public QDialog, public IRenderHost
 {
     Q_OBJECT
@@ -27,12 +34,16 @@ public:
     // Runs the window modally; always returns the cancel result.
     int DoModal();
 
-    bool IsRunning() const { return m_run.IsRunning(); }
+    // From the run's first figures until the window has taken in its end (or a confirmed
+    // cancel).
+    bool IsRunning() const { return m_bRunning; }
 
-    void ShowMessage(int id, const std::string& text) override;
+    // Called on the run's threads: each hands what it tells to this window's thread as a
+    // signal; GoOnOrStop holds the caller while the cancel question is up.
+    void ShowMessage(int id, const std::string& text, const std::string& path) override;
     void SetRemainingText(const std::string& text) override;
-    void UpdateProgress(int i, const std::string& name, int elapsed) override;
-    void PumpMessages() override;
+    void ShowProgress(int i, const ProgressFigures& figures) override;
+    Answer GoOnOrStop() override;
     int64_t WallClockSeconds() override;
     void HideAndShowCompletion() override;
 
@@ -42,6 +53,14 @@ public:
 public slots:
     void accept() override;
     void reject() override;
+
+signals:
+    // What the run tells, on its way to this window's thread.
+    void messageTold(const QString& text);
+    void remainingTextTold(const QString& text);
+    void progressTold(const ProgressFigures& figures);
+    void completionTold();
+    void runEnded();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -57,6 +76,16 @@ private:
     void OnTimer();
     void OnOK();
     void OnCancel();
+    void OnMessage(const QString& text);
+    void OnRemainingText(const QString& text);
+    void OnProgress(const ProgressFigures& figures);
+    void OnCompletion();
+    void OnRunEnded();
+    // Runs step now, or once the cancel question is answered: nothing the run tells comes
+    // up over the question.
+    void AfterQuestion(std::function<void()> step);
+    // Lets run threads held at the question go on (with m_bStop telling them whether to).
+    void EndQuestion();
 
     QProgressBar* m_progressCurrent = nullptr;
     QProgressBar* m_progressTotal = nullptr;
@@ -76,6 +105,19 @@ private:
     QPushButton* m_btnCancel = nullptr;
 
     int m_nStartTimer = 0;
-    PumpCounter m_pump;
+    bool m_bRunning = false;
+    bool m_bEnded = false;
+    bool m_bQuestionUp = false;
+    std::vector<std::function<void()>> m_afterQuestion;
+
+    // Shared with the run's threads.
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bAsking{false};
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+
     CRenderRun m_run{*this};
+    std::thread m_thread; // the run's; joined before anything it uses goes
 };
+
+Q_DECLARE_METATYPE(ProgressFigures)

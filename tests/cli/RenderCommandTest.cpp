@@ -180,10 +180,10 @@ std::string WritePattern(const fixture::TempDir& dir, const std::string& name, i
 class QuietHost : public IRenderHost
 {
 public:
-    void ShowMessage(int, const std::string&) override { ++messages; }
+    void ShowMessage(int, const std::string&, const std::string&) override { ++messages; }
     void SetRemainingText(const std::string&) override {}
-    void UpdateProgress(int, const std::string&, int) override {}
-    void PumpMessages() override {}
+    void ShowProgress(int, const ProgressFigures&) override {}
+    Answer GoOnOrStop() override { return Answer::GoOn; }
     int64_t WallClockSeconds() override { return 0; }
     void HideAndShowCompletion() override { ++completions; }
     int messages = 0;

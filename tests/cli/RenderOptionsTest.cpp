@@ -31,11 +31,11 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
 {
     RenderOptions options;
     std::string error;
-    ASSERT_EQ(
-        Parse({"a.wav", "--fade=0", "--carrier", "200", "--min-volume=100", "--dynamics", "0",
-               "--medium", "--high", "--beat", "30", "-q", "--output=o.wav", "--", "-dash.wav"},
-              options, error),
-        ParseStatus::Render)
+    ASSERT_EQ(Parse({"a.wav", "--fade=0", "--carrier", "200", "--min-volume=100", "--dynamics", "0",
+                     "--medium", "--high", "--beat", "30", "-q", "--jobs=3", "--output=o.wav", "--",
+                     "-dash.wav"},
+                    options, error),
+              ParseStatus::Render)
         << error;
     EXPECT_EQ(options.output, "o.wav");
     EXPECT_EQ(options.inputs, (std::vector<std::string>{"a.wav", "-dash.wav"}));
@@ -48,6 +48,7 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_TRUE(options.quiet);
     EXPECT_EQ(options.beat, RenderOptions::Beat::Flat);
     EXPECT_EQ(options.flatBeatHz, 30);
+    EXPECT_EQ(options.jobs, 3);
 
     RenderOptions curved;
     ASSERT_EQ(Parse({"-o", "o.wav", "--curve", "0:4,0.5:30,1:0", "a.wav"}, curved, error),
@@ -80,6 +81,8 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
         {{"-o", "o.wav", "--beat", "4.5", "a.wav"},
          "--beat takes a whole number of Hz from 0 to 30"},
         {{"-o", "o.wav", "--beat", "4", "--curve", "0:1,1:1", "a.wav"}, "give the beat once"},
+        {{"-o", "o.wav", "--jobs", "0", "a.wav"},
+         "--jobs takes a whole number of threads from 1 to 64, not '0'"},
         {{"-o", "o.wav", "--curve", "0:1", "a.wav"}, "--curve: "},
         {{"-o", "o.wav", "--medium=1", "a.wav"}, "--medium takes no value"},
         {{"-o", "o.wav", "--loud", "a.wav"}, "unknown option '--loud'"},

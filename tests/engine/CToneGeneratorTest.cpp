@@ -191,4 +191,92 @@ TEST(ToneGenerator, BeatFrequencyIsThirtyTimesTheCurve)
     EXPECT_EQ(tone.GetBeatFrequency(1.5), 0.0);
 }
 
+CToneGenerator Started(const CBeatCurve& curve, int carrier, int medium, int high,
+                       uint32_t totalFrames)
+{
+    CToneGenerator tone;
+    tone.m_nSampleRate = 44100;
+    tone.m_nCarrier = carrier;
+    tone.m_bMediumTone = medium;
+    tone.m_bHighTone = high;
+    tone.m_pCurve = &curve;
+    tone.m_nTotalFrames = totalFrames;
+    tone.Start();
+    return tone;
+}
+
+TEST(ToneGenerator, SkipLeavesTheStateFrameByFrameStepsLeave)
+{
+    CBeatCurve standard;
+    BuildDefaultCurve(standard);
+    CBeatCurve zero;
+    CBeatCurve steps; // vertical steps up and down within the first tenth of a second
+    steps.SetConstant(0.1);
+    for (const CurvePoint p : {CurvePoint{0.02, 0.1}, CurvePoint{0.02, 1.0}, CurvePoint{0.05, 1.0},
+                               CurvePoint{0.05, 0.0}})
+        steps.InsertPoint(&p);
+    struct Case
+    {
+        const char* name;
+        const CBeatCurve* curve;
+        int carrier, medium, high;
+        uint32_t totalFrames;
+        bool zeroCrossingSamples; // some crossing sample within 1e-12 of zero, not 0 itself
+    };
+    constexpr uint32_t kFrames = 120000;
+    const Case cases[] = {
+        {"default curve", &standard, 110, 0, 0, kTenMinutes, false},
+        {"default curve, short mix", &standard, 157, 1, 0, kFrames, false},
+        {"exact zeros: 100 Hz at 0 Hz beat", &zero, 100, 0, 1, kTenMinutes, true},
+        {"steps", &steps, 200, 1, 1, 2 * kFrames, false},
+        {"past the end of the mix", &standard, 123, 0, 0, kFrames / 3, false},
+        {"no total", &standard, 189, 1, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CToneGenerator stepped = Started(*c.curve, c.carrier, c.medium, c.high, c.totalFrames);
+        std::vector<CToneGenerator> states; // the state before each frame
+        std::vector<uint32_t> retunes;
+        bool tinyCrossing = false;
+        double prevRight = -1.0;
+        for (uint32_t n = 0; n < kFrames; ++n) {
+            states.push_back(stepped);
+            Output o{};
+            stepped.NextFrame(&o.left, &o.right);
+            // With no harmonics the right sample is the fundamental: 0.0 twice at a re-tune.
+            if (c.medium == 0 && c.high == 0 && n > 0 && o.right == 0.0 && prevRight < 0.0)
+                retunes.push_back(n);
+            if (prevRight < 0.0 && o.right > 0.0 && o.right < 1e-12)
+                tinyCrossing = true;
+            prevRight = o.right;
+        }
+        states.push_back(stepped);
+        EXPECT_EQ(tinyCrossing, c.zeroCrossingSamples);
+
+        // Placed from the start at frames of every kind: re-tunes and their neighbours, and
+        // an irregular spread.
+        std::vector<uint32_t> at = {0,   1,   2,   3,    4,    5,    339,
+                                    340, 441, 442, 3392, 3393, 3394, kFrames};
+        for (const uint32_t n : retunes)
+            if (n + 2 <= kFrames)
+                at.insert(at.end(), {n - 1, n, n + 1, n + 2});
+        EXPECT_EQ(retunes.empty(), c.medium != 0 || c.high != 0);
+        for (uint32_t n = 7; n < kFrames; n += 1009)
+            at.push_back(n);
+        for (const uint32_t n : at) {
+            CToneGenerator placed = Started(*c.curve, c.carrier, c.medium, c.high, c.totalFrames);
+            placed.Skip(n);
+            ASSERT_TRUE(placed == states[n]) << "placed at frame " << n;
+        }
+        // Placed chunk after chunk, as a render in parts does.
+        for (const uint32_t chunk : {1u, 2u, 3u, 340u, 3393u, 4410u, 44100u}) {
+            CToneGenerator placed = Started(*c.curve, c.carrier, c.medium, c.high, c.totalFrames);
+            for (uint32_t n = 0; n + chunk <= kFrames; n += chunk) {
+                ASSERT_TRUE(placed == states[n]) << "chunks of " << chunk << " at frame " << n;
+                placed.Skip(chunk);
+            }
+        }
+    }
+}
+
 } // namespace

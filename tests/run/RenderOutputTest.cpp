@@ -6,6 +6,8 @@
 #include "support/FfmpegDecode.h"
 #include "support/WavFixture.h"
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,24 +16,20 @@ using model::Frames;
 
 constexpr uint32_t kRate = 44100;
 
-// Counts what the run reports and confirms a cancel at a given pump.
+// Counts what the run reports and answers Stop at a given question (asked from the
+// workers' threads too in a run in parts).
 class CancellingHost : public IRenderHost
 {
 public:
-    CRenderRun* run = nullptr;
-    uint64_t pumps = 0;
+    std::atomic<uint64_t> pumps = 0;
     uint64_t cancelAtPump = 0; // 0: never
     int messages = 0;
     int completions = 0;
 
-    void ShowMessage(int, const std::string&) override { ++messages; }
+    void ShowMessage(int, const std::string&, const std::string&) override { ++messages; }
     void SetRemainingText(const std::string&) override {}
-    void UpdateProgress(int, const std::string&, int) override {}
-    void PumpMessages() override
-    {
-        if (++pumps == cancelAtPump)
-            run->Stop();
-    }
+    void ShowProgress(int, const ProgressFigures&) override {}
+    Answer GoOnOrStop() override { return ++pumps == cancelAtPump ? Answer::Stop : Answer::GoOn; }
     int64_t WallClockSeconds() override { return 0; }
     void HideAndShowCompletion() override { ++completions; }
 };
@@ -73,7 +71,6 @@ protected:
     RenderOutputTest()
     {
         BuildDefaultCurve(curve);
-        host.run = &run;
         params.curve = &curve;
     }
 
@@ -212,6 +209,43 @@ TEST_F(RenderOutputTest, FlacOutputHoldsTheWavsFramesAndTheEntriesAsChapters)
     }
     EXPECT_TRUE(wav.chapters.empty());
     EXPECT_EQ(flac.chapters, (std::vector<fixture::Chapter>{{0, "One"}, {2000, "Two"}}));
+}
+
+// The sink writes what the single writer hands it in order, so every kind of output, its
+// entry marks and its planned size fields come out the same at any number of jobs.
+TEST_F(RenderOutputTest, EveryNumberOfJobsWritesTheSameMarkedWavRf64AndFlac)
+{
+    AddEntry("First", model::Pattern(3 * kRate, 1));
+    AddEntry("Second", model::Pattern(4 * kRate + 777, 2));
+    AddEntry("Third", model::Pattern(kRate, 3));
+    params.fadeSeconds = 1;
+    params.markEntries = true;
+    struct Case
+    {
+        const char* output;
+        uint32_t totalFrames; // past the WAV size fields: RF64
+    };
+    const Case cases[] = {
+        {"mix.wav", 6 * kRate},
+        {"long.wav", 24348 * kRate},
+        {"mix.flac", 6 * kRate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        params.totalFrames = c.totalFrames;
+        fixture::Bytes reference;
+        for (const int jobs : {1, 3}) {
+            params.jobs = jobs;
+            Run(c.output);
+            if (jobs == 1)
+                reference = fixture::ReadBytes(params.outputPath);
+            else
+                EXPECT_TRUE(fixture::ReadBytes(params.outputPath) == reference) << jobs;
+        }
+        EXPECT_GT(reference.size(), 4 * size_t{kRate});
+    }
+    EXPECT_EQ(host.completions, 6);
+    EXPECT_EQ(host.messages, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/WavFixture.h"
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -28,11 +29,10 @@ struct Update
 };
 
 // A host that records what the run tells it; its clock advances clockStep seconds at
-// every progress update, and it can confirm a cancel at a given pump.
+// every progress update, and it can confirm a cancel at a given question.
 class RecordingHost : public IRenderHost
 {
 public:
-    CRenderRun* run = nullptr;
     std::vector<std::string> messages;
     std::vector<int> messageIds;
     std::vector<std::string> remainingTexts;
@@ -44,23 +44,23 @@ public:
     int64_t clockStep = 0;
     int completions = 0;
 
-    void ShowMessage(int id, const std::string& text) override
+    void ShowMessage(int id, const std::string& text, const std::string&) override
     {
         messageIds.push_back(id);
         messages.push_back(text);
     }
     void SetRemainingText(const std::string& text) override { remainingTexts.push_back(text); }
-    void UpdateProgress(int i, const std::string& name, int elapsed) override
+    void ShowProgress(int i, const ProgressFigures& figures) override
     {
-        updates.push_back({i, run->GetProgressFigures(i, name, elapsed)});
+        updates.push_back({i, figures});
         clock += clockStep;
     }
-    void PumpMessages() override
+    Answer GoOnOrStop() override
     {
-        if (++pumps == cancelAtPump)
-            run->Stop();
+        const bool stop = ++pumps == cancelAtPump;
         if (onPump)
             onPump(pumps);
+        return stop ? Answer::Stop : Answer::GoOn;
     }
     int64_t WallClockSeconds() override { return clock; }
     void HideAndShowCompletion() override { ++completions; }
@@ -74,7 +74,6 @@ protected:
         BuildDefaultCurve(curve);
         params.outputPath = dir.Path("out.wav");
         params.curve = &curve;
-        host.run = &run;
     }
 
     void AddEntry(const std::string& title, const fixture::Bytes& wav)
@@ -483,6 +482,186 @@ TEST_F(RenderRunTest, FailedWriteStopsTheRunWithItsReasonAndLeavesTheOutputAsItW
         EXPECT_EQ(host.completions, 0);
         EXPECT_LT(host.pumps, 2u * kRate);
         ExpectOutputAsItWas(c.before);
+    }
+}
+
+// Samples of a file at another rate, channel count and width: a walk per seed.
+fixture::Bytes LowRateWav(int channels, int rate, int bits, int frames, int seed)
+{
+    std::vector<int> samples;
+    const int range = bits == 8 ? 256 : 65536;
+    const int offset = bits == 8 ? 0 : 32768;
+    for (int k = 0; k < frames * channels; ++k)
+        samples.push_back((k * (13 + seed) + 977 * seed) % range - offset);
+    return fixture::BuildWav(channels, rate, bits, samples);
+}
+
+// A host that may be asked from several threads at once; it answers Stop from the
+// stopAt-th question on (0: never) and its clock advances a second at every update.
+class ThreadSafeHost : public IRenderHost
+{
+public:
+    explicit ThreadSafeHost(uint64_t stopAt = 0) : m_nStopAt(stopAt) {}
+
+    void ShowMessage(int, const std::string& text, const std::string&) override
+    {
+        messages.push_back(text);
+    }
+    void SetRemainingText(const std::string&) override {}
+    void ShowProgress(int i, const ProgressFigures& figures) override
+    {
+        updates.push_back({i, figures});
+        ++clock;
+    }
+    Answer GoOnOrStop() override
+    {
+        return m_nStopAt != 0 && ++m_nAsked >= m_nStopAt ? Answer::Stop : Answer::GoOn;
+    }
+    int64_t WallClockSeconds() override { return clock; }
+    void HideAndShowCompletion() override { ++completions; }
+
+    std::vector<std::string> messages;
+    std::vector<Update> updates;
+    int64_t clock = 0;
+    int completions = 0;
+
+private:
+    uint64_t m_nStopAt;
+    std::atomic<uint64_t> m_nAsked{0};
+};
+
+TEST_F(RenderRunTest, EveryNumberOfJobsWritesTheSameBytes)
+{
+    CBeatCurve steps; // steps up and down early in the mix, and a step at its end
+    steps.SetConstant(0.2);
+    for (const CurvePoint p : {CurvePoint{0.1, 0.2}, CurvePoint{0.1, 1.0}, CurvePoint{0.3, 1.0},
+                               CurvePoint{0.3, 0.0}, CurvePoint{0.99, 0.5}, CurvePoint{0.99, 0.9}})
+        steps.InsertPoint(&p);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> entries;
+        int fade;
+        int harmonics;
+        const CBeatCurve* curve;
+        int64_t total; // frames; -1: the playlist's whole length
+    };
+    const Case cases[] = {
+        {"every rate, cross-fades with fractions",
+         [this] {
+             AddEntry("a", model::Pattern(3 * kRate + 777, 1));
+             AddEntry("b", LowRateWav(1, 22050, 8, 22050 * 5 / 2, 2));
+             AddEntry("c", LowRateWav(2, 11025, 16, 11025 * 3 + 5, 3));
+             AddEntry("d", model::Pattern(2 * kRate, 4));
+         },
+         1, 0, &curve, -1},
+        {"fade 0 with fractions of a second",
+         [this] {
+             AddEntry("a", model::Pattern(2 * kRate + 1000, 1));
+             AddEntry("b", model::Pattern(kRate + 30000, 2));
+             AddEntry("c", model::Pattern(2 * kRate, 3));
+         },
+         0, 0, &curve, -1},
+        {"fade 20: entries too short to cross-fade",
+         [this] {
+             AddEntry("a", model::Pattern(3 * kRate, 1));
+             AddEntry("b", model::Pattern(2 * kRate + 5, 2));
+         },
+         20, 0, &curve, -1},
+        {"harmonics on a curve with steps, own parts shorter than the fade",
+         [this] {
+             AddEntry("a", model::Pattern(4 * kRate, 1));
+             AddEntry("b", model::Pattern(3 * kRate, 2));
+             AddEntry("c", model::Pattern(3 * kRate, 3));
+             AddEntry("d", model::Constant(2 * kRate, -32768, 32767));
+         },
+         2, 1, &steps, -1},
+        {"one long entry", [this] { AddEntry("a", model::Pattern(10 * kRate, 5)); }, 10, 0, &curve,
+         -1},
+        {"total ends in the middle of an entry",
+         [this] {
+             AddEntry("a", model::Pattern(3 * kRate, 1));
+             AddEntry("b", model::Pattern(3 * kRate, 2));
+         },
+         1, 1, &curve, 4 * kRate + 12345},
+        {"total of one frame", [this] { AddEntry("a", model::Pattern(kRate, 1)); }, 0, 0, &curve,
+         1},
+        {"total of no frame", [this] { AddEntry("a", model::Pattern(kRate, 1)); }, 0, 0, &curve, 0},
+        {"an entry missing at its cross-fade",
+         [this] {
+             AddEntry("a", model::Pattern(3 * kRate + 5, 1));
+             AddMissingEntry("Gone");
+         },
+         1, 0, &curve, 5 * kRate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playlist.clear();
+        c.entries();
+        params.entries = playlist;
+        params.fadeSeconds = c.fade;
+        params.mediumTone = c.harmonics;
+        params.highTone = c.harmonics;
+        params.curve = c.curve;
+        params.totalFrames = c.total < 0 ? static_cast<uint32_t>(TotalSeconds()) * kRate
+                                         : static_cast<uint32_t>(c.total);
+        fixture::Bytes reference;
+        std::vector<std::string> messages;
+        std::vector<Update> updates;
+        int completions = 0;
+        for (const int jobs : {1, 2, 3, 8}) {
+            SCOPED_TRACE(jobs);
+            ThreadSafeHost told;
+            CRenderRun parts(told);
+            params.jobs = jobs;
+            parts.SetParams(params);
+            parts.RunMix();
+            if (jobs == 1) {
+                reference = Output();
+                messages = told.messages;
+                updates = told.updates;
+                completions = told.completions;
+                ASSERT_EQ(updates.empty(), c.total == 0);
+                continue;
+            }
+            EXPECT_TRUE(Output() == reference);
+            EXPECT_EQ(told.messages, messages);
+            EXPECT_EQ(told.completions, completions);
+            ASSERT_EQ(told.updates.size(), updates.size());
+            for (size_t u = 0; u < updates.size(); ++u) {
+                const ProgressFigures& a = told.updates[u].figures;
+                const ProgressFigures& b = updates[u].figures;
+                EXPECT_EQ(told.updates[u].i, updates[u].i);
+                EXPECT_EQ(a.completedText, b.completedText);
+                EXPECT_EQ(a.currentText, b.currentText);
+                EXPECT_EQ(a.filesText, b.filesText);
+                EXPECT_EQ(a.fileName, b.fileName);
+                EXPECT_EQ(a.remainingText, b.remainingText);
+            }
+        }
+    }
+}
+
+TEST_F(RenderRunTest, AStopAnswerInARunInPartsKeepsEveryFrameUpToTheFirstNotRendered)
+{
+    AddEntry("a", model::Pattern(8 * kRate, 1));
+    Run(8 * kRate);
+    const fixture::Bytes whole = Output();
+    for (const uint64_t stopAt : {1u, 5u, 40u}) {
+        SCOPED_TRACE(stopAt);
+        ThreadSafeHost told(stopAt);
+        CRenderRun parts(told);
+        params.jobs = 3;
+        parts.SetParams(params);
+        parts.RunMix();
+        EXPECT_TRUE(parts.WasCancelled());
+        EXPECT_EQ(told.completions, 0);
+        EXPECT_TRUE(told.messages.empty());
+        const fixture::Bytes cut = Output();
+        ASSERT_LT(cut.size(), whole.size());
+        const uint32_t frames = static_cast<uint32_t>(cut.size() - 44) / 4;
+        ExpectFile(frames, true);
+        EXPECT_TRUE(std::equal(cut.begin() + 44, cut.end(), whole.begin() + 44));
     }
 }
 
