@@ -158,7 +158,7 @@ TEST_F(WaveWriteTest, FramesWrittenBeforeAFailureCanBeKept)
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
     const rlim_t limit = 44 + 100001; // room for 25000 frames and a byte
     FileSizeLimit full(limit);
-    if (!full.IsActive())
+    if (!full.Active())
         GTEST_SKIP() << "cannot lower the file size limit";
     uint32_t written = 0;
     while (written < 200000 && m_wave.WriteFrame(Frame{1, -1}) == 0)
