@@ -1,5 +1,6 @@
 #include "ui/CFileDialog.h"
 
+#include "audio/OutputSink.h"
 #include "engine/MixFile.h"
 #include "engine/StringTable.h"
 
@@ -16,8 +17,9 @@ namespace {
 // list beside a file list whose columns all show whole.
 constexpr QSize kDialogSize(760, 460);
 
-// The extensions an output name may carry; any other name gets the first one added.
-constexpr const char* kOutputExtensions[] = {".wav", ".flac"};
+// A name holding this anywhere (in any case) is kept as a WAV name; any other name that
+// is not a FLAC name gets it added.
+constexpr char kWavExtension[] = ".wav";
 
 // The kinds of output the save dialog offers, the first chosen at first.
 struct OutputKind
@@ -139,10 +141,10 @@ QString CFileDialog::GetSaveMixName(QWidget* owner)
 
 QString CFileDialog::OutputPath(const QString& chosen)
 {
-    for (const char* extension : kOutputExtensions)
-        if (chosen.contains(QLatin1String(extension), Qt::CaseInsensitive))
-            return chosen;
-    return chosen + QLatin1String(kOutputExtensions[0]);
+    if (chosen.contains(QLatin1String(kWavExtension), Qt::CaseInsensitive) ||
+        OutputSink::IsFlacName(QFile::encodeName(chosen).toStdString()))
+        return chosen;
+    return chosen + QLatin1String(kWavExtension);
 }
 
 void CFileDialog::SetAnswerer(Answerer answerer)
