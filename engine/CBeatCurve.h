@@ -3,6 +3,8 @@
 #include "engine/CurvePoint.h"
 
 #include <memory>
+#include <span>
+#include <vector>
 
 // Piecewise-linear beat curve over the mix position 0.0 .. 1.0. Points stay in x order (equal x
 // makes a vertical step); the start point is always at x = 0.0 and there are never fewer than
@@ -17,6 +19,8 @@ public:
     int GetCount() const;
     // Leaves *out untouched when i is past the last point.
     void GetPoint(int i, CurvePoint* out) const;
+    // A copy of every point in order.
+    std::vector<CurvePoint> GetPoints() const;
     // End points keep their x; an inner point's x is clamped between its neighbours.
     void SetPoint(int i, double x, double y);
     // Goes after every point whose x is <= p->x, but never before the start point.
@@ -24,6 +28,9 @@ public:
     // Refuses the two end points silently.
     void RemovePoint(int i);
     void Reset();
+    // Makes the points exact copies of points; refuses fewer than two silently. The caller
+    // keeps them in x order with the first at x = 0.0.
+    void Assign(std::span<const CurvePoint> points);
     void SetConstant(double y);
     // 0.0 outside 0.0 .. 1.0 (and for NaN); at a vertical step the later point wins.
     double Evaluate(double x) const;
@@ -33,5 +40,6 @@ private:
     int m_nCount = 0;
 };
 
-// 20 Hz falling to 4 Hz over the first tenth, 4 Hz until nine tenths, rising to 16 Hz at the end.
+// The first preset of engine/CurvePresets.h: 20 Hz falling to 4 Hz over the first tenth, 4 Hz
+// until nine tenths, rising to 16 Hz at the end.
 void BuildDefaultCurve(CBeatCurve& curve);

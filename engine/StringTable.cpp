@@ -43,6 +43,8 @@ constexpr Entry kStrings[] = {
     {IDS_MIX_TOO_LONG,
      "The mix is too long for a WAV sound file. Please keep the total length under 6 hours "
      "45 minutes."},
+    {IDS_TIP_PRESET, "Replace the curve with a preset for a purpose (Ctrl+Z takes it back)"},
+    {IDS_CUSTOM_CURVE, "Custom curve"},
 };
 
 } // namespace

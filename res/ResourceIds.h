@@ -32,7 +32,8 @@ enum ControlId : int
     IDC_MIN_VOLUME_TEXT = 1076,
     IDC_OUTPUT_NAME = 1117,
     IDC_GRAPH_FRAME = 1130, // also the graph editor's own sunken frame
-                            // Mixing window.
+    IDC_PRESET = 1140,
+    // Mixing window.
     IDC_CANCEL = 2,
     IDC_PROGRESS_CURRENT = 1006,
     IDC_PROGRESS_TOTAL = 1007,
@@ -106,4 +107,6 @@ enum StringId : int
     IDS_CANNOT_WRITE_OUTPUT = 61586,
     IDS_OUTPUT_IS_INPUT = 61587,
     IDS_MIX_TOO_LONG = 61588,
+    IDS_TIP_PRESET = 61600,
+    IDS_CUSTOM_CURVE = 61601,
 };
