@@ -6,6 +6,7 @@
 #include "cli/RenderOptions.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
+#include "engine/CurvePresets.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 
@@ -51,6 +52,9 @@ void BuildBeatCurve(const RenderOptions& options, CBeatCurve& curve)
     case RenderOptions::Beat::Points:
         BuildCurveFromPoints(options.curvePoints, curve);
         break;
+    case RenderOptions::Beat::Preset:
+        BuildPresetCurve(*options.preset, curve);
+        break;
     }
 }
 
@@ -93,6 +97,9 @@ int RenderMain(int argc, const char* const* argv)
         return 0;
     case ParseStatus::Version:
         std::printf("velmira-render %s\n", VELMIRA_VERSION);
+        return 0;
+    case ParseStatus::ListPresets:
+        std::fputs(PresetListText().c_str(), stdout);
         return 0;
     case ParseStatus::UsageError:
         PrintError(error);

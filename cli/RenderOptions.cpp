@@ -2,6 +2,7 @@
 
 #include "cli/CurveArgument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -54,7 +55,7 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
 
 bool TakesValue(const std::string& name)
 {
-    return name == "-o" || name == "--output" || name == "--curve" ||
+    return name == "-o" || name == "--output" || name == "--curve" || name == "--preset" ||
            FindIntOption(name) != nullptr;
 }
 
@@ -82,12 +83,23 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
         out.quiet = true;
         return true;
     }
-    if (name == "--beat" || name == "--curve") {
+    if (name == "--beat" || name == "--curve" || name == "--preset") {
         if (beatGiven) {
-            error = "give the beat once: --beat HZ or --curve POINTS";
+            error = "give the beat once: --beat HZ, --curve POINTS or --preset NAME";
             return false;
         }
         beatGiven = true;
+    }
+    if (name == "--preset") {
+        out.beat = RenderOptions::Beat::Preset;
+        out.preset = FindCurvePreset(value);
+        if (out.preset == nullptr) {
+            error = "--preset: no preset is named '" + value + "'; the presets are: ";
+            for (const CurvePreset& preset : CurvePresets())
+                error += std::string(&preset == &CurvePresets().front() ? "" : ", ") + preset.name;
+            return false;
+        }
+        return true;
     }
     if (name == "--curve") {
         out.beat = RenderOptions::Beat::Points;
@@ -129,6 +141,8 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
             return ParseStatus::Help;
         if (arg == "--version")
             return ParseStatus::Version;
+        if (arg == "--list-presets")
+            return ParseStatus::ListPresets;
 
         std::string name = arg;
         std::string value;
@@ -202,10 +216,27 @@ std::string UsageText()
            std::to_string(static_cast<int>(kBeatScaleHz)) +
            "; two points with\n"
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
+           "  --preset NAME          a beat curve preset by name, in any letter case (quote\n"
+           "                         names with a space); --beat, --curve and --preset\n"
+           "                         exclude each other\n"
+           "  --list-presets         the presets' names and descriptions\n"
            "  -q, --quiet            no progress and no completion message\n"
            "  -h, --help             this text\n"
            "  --version              the version\n"
            "\n"
            "Exit status: 0 completed, 1 failed, 2 wrong usage, 130 cancelled (Ctrl-C\n"
            "finishes a valid file with the frames written so far).\n";
+}
+
+std::string PresetListText()
+{
+    size_t width = 0;
+    for (const CurvePreset& preset : CurvePresets())
+        width = std::max(width, std::strlen(preset.name));
+    std::string text;
+    for (const CurvePreset& preset : CurvePresets()) {
+        const std::string name = preset.name;
+        text += name + std::string(width + 2 - name.size(), ' ') + preset.description + "\n";
+    }
+    return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CurvePoint.h"
+#include "engine/CurvePresets.h"
 #include "engine/MixSettings.h"
 
 #include <string>
@@ -15,6 +16,7 @@ struct RenderOptions : MixSettings
         DefaultCurve,
         Flat,   // --beat HZ
         Points, // --curve x:hz,...
+        Preset, // --preset NAME
     };
 
     std::string output;
@@ -22,6 +24,7 @@ struct RenderOptions : MixSettings
     bool quiet = false;
     Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints; // y already divided by 30
+    const CurvePreset* preset = nullptr; // with Beat::Preset
 };
 
 enum class ParseStatus
@@ -29,6 +32,7 @@ enum class ParseStatus
     Render,
     Help,
     Version,
+    ListPresets,
     UsageError,
 };
 
@@ -38,3 +42,6 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
 
 // The text of --help.
 std::string UsageText();
+
+// The text of --list-presets: each preset's name and description, one a line.
+std::string PresetListText();
