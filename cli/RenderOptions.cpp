@@ -1,6 +1,7 @@
 #include "cli/RenderOptions.h"
 
 #include "cli/CurveArgument.h"
+#include "engine/MixFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,7 +57,7 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
 bool TakesValue(const std::string& name)
 {
     return name == "-o" || name == "--output" || name == "--curve" || name == "--preset" ||
-           FindIntOption(name) != nullptr;
+           name == "--save" || FindIntOption(name) != nullptr;
 }
 
 // One option with its value (if it takes one).
@@ -69,6 +70,15 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
             return false;
         }
         out.output = value;
+        return true;
+    }
+    if (name == "--save") {
+        if (!IsMixFileName(value)) {
+            error = "--save takes a mix file name ending in " + std::string(kMixFileExtension) +
+                    ", not '" + value + "'";
+            return false;
+        }
+        out.saveMix = value;
         return true;
     }
     if (name == "--medium") {
@@ -165,15 +175,27 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         if (!ApplyOption(name, value, out, beatGiven, error))
             return ParseStatus::UsageError;
     }
-    if (out.output.empty()) {
+    for (const std::string& input : out.inputs) {
+        if (IsMixFileName(input) && out.inputs.size() > 1) {
+            error = "a mix file is given alone, without other input files";
+            return ParseStatus::UsageError;
+        }
+    }
+    // A mix file names its own output (checked once it is read); --save needs none.
+    if (out.output.empty() && out.saveMix.empty() && !InputIsMixFile(out)) {
         error = "no output file: give one with -o OUT.wav";
         return ParseStatus::UsageError;
     }
-    if (out.inputs.empty()) {
+    if (out.inputs.empty() && out.saveMix.empty()) {
         error = "no input files: give the playlist's WAV files after the options";
         return ParseStatus::UsageError;
     }
     return ParseStatus::Render;
+}
+
+bool InputIsMixFile(const RenderOptions& options)
+{
+    return options.inputs.size() == 1 && IsMixFileName(options.inputs.front());
 }
 
 std::string UsageText()
@@ -185,11 +207,14 @@ std::string UsageText()
         return "(default " + std::to_string(setting.defaultValue) + ")";
     };
     return "Usage: velmira-render -o OUT.wav [options] FILE...\n"
+           "       velmira-render [options] MIX.velmira\n"
            "Renders the WAV files FILE... as one playlist, in order, into OUT.wav with a\n"
-           "binaural beat tone mixed under the music.\n"
+           "binaural beat tone mixed under the music; or renders the mix file MIX.velmira\n"
+           "(saved by the mixer's window or by --save) into its output file, with the\n"
+           "options given overriding the file's settings.\n"
            "\n"
            "Options:\n"
-           "  -o, --output OUT.wav   the output file (required)\n"
+           "  -o, --output OUT.wav   the output file (required unless a mix file names it)\n"
            "  --fade SECONDS         cross-fade between entries, " +
            range(kFadeSetting) + " " + byDefault(kFadeSetting) +
            "\n"
@@ -220,6 +245,8 @@ std::string UsageText()
            "                         names with a space); --beat, --curve and --preset\n"
            "                         exclude each other\n"
            "  --list-presets         the presets' names and descriptions\n"
+           "  --save MIX.velmira     write the mix the command line describes to a mix\n"
+           "                         file instead of rendering it\n"
            "  -q, --quiet            no progress and no completion message\n"
            "  -h, --help             this text\n"
            "  --version              the version\n"

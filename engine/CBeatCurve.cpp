@@ -32,11 +32,6 @@ void CBeatCurve::GetPoint(int i, CurvePoint* out) const
     *out = m_pPoints[i];
 }
 
-std::vector<CurvePoint> CBeatCurve::GetPoints() const
-{
-    return std::vector<CurvePoint>(m_pPoints.get(), m_pPoints.get() + m_nCount);
-}
-
 void CBeatCurve::SetPoint(int i, double x, double y)
 {
     if (i >= m_nCount) {

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <span>
-#include <vector>
 
 // Piecewise-linear beat curve over the mix position 0.0 .. 1.0. Points stay in x order (equal x
 // makes a vertical step); the start point is always at x = 0.0 and there are never fewer than
@@ -19,8 +18,6 @@ public:
     int GetCount() const;
     // Leaves *out untouched when i is past the last point.
     void GetPoint(int i, CurvePoint* out) const;
-    // A copy of every point in order.
-    std::vector<CurvePoint> GetPoints() const;
     // End points keep their x; an inner point's x is clamped between its neighbours.
     void SetPoint(int i, double x, double y);
     // Goes after every point whose x is <= p->x, but never before the start point.

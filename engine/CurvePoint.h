@@ -7,5 +7,5 @@ struct CurvePoint
     double x;
     double y;
 
-    bool operator==(const CurvePoint&) const = default; // exactly the same doubles
+    bool operator==(const CurvePoint&) const = default;
 };

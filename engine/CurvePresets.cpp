@@ -60,12 +60,12 @@ std::vector<CurvePoint> PresetCurvePoints(const CurvePreset& preset)
 
 void BuildPresetCurve(const CurvePreset& preset, CBeatCurve& curve)
 {
-    curve.Assign(PresetCurvePoints(preset));
+    BuildCurveFromPoints(PresetCurvePoints(preset), curve);
 }
 
 const CurvePreset* MatchingPreset(const CBeatCurve& curve)
 {
-    const std::vector<CurvePoint> points = curve.GetPoints();
+    const std::vector<CurvePoint> points = CurvePointsOf(curve);
     for (const CurvePreset& preset : CurvePresets())
         if (PresetCurvePoints(preset) == points)
             return &preset;

@@ -45,6 +45,8 @@ constexpr Entry kStrings[] = {
      "45 minutes."},
     {IDS_TIP_PRESET, "Replace the curve with a preset for a purpose (Ctrl+Z takes it back)"},
     {IDS_CUSTOM_CURVE, "Custom curve"},
+    {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
+    {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
 };
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(CurvePresets, EveryRowIsAValidCurveFoundByItsName)
 
         CBeatCurve curve;
         BuildPresetCurve(preset, curve);
-        EXPECT_EQ(curve.GetPoints(), PresetCurvePoints(preset));
+        EXPECT_EQ(CurvePointsOf(curve), PresetCurvePoints(preset));
         EXPECT_EQ(curve.Evaluate(0.0), points.front().hz / kBeatScaleHz);
         EXPECT_EQ(curve.Evaluate(1.0), points.back().hz / kBeatScaleHz);
         EXPECT_EQ(MatchingPreset(curve), &preset);
@@ -79,10 +79,10 @@ TEST(CurvePresets, FirstRowIsTheDefaultCurveToTheBit)
     built.SetPoint(3, 1.0, 16.0 / kBeatScaleHz);
 
     EXPECT_STREQ(DefaultCurvePreset().name, "Default");
-    EXPECT_EQ(PresetCurvePoints(DefaultCurvePreset()), built.GetPoints());
+    EXPECT_EQ(PresetCurvePoints(DefaultCurvePreset()), CurvePointsOf(built));
     CBeatCurve fromDefault;
     BuildDefaultCurve(fromDefault);
-    EXPECT_EQ(fromDefault.GetPoints(), built.GetPoints());
+    EXPECT_EQ(CurvePointsOf(fromDefault), CurvePointsOf(built));
     EXPECT_EQ(MatchingPreset(fromDefault), &DefaultCurvePreset());
 }
 

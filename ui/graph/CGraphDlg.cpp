@@ -1,6 +1,7 @@
 #include "ui/graph/CGraphDlg.h"
 
 #include "engine/CBeatCurve.h"
+#include "engine/MixSettings.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 
@@ -150,9 +151,10 @@ void CGraphDlg::SetFlatLevel(double y)
     if (m_pCurve) {
         FinishGesture();
         const bool join = m_flatStepOpen;
-        std::vector<CurvePoint> before = m_pCurve->GetPoints();
+        std::vector<CurvePoint> before = CurvePointsOf(*m_pCurve);
         m_pCurve->SetConstant(y);
-        const bool changed = join ? m_pCurve->GetPoints() != before : RecordChange(std::move(before));
+        const bool changed =
+            join ? CurvePointsOf(*m_pCurve) != before : RecordChange(std::move(before));
         if (changed) {
             m_flatStepOpen = true; // after RecordChange, which closes the previous step
             emit CurveChanged();
@@ -166,7 +168,7 @@ void CGraphDlg::ReplaceCurve(std::span<const CurvePoint> points)
     if (!m_pCurve)
         return;
     FinishGesture();
-    std::vector<CurvePoint> before = m_pCurve->GetPoints();
+    std::vector<CurvePoint> before = CurvePointsOf(*m_pCurve);
     m_pCurve->Assign(points);
     if (RecordChange(std::move(before)))
         emit CurveChanged();
@@ -205,7 +207,7 @@ void CGraphDlg::BeginGesture()
 {
     if (!m_pCurve)
         return;
-    m_gestureStart = m_pCurve->GetPoints();
+    m_gestureStart = CurvePointsOf(*m_pCurve);
     m_gestureOpen = true;
 }
 
@@ -230,7 +232,7 @@ void CGraphDlg::FinishGesture()
 
 bool CGraphDlg::RecordChange(std::vector<CurvePoint> before)
 {
-    if (m_pCurve->GetPoints() == before)
+    if (CurvePointsOf(*m_pCurve) == before)
         return false;
     m_history.Record(std::move(before));
     m_flatStepOpen = false;

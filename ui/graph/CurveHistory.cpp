@@ -1,6 +1,7 @@
 #include "ui/graph/CurveHistory.h"
 
 #include "engine/CBeatCurve.h"
+#include "engine/MixSettings.h"
 
 #include <utility>
 
@@ -30,7 +31,7 @@ bool CurveHistory::Step(std::vector<Points>& from, std::vector<Points>& to, CBea
 {
     if (from.empty())
         return false;
-    to.push_back(curve.GetPoints());
+    to.push_back(CurvePointsOf(curve));
     curve.Assign(from.back());
     from.pop_back();
     return true;
