@@ -368,6 +368,9 @@ TEST(RenderCommand, SavedMixRendersAsItsCommandLineWithGivenOptionsOverridingIt)
         {{"--beat", "3", "--high"},
          {"--beat", "9", "--min-volume", "0"},
          {"--high", "--beat", "9", "--min-volume", "0"}},
+        // A preset is saved as its points.
+        {{"--preset", "Power nap"}, {}, {"--curve", "0:10,0.2:5,0.8:5,1:10"}},
+        {{"--curve", "0:3,1:29"}, {"--preset", "sleep"}, {"--preset", "Sleep"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.settings) + " then " +
