@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CurvePoint.h"
+#include "engine/CurvePresets.h"
 #include "engine/MixSettings.h"
 #include "engine/RenderWorkers.h"
 
@@ -16,6 +17,7 @@ struct RenderOptions : MixSettings
         DefaultCurve,
         Flat,   // --beat HZ
         Points, // --curve x:hz,...
+        Preset, // --preset NAME
     };
 
     std::string output;
@@ -26,6 +28,7 @@ struct RenderOptions : MixSettings
     int jobs = RenderWorkers::DefaultThreads(); // threads that mix
     Beat beat = Beat::DefaultCurve;             // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints;        // y already divided by 30
+    const CurvePreset* preset = nullptr;        // with Beat::Preset
 };
 
 enum class ParseStatus
@@ -33,6 +36,7 @@ enum class ParseStatus
     Render,
     Help,
     Version,
+    ListPresets,
     UsageError,
 };
 
@@ -46,3 +50,6 @@ bool InputIsMixFile(const RenderOptions& options);
 
 // The text of --help.
 std::string UsageText();
+
+// The text of --list-presets: each preset's name and description, one a line.
+std::string PresetListText();

@@ -32,7 +32,8 @@ enum ControlId : int
     IDC_MIN_VOLUME_TEXT = 1076,
     IDC_OUTPUT_NAME = 1117,
     IDC_GRAPH_FRAME = 1130, // also the graph editor's own sunken frame
-                            // Mixing window.
+    IDC_PRESET = 1140,
+    // Mixing window.
     IDC_CANCEL = 2,
     IDC_PROGRESS_CURRENT = 1006,
     IDC_PROGRESS_TOTAL = 1007,
@@ -111,6 +112,8 @@ enum StringId : int
     IDS_MISSING_ENTRIES = 61602,
     IDS_SAVE_CHANGES = 61603,
     IDS_MIX_FILE_FILTER = 61604,
+    IDS_TIP_PRESET = 61630,
+    IDS_CUSTOM_CURVE = 61631,
     IDS_INPUT_CHANGED = 61620,
     IDS_NO_DISPLAY = 61621,
     IDS_CONFIRM_REPLACE = 61622,  // %1: the path

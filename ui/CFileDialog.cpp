@@ -17,9 +17,9 @@ namespace {
 // list beside a file list whose columns all show whole.
 constexpr QSize kDialogSize(760, 460);
 
-// An output name holding ".wav" anywhere is taken as it is, and so is a FLAC name (by its
-// ending, as the output's kind is chosen); any other name gets ".wav" added.
-constexpr const char* kWavExtension = ".wav";
+// A name holding this anywhere (in any case) is kept as a WAV name; any other name that
+// is not a FLAC name gets it added.
+constexpr char kWavExtension[] = ".wav";
 
 // The kinds of output the save dialog offers, the first chosen at first.
 struct OutputKind
