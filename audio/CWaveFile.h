@@ -25,6 +25,10 @@ public:
     // Opens and validates an input and positions it at its first frame. targetRate must be
     // a whole multiple of the input's rate (callers pass 44100). 1 leaves the file closed.
     int OpenRead(const std::string& path, int targetRate);
+    // After a refused OpenRead of a WAV file: the format detail it does not accept, as
+    // "48000 Hz", "24 bits", "3 channels" or "format tag 0x0003"; empty when the file
+    // is not a WAV file at all or was not refused for its format.
+    const std::string& GetRefusal() const { return m_strRefusal; }
     // Frames in the data chunk at the input's own rate, and that rate.
     uint32_t GetFrameCount() const { return m_nFrames; }
     int GetSampleRate() const { return m_nSampleRate; }
@@ -62,6 +66,7 @@ public:
 private:
     int ReadHeader();
     int ReadFormat(uint32_t size);
+    int Refuse(const std::string& detail);
     void ResetReading();
     int ReadInputFrame(Frame& dst);
     int ReadInputFrameAcrossBlocks(Frame& dst);
@@ -70,6 +75,7 @@ private:
     static int16_t Convert8(uint8_t b);
 
     CPlatformFile m_file;
+    std::string m_strRefusal;
     uint8_t m_buffer[kBlockBytes] = {};
     int64_t m_nBufferBlock = -1;
     uint32_t m_nFrames = 0;
