@@ -1,5 +1,6 @@
 #include "EncodeAudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -57,6 +58,15 @@ struct Encoding
 std::string EncodeAudio(const std::string& path, const AudioFormat& format,
                         const std::vector<double>& samples)
 {
+    const int64_t frames = static_cast<int64_t>(samples.size()) / format.channels;
+    return EncodeAudio(path, format, frames, [&](int64_t first, int count, double* out) {
+        std::copy_n(samples.begin() + first * format.channels, count * format.channels, out);
+    });
+}
+
+std::string EncodeAudio(const std::string& path, const AudioFormat& format, int64_t frames,
+                        const std::function<void(int64_t first, int count, double* out)>& fill)
+{
     av_log_set_level(AV_LOG_QUIET);
     Encoding e;
     const AVCodec* encoder = avcodec_find_encoder_by_name(format.encoder);
@@ -91,11 +101,11 @@ std::string EncodeAudio(const std::string& path, const AudioFormat& format,
         return "cannot convert to the encoder's format";
 
     const int frameSize = e.codec->frame_size > 0 ? e.codec->frame_size : 1024;
-    const int total = static_cast<int>(samples.size()) / format.channels;
+    std::vector<double> block(static_cast<size_t>(frameSize) * format.channels);
     e.frame = av_frame_alloc();
     e.packet = av_packet_alloc();
-    for (int at = 0; at < total; at += frameSize) {
-        const int count = std::min(frameSize, total - at);
+    for (int64_t at = 0; at < frames; at += frameSize) {
+        const int count = static_cast<int>(std::min<int64_t>(frameSize, frames - at));
         av_frame_unref(e.frame);
         e.frame->nb_samples = count;
         e.frame->format = e.codec->sample_fmt;
@@ -103,8 +113,8 @@ std::string EncodeAudio(const std::string& path, const AudioFormat& format,
         av_channel_layout_copy(&e.frame->ch_layout, &e.codec->ch_layout);
         if (av_frame_get_buffer(e.frame, 0) < 0)
             return "no frame buffer";
-        const auto* in = reinterpret_cast<const uint8_t*>(samples.data() + static_cast<size_t>(at) *
-                                                                               format.channels);
+        fill(at, count, block.data());
+        const auto* in = reinterpret_cast<const uint8_t*>(block.data());
         if (swr_convert(e.swr, e.frame->extended_data, count, &in, count) != count)
             return "conversion failed";
         e.frame->pts = at;

@@ -3,6 +3,8 @@
 // Test helper: small audio files of any format FFmpeg encodes, made by the libraries
 // themselves (no sample file is stored or downloaded).
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ struct AudioFormat
 // exactly) into path. Empty when written, otherwise what failed.
 std::string EncodeAudio(const std::string& path, const AudioFormat& format,
                         const std::vector<double>& samples);
+
+// The same for long files: `fill` writes `count` interleaved frames starting at frame
+// `first` into out, so that the music never sits in memory whole.
+std::string EncodeAudio(const std::string& path, const AudioFormat& format, int64_t frames,
+                        const std::function<void(int64_t first, int count, double* out)>& fill);
 
 // Interleaved test music: a different tone on each channel, `frames` long, at `amplitude`
 // of full scale, every sample a whole multiple of 1 / 32768.
