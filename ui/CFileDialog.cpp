@@ -32,7 +32,8 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
 
 QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 {
-    const CFileDialog::Request request{mode, CFileDialog::Filter(), QStringLiteral("wav"), owner};
+    const CFileDialog::Request request{mode, CFileDialog::Filter(mode), QStringLiteral("wav"),
+                                       owner};
     QStringList chosen = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
     if (!chosen.isEmpty())
         QDir::setCurrent(QFileInfo(chosen.front()).absolutePath());
@@ -41,9 +42,13 @@ QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 
 } // namespace
 
-QString CFileDialog::Filter()
+QString CFileDialog::Filter(Mode mode)
 {
-    return QStringLiteral("Windows PCM (*.wav)");
+    if (mode == Mode::Save)
+        return QStringLiteral("Windows PCM (*.wav)");
+    // Qt's dialogs take ";;" between filters.
+    return QStringLiteral("Audio files (*.wav *.mp3 *.m4a *.flac *.ogg *.opus *.aif *.aiff *.wv)"
+                          ";;All files (*)");
 }
 
 QStringList CFileDialog::GetOpenFileNames(QWidget* owner)

@@ -7,8 +7,8 @@
 
 class QWidget;
 
-// The program's two file dialogs for WAV files. Both are Qt's own (non-native) dialogs
-// with the one filter "Windows PCM (*.wav)". After a successful dialog the current
+// The program's two file dialogs: music files to add (the audio formats, or all files)
+// and the WAV file to write. Both are Qt's own (non-native) dialogs. After a successful dialog the current
 // directory moves to the chosen file's folder, so the free-space readout follows the
 // folder the user last chose.
 class CFileDialog
@@ -29,7 +29,8 @@ public:
     // Returns the chosen full paths; an empty list means cancelled.
     using Answerer = std::function<QStringList(const Request&)>;
 
-    static QString Filter();
+    // The dialog's name filters, ";;" between two.
+    static QString Filter(Mode mode);
 
     // The chosen files in the order the dialog returns them; empty when cancelled.
     static QStringList GetOpenFileNames(QWidget* owner);

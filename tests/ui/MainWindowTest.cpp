@@ -207,11 +207,12 @@ TEST_F(MainWindow, AddingStopsAtTheFirstRefusedFile)
     EXPECT_EQ(List()->item(1)->data(Qt::UserRole).toString(),
               QString::fromStdString(dir.Path("two.wav")));
     EXPECT_EQ(Text(1020), "00:00:03");
-    // The open dialog: several existing WAV files; afterwards the current directory is the
+    // The open dialog: several existing music files; afterwards the current directory is the
     // folder they came from.
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_EQ(files.requests[0].mode, CFileDialog::Mode::OpenFiles);
-    EXPECT_EQ(files.requests[0].filter, "Windows PCM (*.wav)");
+    EXPECT_EQ(files.requests[0].filter,
+              "Audio files (*.wav *.mp3 *.m4a *.flac *.ogg *.opus *.aif *.aiff *.wv);;All files (*)");
     EXPECT_EQ(QDir(QDir::currentPath()).canonicalPath(),
               QDir(QString::fromStdString(dir.Root().string())).canonicalPath());
 
