@@ -121,6 +121,7 @@ SourceError DecodedSource::OpenStream(const std::string& path)
     int code = avio_open2(&m_pIo, ("file:" + path).c_str(), AVIO_FLAG_READ, nullptr, nullptr);
     if (code < 0)
         return Fail(OpenError(code));
+    m_nFileSize = avio_size(m_pIo);
     m_pFormat = avformat_alloc_context();
     if (m_pFormat == nullptr)
         return Fail(SourceError::Unreadable);
@@ -307,6 +308,11 @@ bool DecodedSource::Refill()
         if (step == Step::Failed)
             return false;
         if (step == Step::End) {
+            // A file cut short while it is read ends early: a failure, not silence.
+            if (avio_size(m_pIo) < m_nFileSize) {
+                Fail(SourceError::Unreadable);
+                return false;
+            }
             Flush();
             m_bEnded = true;
             continue;

@@ -73,6 +73,7 @@ private:
     AVFrame* m_pFrame = nullptr;
     SwrContext* m_pSwr = nullptr;
     int m_nStream = -1;
+    int64_t m_nFileSize = 0;  // bytes when opened
     bool m_bDraining = false; // the container has ended; the decoder gives what it holds
     bool m_bEnded = false;    // every frame of the file has been delivered
     int m_nBadReads = 0;      // container errors in a row

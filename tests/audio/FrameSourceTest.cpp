@@ -320,3 +320,26 @@ TEST(FrameSource, RefusalsSayWhy)
         EXPECT_EQ(failure.detail, c.detail);
     }
 }
+
+// A file cut short while it is read stops with the point where it failed, not with
+// silence.
+TEST(FrameSource, FileCutShortWhileReadIsUnreadable)
+{
+    fixture::TempDir dir;
+    const std::string path = dir.Path("cut.flac");
+    ASSERT_EQ(
+        fixture::EncodeAudio(path, {"flac", "flac"}, fixture::ToneSamples(kRate * 8, 2, kRate)),
+        "");
+    const auto source = Open(path);
+    ASSERT_NE(source, nullptr);
+    std::vector<Frame> frames(kRate);
+    ASSERT_EQ(source->Read(frames.data(), frames.size()), SourceError::None);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 4);
+    SourceError error = SourceError::None;
+    for (int second = 1; second < 8 && error == SourceError::None; ++second)
+        error = source->Read(frames.data(), frames.size());
+    EXPECT_EQ(error, SourceError::Unreadable);
+    EXPECT_EQ(source->GetFailure().error, SourceError::Unreadable);
+    EXPECT_GE(source->GetFailure().atFrame, static_cast<uint64_t>(kRate));
+    EXPECT_LT(source->GetFailure().atFrame, static_cast<uint64_t>(kRate) * 4);
+}
