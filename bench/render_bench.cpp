@@ -5,7 +5,6 @@
 
 #include "engine/BlendConstants.h"
 #include "engine/CBeatCurve.h"
-#include "engine/CEntryList.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
 #include "engine/PumpCounter.h"
@@ -132,14 +131,14 @@ private:
 
 double RenderSeconds(int entries, int harmonics, benchmark::State& state)
 {
-    CEntryList playlist;
+    std::vector<PlaylistEntry> playlist;
     for (int i = 0; i < entries; ++i)
-        playlist.Add({"[00:10:00]  music", MusicFile(), 600});
+        playlist.push_back({MusicFile(), "music", 600, kTenMinutes});
     CBeatCurve curve;
     BuildDefaultCurve(curve);
     MixParams params;
     params.outputPath = (std::filesystem::path(MusicFile()).parent_path() / "out.wav").string();
-    params.playlist = &playlist;
+    params.entries = playlist;
     params.totalFrames = kTenMinutes * static_cast<uint32_t>(entries);
     params.fadeSeconds = entries > 1 ? 0 : 10;
     params.mediumTone = harmonics;

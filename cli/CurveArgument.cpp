@@ -1,6 +1,7 @@
 #include "cli/CurveArgument.h"
 
 #include "engine/CBeatCurve.h"
+#include "engine/MixSettings.h"
 
 #include <charconv>
 #include <cmath>
@@ -30,12 +31,12 @@ bool ParsePoint(const std::string& item, CurvePoint& point, std::string& error)
         error = "x of '" + item + "' is outside 0..1";
         return false;
     }
-    if (hz < 0.0 || hz > 30.0) {
+    if (hz < 0.0 || hz > kBeatScaleHz) {
         error = "the beat of '" + item + "' is outside 0..30 Hz";
         return false;
     }
     point.x = x;
-    point.y = hz / 30.0;
+    point.y = hz / kBeatScaleHz;
     return true;
 }
 

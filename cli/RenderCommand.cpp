@@ -5,11 +5,9 @@
 #include "cli/Interrupt.h"
 #include "cli/RenderOptions.h"
 #include "engine/CBeatCurve.h"
-#include "engine/CEntryList.h"
 #include "engine/CRenderRun.h"
-#include "engine/MixLength.h"
+#include "engine/MixSettings.h"
 #include "engine/StringTable.h"
-#include "platform/SystemServices.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -27,7 +25,7 @@ void PrintError(const std::string& text)
 
 // Every file validated and titled as the playlist's add does; false after reporting
 // the first file refused.
-bool BuildPlaylist(const std::vector<std::string>& paths, CEntryList& playlist)
+bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEntry>& playlist)
 {
     for (const std::string& path : paths) {
         PlaylistEntry entry;
@@ -36,17 +34,9 @@ bool BuildPlaylist(const std::vector<std::string>& paths, CEntryList& playlist)
                        LoadString(IDS_INVALID_WAV_DETAILS));
             return false;
         }
-        playlist.Add(entry);
+        playlist.push_back(entry);
     }
     return true;
-}
-
-bool OutputIsAnInput(const RenderOptions& options)
-{
-    for (const std::string& input : options.inputs)
-        if (IsSameFile(options.output, input))
-            return true;
-    return false;
 }
 
 void BuildBeatCurve(const RenderOptions& options, CBeatCurve& curve)
@@ -56,7 +46,7 @@ void BuildBeatCurve(const RenderOptions& options, CBeatCurve& curve)
         BuildDefaultCurve(curve);
         break;
     case RenderOptions::Beat::Flat:
-        curve.SetConstant(options.flatBeatHz * 0.03333333333333333);
+        curve.SetConstant(FlatBeatLevel(options.flatBeatHz));
         break;
     case RenderOptions::Beat::Points:
         BuildCurveFromPoints(options.curvePoints, curve);
@@ -64,44 +54,21 @@ void BuildBeatCurve(const RenderOptions& options, CBeatCurve& curve)
     }
 }
 
-int TotalSeconds(const CEntryList& playlist, int fadeSeconds)
-{
-    std::vector<int> seconds;
-    for (const PlaylistEntry& entry : playlist.Entries())
-        seconds.push_back(entry.seconds);
-    return TotalLengthSeconds(seconds, fadeSeconds);
-}
-
 } // namespace
 
 int RunRenderCommand(const RenderOptions& options)
 {
-    CEntryList playlist;
+    std::vector<PlaylistEntry> playlist;
     if (!BuildPlaylist(options.inputs, playlist))
         return 1;
-    if (OutputIsAnInput(options)) {
-        PrintError(LoadString(IDS_OUTPUT_IS_INPUT));
-        return 1;
-    }
-    const int totalSeconds = TotalSeconds(playlist, options.fadeSeconds);
-    if (!FitsWavSizeFields(totalSeconds)) {
-        PrintError(LoadString(IDS_MIX_TOO_LONG));
+    if (const std::optional<StringId> refusal = CheckStart(options.output, playlist, options)) {
+        PrintError(LoadString(*refusal));
         return 1;
     }
 
     CBeatCurve curve;
     BuildBeatCurve(options, curve);
-    MixParams params;
-    params.outputPath = options.output;
-    params.playlist = &playlist;
-    params.totalFrames = static_cast<uint32_t>(totalSeconds) * 44100u;
-    params.fadeSeconds = options.fadeSeconds;
-    params.carrierHz = options.carrierHz;
-    params.highTone = options.highTone ? 1 : 0;
-    params.mediumTone = options.mediumTone ? 1 : 0;
-    params.dynamics = options.dynamics;
-    params.minVolume = options.minVolume;
-    params.curve = &curve;
+    const MixParams params = MakeMixParams(options.output, playlist, options, curve);
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);

@@ -10,18 +10,16 @@ namespace {
 struct IntOption
 {
     const char* name;
-    int RenderOptions::*field;
-    int low;
-    int high;
-    const char* unit;
+    int MixSettings::*field;
+    const IntSetting& setting;
 };
 
-constexpr IntOption kIntOptions[] = {
-    {"--fade", &RenderOptions::fadeSeconds, 0, 20, "seconds"},
-    {"--carrier", &RenderOptions::carrierHz, 100, 200, "Hz"},
-    {"--min-volume", &RenderOptions::minVolume, 0, 100, "percent"},
-    {"--dynamics", &RenderOptions::dynamics, 0, 100, "percent"},
-    {"--beat", &RenderOptions::flatBeatHz, 0, 30, "Hz"},
+const IntOption kIntOptions[] = {
+    {"--fade", &MixSettings::fadeSeconds, kFadeSetting},
+    {"--carrier", &MixSettings::carrierHz, kCarrierSetting},
+    {"--min-volume", &MixSettings::minVolume, kMinVolumeSetting},
+    {"--dynamics", &MixSettings::dynamics, kDynamicsSetting},
+    {"--beat", &MixSettings::flatBeatHz, kFlatBeatSetting},
 };
 
 const IntOption* FindIntOption(const std::string& name)
@@ -43,9 +41,10 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
                   std::string& error)
 {
     int value = 0;
-    if (!ParseWholeNumber(text, value) || value < option.low || value > option.high) {
-        error = std::string(option.name) + " takes a whole number of " + option.unit + " from " +
-                std::to_string(option.low) + " to " + std::to_string(option.high) + ", not '" +
+    const IntSetting& setting = option.setting;
+    if (!ParseWholeNumber(text, value) || !setting.Holds(value)) {
+        error = std::string(option.name) + " takes a whole number of " + setting.unit + " from " +
+                std::to_string(setting.low) + " to " + std::to_string(setting.high) + ", not '" +
                 text + "'";
         return false;
     }
@@ -99,8 +98,10 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
         return true;
     }
     if (const IntOption* option = FindIntOption(name)) {
-        if (name == "--beat")
+        if (name == "--beat") {
             out.beat = RenderOptions::Beat::Flat;
+            out.beatMode = BeatMode::Slider;
+        }
         return SetIntOption(*option, value, out, error);
     }
     error = "unknown option '" + name + "'";
@@ -163,23 +164,43 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
 
 std::string UsageText()
 {
+    const auto range = [](const IntSetting& setting) {
+        return std::to_string(setting.low) + ".." + std::to_string(setting.high);
+    };
+    const auto byDefault = [](const IntSetting& setting) {
+        return "(default " + std::to_string(setting.defaultValue) + ")";
+    };
     return "Usage: velmira-render -o OUT.wav [options] FILE...\n"
            "Renders the WAV files FILE... as one playlist, in order, into OUT.wav with a\n"
            "binaural beat tone mixed under the music.\n"
            "\n"
            "Options:\n"
            "  -o, --output OUT.wav   the output file (required)\n"
-           "  --fade SECONDS         cross-fade between entries, 0..20 (default 10)\n"
-           "  --carrier HZ           carrier frequency, 100..200 (default 110)\n"
-           "  --min-volume PERCENT   minimum tone volume, 0..100 (default 10)\n"
-           "  --dynamics PERCENT     how strongly the tone follows the music, 0..100\n"
-           "                         (default 50)\n"
+           "  --fade SECONDS         cross-fade between entries, " +
+           range(kFadeSetting) + " " + byDefault(kFadeSetting) +
+           "\n"
+           "  --carrier HZ           carrier frequency, " +
+           range(kCarrierSetting) + " " + byDefault(kCarrierSetting) +
+           "\n"
+           "  --min-volume PERCENT   minimum tone volume, " +
+           range(kMinVolumeSetting) + " " + byDefault(kMinVolumeSetting) +
+           "\n"
+           "  --dynamics PERCENT     how strongly the tone follows the music, " +
+           range(kDynamicsSetting) +
+           "\n"
+           "                         " +
+           byDefault(kDynamicsSetting) +
+           "\n"
            "  --medium               add the second harmonic (Medium tone)\n"
            "  --high                 add the third harmonic (High tone)\n"
-           "  --beat HZ              a flat beat frequency, 0..30 (default: the default\n"
+           "  --beat HZ              a flat beat frequency, " +
+           range(kFlatBeatSetting) +
+           " (default: the default\n"
            "                         curve, 20 Hz falling to 4 Hz, rising to 16 Hz)\n"
            "  --curve x:hz,...       a beat curve: points in x order from x = 0 (start of\n"
-           "                         the mix) to x = 1 (end), hz 0..30; two points with\n"
+           "                         the mix) to x = 1 (end), hz 0.." +
+           std::to_string(static_cast<int>(kBeatScaleHz)) +
+           "; two points with\n"
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
            "  -q, --quiet            no progress and no completion message\n"
            "  -h, --help             this text\n"

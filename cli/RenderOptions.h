@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/CurvePoint.h"
+#include "engine/MixSettings.h"
 
 #include <string>
 #include <vector>
 
-// The command line of velmira-render, with the main window's ranges and defaults.
-struct RenderOptions
+// The command line of velmira-render: the mix's settings (the model's defaults until an
+// option changes them) and what only the command line says.
+struct RenderOptions : MixSettings
 {
     enum class Beat
     {
@@ -17,15 +19,8 @@ struct RenderOptions
 
     std::string output;
     std::vector<std::string> inputs;
-    int fadeSeconds = 10;
-    int carrierHz = 110;
-    int minVolume = 10;
-    int dynamics = 50;
-    bool mediumTone = false;
-    bool highTone = false;
     bool quiet = false;
-    Beat beat = Beat::DefaultCurve;
-    int flatBeatHz = 4;
+    Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints; // y already divided by 30
 };
 

@@ -1,12 +1,14 @@
 #include "engine/BlendConstants.h"
 
+#include "engine/MixSettings.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kSampleToUnit = 3.051850947599719e-05; // 1 / 32767
-constexpr uint32_t kFullRampFrames = 132300;            // 3 s at 44100 Hz
-constexpr uint32_t kFullRampMixFrames = 264600;         // 6 s at 44100 Hz
+constexpr double kSampleToUnit = 3.051850947599719e-05;  // 1 / 32767
+constexpr uint32_t kFullRampFrames = 3 * kOutputRate;    // 3 s
+constexpr uint32_t kFullRampMixFrames = 6 * kOutputRate; // 6 s
 
 // A convex mix of music (down to -32768 / 32767) and tone (within 1.0) scales back into 16 bits.
 int16_t UnitToSample(double v)

@@ -1,5 +1,7 @@
 #include "engine/CBeatCurve.h"
 
+#include "engine/MixSettings.h"
+
 #include <new>
 
 namespace {
@@ -126,10 +128,10 @@ double CBeatCurve::Evaluate(double x) const
 
 void BuildDefaultCurve(CBeatCurve& curve)
 {
-    curve.SetConstant(20.0 / 30.0);
-    const CurvePoint fall = {0.1, 4.0 / 30.0};
+    curve.SetConstant(20.0 / kBeatScaleHz);
+    const CurvePoint fall = {0.1, 4.0 / kBeatScaleHz};
     curve.InsertPoint(&fall);
-    const CurvePoint rise = {0.9, 4.0 / 30.0};
+    const CurvePoint rise = {0.9, 4.0 / kBeatScaleHz};
     curve.InsertPoint(&rise);
-    curve.SetPoint(3, 1.0, 16.0 / 30.0);
+    curve.SetPoint(3, 1.0, 16.0 / kBeatScaleHz);
 }

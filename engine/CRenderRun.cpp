@@ -1,6 +1,5 @@
 #include "engine/CRenderRun.h"
 
-#include "engine/IPlaylist.h"
 #include "engine/IRenderHost.h"
 #include "engine/StringTable.h"
 
@@ -22,8 +21,7 @@ ProgressFigures CRenderRun::GetProgressFigures(int i, const std::string& name, i
 
 std::string CRenderRun::GetEntryName(int i) const
 {
-    const std::string text = m_params.playlist->GetText(i);
-    return text.size() > 12 ? text.substr(12) : std::string();
+    return m_params.entries[static_cast<size_t>(i)].title;
 }
 
 void CRenderRun::RunMix()
@@ -38,7 +36,7 @@ void CRenderRun::RunMix()
     m_timeStart = m_host.WallClockSeconds();
     m_bCrossActive = 0;
     m_bHandedOver = 0;
-    m_nEntries = m_params.playlist != nullptr ? m_params.playlist->GetCount() : 0;
+    m_nEntries = static_cast<int>(m_params.entries.size());
     m_nLastShown = -1;
     m_nFadeFrames = static_cast<uint32_t>(m_params.fadeSeconds) * kRate;
     m_host.SetRemainingText("---");
@@ -154,11 +152,13 @@ void CRenderRun::CheckProgress(int i, const std::string& name)
 
 int CRenderRun::OpenEntry(int i, CWaveFile& wav)
 {
-    if (wav.OpenRead(m_params.playlist->GetPath(i), kRate) == 0)
+    const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(i)];
+    if (wav.OpenRead(entry.path, kRate) == 0)
         return 0;
-    const std::string text = m_params.playlist->GetText(i);
-    m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) +
-                                                  (text.size() > 10 ? text.substr(10) : ""));
+    // The message names the entry as its text does after the time: two spaces, the title.
+    const std::string text = entry.Text();
+    m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT,
+                       std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/LevelFollower.h"
 #include "engine/LevelGain.h"
 #include "engine/MixParams.h"
+#include "engine/MixSettings.h"
 #include "engine/ProgressFigures.h"
 
 #include <cstdint>
@@ -42,11 +43,11 @@ public:
     // The figures and texts of the progress display for UpdateProgress(i, name, elapsed).
     ProgressFigures GetProgressFigures(int i, const std::string& name, int elapsed) const;
 
-    // Entry i's display text from its 13th character on: the title.
+    // Entry i's title.
     std::string GetEntryName(int i) const;
 
 private:
-    static constexpr int kRate = 44100;
+    static constexpr int kRate = kOutputRate;
     static constexpr uint32_t kNoCrossfade = 0xFFFFFFFFu;
     static constexpr uint32_t kProgressEvery = 22050;
 

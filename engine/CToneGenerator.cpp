@@ -1,5 +1,7 @@
 #include "engine/CToneGenerator.h"
 
+#include "engine/MixSettings.h"
+
 #include <cmath>
 
 namespace {
@@ -44,7 +46,7 @@ void CToneGenerator::NextFrame(double* left, double* right)
 
 double CToneGenerator::GetBeatFrequency(double x) const
 {
-    return m_pCurve->Evaluate(x) * 30.0;
+    return m_pCurve->Evaluate(x) * kBeatScaleHz;
 }
 
 double CToneGenerator::LeftSine(double f) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CBeatCurve.h"
+#include "engine/MixSettings.h"
 
 #include <cstdint>
 
@@ -13,7 +14,7 @@
 class CToneGenerator
 {
 public:
-    uint32_t m_nSampleRate = 44100;
+    uint32_t m_nSampleRate = kOutputRate;
     int m_nCarrier = 0;
     int m_bMediumTone = 0;
     int m_bHighTone = 0;
@@ -23,7 +24,7 @@ public:
     void Start();
     void NextFrame(double* left, double* right);
 
-    // 30 Hz times the curve value at mix position x.
+    // kBeatScaleHz times the curve value at mix position x.
     double GetBeatFrequency(double x) const;
     // Sine at f Hz on the left channel's time base (frames since Start).
     double LeftSine(double f) const;

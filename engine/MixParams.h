@@ -1,24 +1,27 @@
 #pragma once
 
+#include "engine/MixSettings.h"
+#include "engine/PlaylistEntry.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CBeatCurve;
-class IPlaylist;
 
-// The parameter block of one render run, filled by whoever starts the mix and only
-// read by the run. The playlist and the curve are borrowed and must outlive the run;
-// the curve must be set (the playlist may be null: an empty playlist).
+// The parameter block of one render run (see MakeMixParams), only read by the run. The
+// entries are the run's own copy, so the playlist cannot change under it; the curve is
+// borrowed, must be set and must outlive the run.
 struct MixParams
 {
     std::string outputPath;
-    const IPlaylist* playlist = nullptr;
-    uint32_t totalFrames = 0; // total length in whole seconds x 44100
-    int fadeSeconds = 0;      // 0..20
-    int carrierHz = 110;      // 100..200
-    int highTone = 0;         // non-zero: third harmonic
-    int mediumTone = 0;       // non-zero: second harmonic
-    int dynamics = 50;        // percent
-    int minVolume = 10;       // percent
+    std::vector<PlaylistEntry> entries;
+    uint32_t totalFrames = 0; // total length in whole seconds x the output rate
+    int fadeSeconds = 0;      // no cross-fade unless set
+    int carrierHz = kCarrierSetting.defaultValue;
+    int highTone = 0;   // non-zero: third harmonic
+    int mediumTone = 0; // non-zero: second harmonic
+    int dynamics = kDynamicsSetting.defaultValue;
+    int minVolume = kMinVolumeSetting.defaultValue;
     const CBeatCurve* curve = nullptr;
 };

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// One playlist entry as the playlist shows it and the render run reads it.
+// One playlist entry, as data: the list box shows Text(), the render run opens path.
 struct PlaylistEntry
 {
-    std::string text; // "[hh:mm:ss]  title"
-    std::string path; // full path of the file
-    int seconds = 0;  // length in whole seconds, the same as the text shows
+    std::string path;    // full path of the file, as it was chosen
+    std::string title;   // the file's name without folder and extension
+    int seconds = 0;     // length in whole seconds (the last fraction dropped)
+    uint32_t frames = 0; // length in frames at the output rate
+
+    // "[hh:mm:ss]  title".
+    std::string Text() const;
 };
 
 // "[%2.2d:%2.2d:%2.2d]  title" of a length in whole seconds.
@@ -17,10 +23,6 @@ std::string MakeEntryText(int seconds, const std::string& title);
 // opened for reading.
 std::string FileTitleFromPath(const std::string& path);
 
-// The length in whole seconds read back from a display text (characters 1-2, 4-5 and
-// 7-8 are hours, minutes and seconds); 0 for a text that does not have that shape.
-int EntrySecondsFromText(const std::string& text);
-
-// Validates path as a playlist entry (a WAV file the reader accepts at 44100 frames a
-// second) and fills out. 0 when accepted, 1 when refused.
+// Validates path as a playlist entry (a WAV file the reader accepts at the output rate)
+// and fills out. 0 when accepted, 1 when refused.
 int ReadEntry(const std::string& path, PlaylistEntry& out);

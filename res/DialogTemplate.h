@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/ResourceIds.h"
+
 #include <QFont>
 #include <QRect>
 
@@ -93,10 +95,6 @@ struct DialogTemplate
     QSize PixelSize() const;                               // client pixels
     const DialogControl* FindControl(int controlId) const; // first with that id, else null
 };
-
-inline constexpr int kDialogMain = 102;
-inline constexpr int kDialogMixing = 129;
-inline constexpr int kDialogGraph = 131;
 
 // Template 102, 129 or 131; null for any other id.
 const DialogTemplate* FindDialogTemplate(int id);

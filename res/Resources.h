@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/ResourceIds.h"
+
 #include <QColor>
 #include <QCursor>
 #include <QIcon>
@@ -10,23 +12,6 @@
 namespace res {
 
 inline constexpr int kBaseGreyR = 195, kBaseGreyG = 201, kBaseGreyB = 205;
-
-inline constexpr int kIconApp = 128;
-inline constexpr int kCursorHand = 132;
-
-inline constexpr int kBitmapThumb = 131;   // slider thumb, 8x16
-inline constexpr int kBitmapChannel = 132; // slider channel, 63x20
-inline constexpr int kBitmapBackground = 134;
-inline constexpr int kBitmapStart = 135; // strips 135..144, in command order
-inline constexpr int kBitmapRestore = 136;
-inline constexpr int kBitmapNew = 137;
-inline constexpr int kBitmapGuide = 138;
-inline constexpr int kBitmapAdd = 139;
-inline constexpr int kBitmapDelete = 140;
-inline constexpr int kBitmapClear = 141;
-inline constexpr int kBitmapUp = 142;
-inline constexpr int kBitmapDown = 143;
-inline constexpr int kBitmapOutput = 144;
 
 // The ground colour of the skin, RGB(195,201,205).
 QColor BaseGrey();

@@ -1,6 +1,5 @@
 #include "ui/CMixerDlg.h"
 
-#include "engine/MixLength.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/SecondsToHMS.h"
 #include "engine/StringTable.h"
@@ -31,39 +30,32 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include <vector>
+#include <optional>
+#include <utility>
 
 namespace {
 
-enum ControlId
-{
-    IDC_FLAT_BEAT = 1067,
-    IDC_DYNAMICS = 1071,
-    IDC_MIN_VOLUME = 1075,
-    IDC_CARRIER = 1065,
-    IDC_FADE = 1069,
-    IDC_PLAYLIST = 1019,
-    IDC_FADE_TEXT = 1070,
-    IDC_CARRIER_TEXT = 1066,
-    IDC_HIGH_TONE = 1036,
-    IDC_MEDIUM_TONE = 1035,
-    IDC_MIN_VOLUME_TEXT = 1076,
-    IDC_DYNAMICS_TEXT = 1072,
-    IDC_FLAT_BEAT_TEXT = 1068,
-    IDC_GRAPH_MODE = 1011,
-    IDC_SLIDER_MODE = 1010,
-    IDC_LENGTH = 1020,
-    IDC_REQUIRED_SPACE = 1021,
-    IDC_FREE_SPACE = 1022,
-    IDC_OUTPUT_NAME = 1117,
-    IDC_GRAPH_FRAME = 1130,
-};
-
 constexpr int kBeatModeGraph = 0;
 constexpr int kBeatModeSlider = 1;
-// The double nearest 1/30: slider position in Hz to a curve level.
-constexpr double kHzToLevel = 0.03333333333333333;
-constexpr double kMaxBeatHz = 30.0;
+
+// The five sliders: each with its readout, the readout's text of a position, the setting it
+// sets and that setting's range and default.
+struct SliderSetting
+{
+    int sliderId;
+    int readoutId;
+    const char* format;
+    int MixSettings::*value;
+    const IntSetting& setting;
+};
+
+const SliderSetting kSliders[] = {
+    {IDC_FADE, IDC_FADE_TEXT, "%d seconds", &MixSettings::fadeSeconds, kFadeSetting},
+    {IDC_CARRIER, IDC_CARRIER_TEXT, "%d Hz", &MixSettings::carrierHz, kCarrierSetting},
+    {IDC_MIN_VOLUME, IDC_MIN_VOLUME_TEXT, "%d%%", &MixSettings::minVolume, kMinVolumeSetting},
+    {IDC_DYNAMICS, IDC_DYNAMICS_TEXT, "%d%%", &MixSettings::dynamics, kDynamicsSetting},
+    {IDC_FLAT_BEAT, IDC_FLAT_BEAT_TEXT, "%d Hz", &MixSettings::flatBeatHz, kFlatBeatSetting},
+};
 
 Qt::Alignment StaticAlignment(const DialogControl& control)
 {
@@ -84,6 +76,14 @@ void SetSlider(QAbstractSlider* slider, int minimum, int maximum, int position)
     slider->setValue(position);
 }
 
+const SliderSetting* SliderOf(int sliderId)
+{
+    for (const SliderSetting& row : kSliders)
+        if (row.sliderId == sliderId)
+            return &row;
+    return nullptr;
+}
+
 } // namespace
 
 CMixerDlg::CMixerDlg(QWidget* parent) : QDialog(parent)
@@ -102,11 +102,6 @@ CMixerDlg::~CMixerDlg()
     qApp->removeEventFilter(this);
 }
 
-QListWidget* CMixerDlg::NewListBox()
-{
-    return new QListWidget(this);
-}
-
 int CMixerDlg::DoModal()
 {
     return exec();
@@ -115,6 +110,21 @@ int CMixerDlg::DoModal()
 QWidget* CMixerDlg::GetDlgItem(int id) const
 {
     return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+template <class Control> Control* CMixerDlg::Item(int id) const
+{
+    return dynamic_cast<Control*>(GetDlgItem(id));
+}
+
+int CMixerDlg::GetTotalSeconds() const
+{
+    return TotalLengthSeconds(m_entries, m_settings.fadeSeconds);
+}
+
+QString CMixerDlg::GetOutputPath() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(m_outputPath));
 }
 
 void CMixerDlg::CreateControls()
@@ -130,6 +140,7 @@ void CMixerDlg::CreateControls()
         const QString text = QString::fromUtf8(control.text);
         switch (control.kind) {
         case ControlKind::ListBox:
+            m_listPlaylist = new QListWidget(this);
             m_listPlaylist->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             m_listPlaylist->setLineWidth(1);
             m_listPlaylist->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -138,45 +149,25 @@ void CMixerDlg::CreateControls()
         case ControlKind::Trackbar: {
             auto* slider = new CSkinSlider(this);
             slider->setOrientation(Qt::Horizontal);
-            switch (control.id) {
-            case IDC_FLAT_BEAT:
-                m_sliderFlatBeat = slider;
-                break;
-            case IDC_DYNAMICS:
-                m_sliderDynamics = slider;
-                break;
-            case IDC_MIN_VOLUME:
-                m_sliderMinVolume = slider;
-                break;
-            case IDC_CARRIER:
-                m_sliderCarrier = slider;
-                break;
-            default:
-                m_sliderFade = slider;
-                break;
-            }
             widget = slider;
             break;
         }
         case ControlKind::Button:
             if (control.Has(dlgstyle::AutoRadioButton)) {
                 auto* radio = new QRadioButton(text, this);
-                const bool graph = control.id == IDC_GRAPH_MODE;
-                m_beatModeGroup->addButton(radio, graph ? kBeatModeGraph : kBeatModeSlider);
-                (graph ? m_radioGraph : m_radioSlider) = radio;
+                m_beatModeGroup->addButton(radio, control.id == IDC_GRAPH_MODE ? kBeatModeGraph
+                                                                               : kBeatModeSlider);
                 widget = radio;
             } else {
                 auto* check = new QCheckBox(text, this);
                 if (control.Has(dlgstyle::LeftText))
                     check->setLayoutDirection(Qt::RightToLeft);
-                (control.id == IDC_HIGH_TONE ? m_checkHighTone : m_checkMediumTone) = check;
                 widget = check;
             }
             break;
         case ControlKind::Static:
             if (control.Has(dlgstyle::StaticBlackFrame)) {
-                m_frameGraph = new QWidget(this);
-                widget = m_frameGraph;
+                widget = new QWidget(this); // the hidden place holder of the graph editor
                 break;
             }
             {
@@ -185,37 +176,6 @@ void CMixerDlg::CreateControls()
                 if (control.Has(dlgstyle::StaticSunken)) {
                     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                     label->setLineWidth(1);
-                }
-                switch (control.id) {
-                case IDC_FADE_TEXT:
-                    m_staticFade = label;
-                    break;
-                case IDC_CARRIER_TEXT:
-                    m_staticCarrier = label;
-                    break;
-                case IDC_MIN_VOLUME_TEXT:
-                    m_staticMinVolume = label;
-                    break;
-                case IDC_DYNAMICS_TEXT:
-                    m_staticDynamics = label;
-                    break;
-                case IDC_FLAT_BEAT_TEXT:
-                    m_staticFlatBeat = label;
-                    break;
-                case IDC_LENGTH:
-                    m_staticLength = label;
-                    break;
-                case IDC_REQUIRED_SPACE:
-                    m_staticRequired = label;
-                    break;
-                case IDC_FREE_SPACE:
-                    m_staticFree = label;
-                    break;
-                case IDC_OUTPUT_NAME:
-                    m_staticOutputName = label;
-                    break;
-                default:
-                    break;
                 }
                 widget = label;
             }
@@ -234,32 +194,33 @@ void CMixerDlg::CreateControls()
 
 void CMixerDlg::ConnectControls()
 {
-    for (CSkinSlider* slider :
-         {m_sliderFlatBeat, m_sliderDynamics, m_sliderMinVolume, m_sliderCarrier, m_sliderFade})
+    for (const SliderSetting& row : kSliders) {
+        QAbstractSlider* slider = Item<QAbstractSlider>(row.sliderId);
         connect(slider, &QAbstractSlider::valueChanged, this,
                 [this, slider] { OnHScroll(slider); });
-    connect(m_checkMediumTone, &QCheckBox::clicked, this, &CMixerDlg::OnMediumTone);
-    connect(m_checkHighTone, &QCheckBox::clicked, this, &CMixerDlg::OnHighTone);
-    connect(m_radioGraph, &QRadioButton::clicked, this, &CMixerDlg::OnGraphMode);
-    connect(m_radioSlider, &QRadioButton::clicked, this, &CMixerDlg::OnSliderMode);
+    }
+    connect(Item<QCheckBox>(IDC_MEDIUM_TONE), &QCheckBox::clicked, this, &CMixerDlg::OnMediumTone);
+    connect(Item<QCheckBox>(IDC_HIGH_TONE), &QCheckBox::clicked, this, &CMixerDlg::OnHighTone);
+    connect(Item<QRadioButton>(IDC_GRAPH_MODE), &QRadioButton::clicked, this,
+            &CMixerDlg::OnGraphMode);
+    connect(Item<QRadioButton>(IDC_SLIDER_MODE), &QRadioButton::clicked, this,
+            &CMixerDlg::OnSliderMode);
 }
 
 bool CMixerDlg::OnInitDialog()
 {
     setWindowIcon(res::LoadAppIcon());
 
-    m_strOutputPath.clear();
-    m_strOutputName.clear();
-    m_staticOutputName->setText(m_strOutputName);
+    m_outputPath.clear();
+    Item<QLabel>(IDC_OUTPUT_NAME)->clear();
 
-    for (CSkinSlider* slider :
-         {m_sliderFlatBeat, m_sliderDynamics, m_sliderMinVolume, m_sliderCarrier, m_sliderFade})
-        slider->SetBitmaps(res::kBitmapChannel, res::kBitmapThumb);
+    for (const SliderSetting& row : kSliders)
+        Item<CSkinSlider>(row.sliderId)->SetBitmaps(res::kBitmapChannel, res::kBitmapThumb);
 
     m_graph = new CGraphDlg(this);
     m_graph->hide();
-    m_graph->m_dMaxBeat = kMaxBeatHz;
-    m_graph->m_pReadout = m_staticFlatBeat;
+    m_graph->m_dMaxBeat = kBeatScaleHz;
+    m_graph->m_pReadout = Item<QLabel>(IDC_FLAT_BEAT_TEXT);
 
     m_listPlaylist->clear();
     UpdateLength();
@@ -275,13 +236,12 @@ bool CMixerDlg::OnInitDialog()
 
     LoadBackground();
     CreateButtons();
-    UpdateData(false);
     return true;
 }
 
 void CMixerDlg::PlaceGraphEditor()
 {
-    m_graph->setGeometry(m_frameGraph->geometry());
+    m_graph->setGeometry(GetDlgItem(IDC_GRAPH_FRAME)->geometry());
     m_graph->show();
 }
 
@@ -302,7 +262,6 @@ void CMixerDlg::CreateButtons()
         button->update();
         const int command = placement.command;
         connect(button, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
-        m_buttons[static_cast<size_t>(command - ID_START)] = button;
     }
 }
 
@@ -364,47 +323,6 @@ void CMixerDlg::OnCtlColor(QWidget* control)
     control->setPalette(palette);
 }
 
-void CMixerDlg::UpdateData(bool saveAndValidate)
-{
-    DoDataExchange(saveAndValidate);
-}
-
-void CMixerDlg::DoDataExchange(bool saveAndValidate)
-{
-    const auto text = [saveAndValidate](QLabel* control, QString& member) {
-        if (saveAndValidate)
-            member = control->text();
-        else
-            control->setText(member);
-    };
-    const auto check = [saveAndValidate](QCheckBox* control, int& member) {
-        if (saveAndValidate)
-            member = control->isChecked() ? 1 : 0;
-        else
-            control->setChecked(member != 0);
-    };
-    text(m_staticFade, m_strFade);
-    text(m_staticCarrier, m_strCarrier);
-    check(m_checkHighTone, m_nHighToneCheck);
-    check(m_checkMediumTone, m_nMediumToneCheck);
-    text(m_staticMinVolume, m_strMinVolume);
-    text(m_staticDynamics, m_strDynamics);
-    text(m_staticFlatBeat, m_strFlatBeat);
-    if (saveAndValidate) {
-        m_nBeatMode = m_beatModeGroup->checkedId();
-    } else {
-        // An exclusive group cannot show "nothing checked"; the mode is -1 only before
-        // the first restore of the defaults.
-        m_beatModeGroup->setExclusive(false);
-        m_radioGraph->setChecked(m_nBeatMode == kBeatModeGraph);
-        m_radioSlider->setChecked(m_nBeatMode == kBeatModeSlider);
-        m_beatModeGroup->setExclusive(true);
-    }
-    text(m_staticLength, m_strLength);
-    text(m_staticRequired, m_strRequiredSpace);
-    text(m_staticFree, m_strFreeSpace);
-}
-
 bool CMixerDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (PreTranslateMessage(watched, event))
@@ -449,7 +367,6 @@ void CMixerDlg::OnPaint()
 
 void CMixerDlg::OnOK()
 {
-    UpdateData(true);
     done(QDialog::Accepted);
 }
 
@@ -476,90 +393,67 @@ void CMixerDlg::OnUserGuide()
 
 // ---- Settings and Start ----
 
+void CMixerDlg::ShowSettings()
+{
+    for (const SliderSetting& row : kSliders) {
+        const int value = m_settings.*row.value;
+        SetSlider(Item<QAbstractSlider>(row.sliderId), row.setting.low, row.setting.high, value);
+        Item<QLabel>(row.readoutId)->setText(QString::asprintf(row.format, value));
+    }
+    Item<QCheckBox>(IDC_MEDIUM_TONE)->setChecked(m_settings.mediumTone);
+    Item<QCheckBox>(IDC_HIGH_TONE)->setChecked(m_settings.highTone);
+    const bool graph = m_settings.beatMode == BeatMode::Graph;
+    Item<QRadioButton>(graph ? IDC_GRAPH_MODE : IDC_SLIDER_MODE)->setChecked(true);
+}
+
 void CMixerDlg::OnHScroll(QAbstractSlider* slider)
 {
-    UpdateData(true);
+    const SliderSetting* row = SliderOf(slider->objectName().toInt());
+    if (row == nullptr)
+        return;
     const int position = slider->value();
-    if (slider == m_sliderCarrier) {
-        m_nCarrier = position;
-        m_strCarrier = QString::asprintf("%d Hz", position);
-    } else if (slider == m_sliderFlatBeat) {
-        m_strFlatBeat = QString::asprintf("%d Hz", position);
-        m_graph->SetFlatLevel(position * kHzToLevel);
-    } else if (slider == m_sliderFade) {
-        m_nFade = position;
-        m_strFade = QString::asprintf("%d seconds", position);
-        UpdateLength();
-    } else if (slider == m_sliderDynamics) {
-        m_nDynamics = position;
-        m_strDynamics = QString::asprintf("%d%%", position);
-    } else if (slider == m_sliderMinVolume) {
-        m_nMinVolume = position;
-        m_strMinVolume = QString::asprintf("%d%%", position);
-    }
-    UpdateData(false);
+    m_settings.*row->value = position;
+    Item<QLabel>(row->readoutId)->setText(QString::asprintf(row->format, position));
+    if (row->sliderId == IDC_FLAT_BEAT)
+        m_graph->SetFlatLevel(FlatBeatLevel(position));
+    else if (row->sliderId == IDC_FADE)
+        UpdateLength(); // the total length depends on the fade
 }
 
 void CMixerDlg::OnMediumTone()
 {
-    UpdateData(true);
-    m_bMediumTone = m_nMediumToneCheck;
+    m_settings.mediumTone = Item<QCheckBox>(IDC_MEDIUM_TONE)->isChecked();
 }
 
 void CMixerDlg::OnHighTone()
 {
-    UpdateData(true);
-    m_bHighTone = m_nHighToneCheck;
+    m_settings.highTone = Item<QCheckBox>(IDC_HIGH_TONE)->isChecked();
 }
 
 void CMixerDlg::OnGraphMode()
 {
-    m_nBeatMode = kBeatModeGraph;
+    // The curve stays as it is: after Slider mode the user edits the flat line.
+    m_settings.beatMode = BeatMode::Graph;
     m_graph->setEnabled(true);
-    m_sliderFlatBeat->hide();
+    GetDlgItem(IDC_FLAT_BEAT)->hide();
 }
 
 void CMixerDlg::OnSliderMode()
 {
-    UpdateData(true);
+    m_settings.beatMode = BeatMode::Slider;
     m_graph->setEnabled(false);
-    m_sliderFlatBeat->show();
-    const int position = m_sliderFlatBeat->value();
-    m_strFlatBeat = QString::asprintf("%d Hz", position);
-    m_graph->SetFlatLevel(position * kHzToLevel);
-    UpdateData(false);
+    GetDlgItem(IDC_FLAT_BEAT)->show();
+    m_graph->SetFlatLevel(FlatBeatLevel(m_settings.flatBeatHz));
+    ShowSettings();
 }
 
 void CMixerDlg::RestoreDefaults()
 {
-    m_nFade = 10;
-    SetSlider(m_sliderFade, 0, 20, m_nFade);
-    m_strFade = QString::asprintf("%d seconds", m_nFade);
-
-    m_nCarrier = 110;
-    SetSlider(m_sliderCarrier, 100, 200, m_nCarrier);
-    m_strCarrier = QString::asprintf("%d Hz", m_nCarrier);
-
-    m_bMediumTone = m_bHighTone = m_nMediumToneCheck = m_nHighToneCheck = 0;
-
-    m_nMinVolume = 10;
-    SetSlider(m_sliderMinVolume, 0, 100, m_nMinVolume);
-    m_strMinVolume = QString::asprintf("%d%%", m_nMinVolume);
-
-    m_nDynamics = 50;
-    SetSlider(m_sliderDynamics, 0, 100, m_nDynamics);
-    m_strDynamics = QString::asprintf("%d%%", m_nDynamics);
-
-    m_nBeatMode = kBeatModeGraph;
+    m_settings = MixSettings();
+    ShowSettings();
     OnGraphMode();
-
     BuildDefaultCurve(m_curve);
     m_graph->update();
-
-    SetSlider(m_sliderFlatBeat, 0, 30, 4);
-    m_strFlatBeat = QString::asprintf("%d Hz", 4);
-    m_sliderFlatBeat->hide();
-
     UpdateLength();
 }
 
@@ -567,9 +461,8 @@ void CMixerDlg::OnNewMix()
 {
     RestoreDefaults();
     OnClearPlaylist();
-    m_strOutputPath.clear();
-    m_strOutputName.clear();
-    m_staticOutputName->setText(m_strOutputName);
+    m_outputPath.clear();
+    Item<QLabel>(IDC_OUTPUT_NAME)->clear();
 }
 
 void CMixerDlg::OnChooseOutput()
@@ -581,50 +474,19 @@ void CMixerDlg::OnChooseOutput()
     const QString fileName = QFileInfo(path).fileName();
     if (!path.contains(QStringLiteral(".wav"), Qt::CaseSensitive))
         path += QStringLiteral(".wav");
-    m_strOutputPath = path;
+    m_outputPath = QFile::encodeName(path).toStdString();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    m_strOutputName = dot < 0 ? fileName : fileName.left(dot);
-    m_staticOutputName->setText(m_strOutputName);
-}
-
-bool CMixerDlg::OutputIsAnEntry() const
-{
-    const std::string output = QFile::encodeName(m_strOutputPath).toStdString();
-    for (int i = 0; i < m_playlist.GetCount(); ++i)
-        if (IsSameFile(output, m_playlist.GetPath(i)))
-            return true;
-    return false;
+    Item<QLabel>(IDC_OUTPUT_NAME)->setText(dot < 0 ? fileName : fileName.left(dot));
 }
 
 void CMixerDlg::OnStartMix()
 {
-    if (m_strOutputPath.isEmpty()) {
-        CMessageBox::ShowString(this, IDS_SELECT_OUTPUT);
+    if (const std::optional<StringId> refusal = CheckStart(m_outputPath, m_entries, m_settings)) {
+        CMessageBox::ShowString(this, *refusal);
         return;
     }
-    // Rendering into one of the playlist's files would destroy it while it is read.
-    if (OutputIsAnEntry()) {
-        CMessageBox::ShowString(this, IDS_OUTPUT_IS_INPUT);
-        return;
-    }
-    // A longer mix would overflow the 32-bit size fields of the WAV header.
-    if (!FitsWavSizeFields(m_nTotalSeconds)) {
-        CMessageBox::ShowString(this, IDS_MIX_TOO_LONG);
-        return;
-    }
-
     CMixingDlg mixing(this);
-    MixParams& params = mixing.m_params;
-    params.outputPath = QFile::encodeName(m_strOutputPath).toStdString();
-    params.playlist = &m_playlist;
-    params.totalFrames = static_cast<uint32_t>(m_nTotalSeconds) * 44100u;
-    params.fadeSeconds = m_nFade;
-    params.carrierHz = m_nCarrier;
-    params.highTone = m_bHighTone;
-    params.mediumTone = m_bMediumTone;
-    params.dynamics = m_nDynamics;
-    params.minVolume = m_nMinVolume;
-    params.curve = &m_curve;
+    mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve);
     mixing.DoModal();
 }
 
@@ -632,12 +494,10 @@ void CMixerDlg::OnStartMix()
 
 void CMixerDlg::OnAddFiles()
 {
-    UpdateData(true);
     const QStringList paths = CFileDialog::GetOpenFileNames(this);
     for (const QString& path : paths)
         if (AddFile(path) != 0)
             break;
-    UpdateData(false);
 }
 
 int CMixerDlg::AddFile(const QString& path)
@@ -648,8 +508,9 @@ int CMixerDlg::AddFile(const QString& path)
                                     QString::fromUtf8(LoadString(IDS_INVALID_WAV_DETAILS)));
         return 1;
     }
-    auto* item = new QListWidgetItem(QString::fromUtf8(entry.text));
-    item->setData(Qt::UserRole, path);
+    m_entries.push_back(entry);
+    auto* item = new QListWidgetItem(QString::fromStdString(entry.Text()));
+    item->setData(Qt::UserRole, path); // the item names its file too
     m_listPlaylist->addItem(item);
     m_listPlaylist->setCurrentItem(item);
     UpdateLength();
@@ -665,24 +526,25 @@ int CMixerDlg::SelectedEntry() const
 void CMixerDlg::OnDeleteEntry()
 {
     const int selected = SelectedEntry();
-    if (selected < 0 || m_listPlaylist->count() == 0)
+    if (selected < 0 || m_entries.empty())
         return;
     DeleteEntry(selected);
-    const int remaining = m_listPlaylist->count();
     UpdateLength();
-    if (remaining > 0)
+    if (!m_entries.empty())
         m_listPlaylist->setCurrentRow(selected > 0 ? selected - 1 : 0);
 }
 
 void CMixerDlg::DeleteEntry(int i)
 {
-    if (i < m_listPlaylist->count())
-        delete m_listPlaylist->takeItem(i);
+    if (i < 0 || static_cast<size_t>(i) >= m_entries.size())
+        return;
+    m_entries.erase(m_entries.begin() + i);
+    delete m_listPlaylist->takeItem(i);
 }
 
 void CMixerDlg::OnClearPlaylist()
 {
-    while (m_listPlaylist->count() > 0)
+    while (!m_entries.empty())
         DeleteEntry(0);
     UpdateLength();
 }
@@ -690,45 +552,45 @@ void CMixerDlg::OnClearPlaylist()
 void CMixerDlg::OnMoveUp()
 {
     const int selected = SelectedEntry();
-    if (selected <= 0 || selected >= m_listPlaylist->count())
+    if (selected <= 0 || static_cast<size_t>(selected) >= m_entries.size())
         return;
-    QListWidgetItem* item = m_listPlaylist->takeItem(selected);
-    m_listPlaylist->insertItem(selected - 1, item);
-    m_listPlaylist->setCurrentItem(item);
-    UpdateLength();
+    MoveEntry(selected, selected - 1);
 }
 
 void CMixerDlg::OnMoveDown()
 {
     const int selected = SelectedEntry();
-    if (selected < 0 || selected >= m_listPlaylist->count() - 1)
+    if (selected < 0 || static_cast<size_t>(selected) + 1 >= m_entries.size())
         return;
-    QListWidgetItem* item = m_listPlaylist->takeItem(selected);
-    m_listPlaylist->insertItem(selected + 1, item);
+    MoveEntry(selected, selected + 1);
+}
+
+void CMixerDlg::MoveEntry(int from, int to)
+{
+    std::swap(m_entries[static_cast<size_t>(from)], m_entries[static_cast<size_t>(to)]);
+    QListWidgetItem* item = m_listPlaylist->takeItem(from);
+    m_listPlaylist->insertItem(to, item);
     m_listPlaylist->setCurrentItem(item);
     UpdateLength();
 }
 
 void CMixerDlg::UpdateLength()
 {
-    std::vector<int> seconds;
-    for (int i = 0; i < m_listPlaylist->count(); ++i)
-        seconds.push_back(EntrySecondsFromText(m_listPlaylist->item(i)->text().toStdString()));
     // The run's own rule: only joints that can cross-fade shorten the mix, so Start hands
     // the run exactly the total it will produce.
-    m_nTotalSeconds = seconds.empty() ? 0 : TotalLengthSeconds(seconds, m_nFade);
-    m_strLength = QString::fromStdString(FormatHMS(m_nTotalSeconds));
-    UpdateRequiredSpace();
+    const int totalSeconds = GetTotalSeconds();
+    Item<QLabel>(IDC_LENGTH)->setText(QString::fromStdString(FormatHMS(totalSeconds)));
+    UpdateRequiredSpace(totalSeconds);
     UpdateFreeSpace();
-    UpdateData(false);
+    ShowSettings();
 }
 
-void CMixerDlg::UpdateRequiredSpace()
+void CMixerDlg::UpdateRequiredSpace(int totalSeconds)
 {
-    m_strRequiredSpace = SpaceText(RequiredMegabytes(m_nTotalSeconds));
+    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(RequiredMegabytes(totalSeconds)));
 }
 
 void CMixerDlg::UpdateFreeSpace()
 {
-    m_strFreeSpace = SpaceText(GetFreeDiskMB());
+    Item<QLabel>(IDC_FREE_SPACE)->setText(SpaceText(GetFreeDiskMB()));
 }

@@ -1,58 +1,45 @@
 #pragma once
 
 #include "engine/CBeatCurve.h"
-#include "ui/CListBoxPlaylist.h"
+#include "engine/MixSettings.h"
+#include "engine/PlaylistEntry.h"
+#include "res/ResourceIds.h"
 
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
 
-#include <array>
+#include <string>
+#include <vector>
 
 class CGraphDlg;
-class CHoverButton;
-class CSkinSlider;
 class QAbstractSlider;
 class QButtonGroup;
-class QCheckBox;
-class QLabel;
 class QListWidget;
-class QRadioButton;
 
 // The main window: playlist, output file, mix settings, the beat-frequency curve and
-// the ten command buttons on the skin's background picture. Run modally by CMixerApp;
-// the program ends when it closes.
+// the ten command buttons on the skin's background picture. It shows and edits one mix
+// (settings, curve, entries, output), which it holds as data; the controls only show it.
+// Run modally by CMixerApp; the program ends when it closes.
 class CMixerDlg : public QDialog
 {
     Q_OBJECT
 
 public:
     // Command ids of the ten buttons.
-    enum Command
-    {
-        ID_START = 20000,
-        ID_RESTORE = 20001,
-        ID_NEW = 20002,
-        ID_GUIDE = 20003,
-        ID_ADD = 20004,
-        ID_DELETE = 20005,
-        ID_CLEAR = 20006,
-        ID_UP = 20007,
-        ID_DOWN = 20008,
-        ID_OUTPUT = 20009,
-    };
+    using enum CommandId;
 
     explicit CMixerDlg(QWidget* parent = nullptr);
     ~CMixerDlg() override;
 
     int DoModal();
 
-    // The control with a template id or a command id; null for an unknown id.
+    // The control with a control id or a command id; null for an unknown id.
     QWidget* GetDlgItem(int id) const;
 
     const CBeatCurve& GetCurve() const { return m_curve; }
-    int GetTotalSeconds() const { return m_nTotalSeconds; }
-    const QString& GetOutputPath() const { return m_strOutputPath; }
+    int GetTotalSeconds() const;
+    QString GetOutputPath() const;
 
 public slots:
     void accept() override;
@@ -62,11 +49,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-
-    // The two bulk steps of the data exchange: read the controls (true) or show the
-    // settings (false).
-    void DoDataExchange(bool saveAndValidate);
-    void UpdateData(bool saveAndValidate);
 
     bool OnInitDialog();
     bool PreTranslateMessage(QObject* receiver, QEvent* event);
@@ -96,8 +78,9 @@ protected:
     void OnClearPlaylist();
     void OnMoveUp();
     void OnMoveDown();
+    void MoveEntry(int from, int to);
     void UpdateLength();
-    void UpdateRequiredSpace();
+    void UpdateRequiredSpace(int totalSeconds);
     void UpdateFreeSpace();
 
 private:
@@ -106,63 +89,19 @@ private:
     void CreateButtons();
     void PlaceGraphEditor();
     void ConnectControls();
-    QListWidget* NewListBox();
+    // Every setting's control and readout from m_settings.
+    void ShowSettings();
     int SelectedEntry() const;
-    bool OutputIsAnEntry() const;
+    template <class Control> Control* Item(int id) const;
 
-    CSkinSlider* m_sliderFlatBeat = nullptr;
-    CSkinSlider* m_sliderDynamics = nullptr;
-    CSkinSlider* m_sliderMinVolume = nullptr;
-    CSkinSlider* m_sliderCarrier = nullptr;
-    CSkinSlider* m_sliderFade = nullptr;
-    QListWidget* m_listPlaylist = NewListBox();
-
-    QString m_strFade;
-    QString m_strCarrier;
-    int m_nHighToneCheck = 0;
-    int m_nMediumToneCheck = 0;
-    QString m_strMinVolume;
-    QString m_strDynamics;
-    QString m_strFlatBeat;
-    int m_nBeatMode = -1;
-    QString m_strLength;
-    QString m_strRequiredSpace;
-    QString m_strFreeSpace;
-
+    QListWidget* m_listPlaylist = nullptr;
+    QButtonGroup* m_beatModeGroup = nullptr;
+    CGraphDlg* m_graph = nullptr;
     QPixmap m_bmpBackground;
 
-    QString m_strOutputPath;
-    QString m_strOutputName;
-    int m_nFade = 0;
-    int m_nCarrier = 0;
-    int m_bHighTone = 0;
-    int m_bMediumTone = 0;
-    int m_nMinVolume = 0;
-    int m_nDynamics = 0;
-
-    CGraphDlg* m_graph = nullptr;
-    CBeatCurve m_curve;
-    int m_nTotalSeconds = 0;
-
-    std::array<CHoverButton*, 10> m_buttons{};
-
-    // The controls the data exchange binds, by template id.
-    QLabel* m_staticFade = nullptr;         // 1070
-    QLabel* m_staticCarrier = nullptr;      // 1066
-    QLabel* m_staticMinVolume = nullptr;    // 1076
-    QLabel* m_staticDynamics = nullptr;     // 1072
-    QLabel* m_staticFlatBeat = nullptr;     // 1068
-    QLabel* m_staticLength = nullptr;       // 1020
-    QLabel* m_staticRequired = nullptr;     // 1021
-    QLabel* m_staticFree = nullptr;         // 1022
-    QLabel* m_staticOutputName = nullptr;   // 1117
-    QCheckBox* m_checkHighTone = nullptr;   // 1036
-    QCheckBox* m_checkMediumTone = nullptr; // 1035
-    QRadioButton* m_radioGraph = nullptr;   // 1011
-    QRadioButton* m_radioSlider = nullptr;  // 1010
-    QButtonGroup* m_beatModeGroup = nullptr;
-    QWidget* m_frameGraph = nullptr; // 1130, the hidden place holder of the graph editor
-
-    // What the render run reads: the list box itself.
-    CListBoxPlaylist m_playlist{*m_listPlaylist};
+    // The mix, each part held once.
+    MixSettings m_settings;
+    CBeatCurve m_curve;                   // edited in place by the graph editor
+    std::vector<PlaylistEntry> m_entries; // the list box shows them in this order
+    std::string m_outputPath;             // file-system encoding; empty until chosen
 };

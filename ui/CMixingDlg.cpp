@@ -15,18 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kIdProgressCurrent = 1006;
-constexpr int kIdCompleted = 1023;
-constexpr int kIdCurrent = 1024;
-constexpr int kIdFiles = 1025;
-constexpr int kIdFileName = 1026;
-constexpr int kIdElapsed = 1027;
-constexpr int kIdRemaining = 1028;
-
-} // namespace
-
 CMixingDlg::CMixingDlg(QWidget* owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -55,7 +43,7 @@ void CMixingDlg::CreateControls()
             bar->setTextVisible(false);
             bar->setGeometry(rect);
             widget = bar;
-            (control.id == kIdProgressCurrent ? m_progressCurrent : m_progressTotal) = bar;
+            (control.id == IDC_PROGRESS_CURRENT ? m_progressCurrent : m_progressTotal) = bar;
         } else if (control.kind == ControlKind::Button) {
             m_btnCancel = new QPushButton(QString::fromUtf8(control.text), this);
             m_btnCancel->setGeometry(rect);
@@ -75,22 +63,22 @@ void CMixingDlg::CreateControls()
             label->setGeometry(field);
             widget = label;
             switch (control.id) {
-            case kIdCurrent:
+            case IDC_CURRENT:
                 m_labelCurrent = label;
                 break;
-            case kIdCompleted:
+            case IDC_COMPLETED:
                 m_labelCompleted = label;
                 break;
-            case kIdFiles:
+            case IDC_FILES:
                 m_labelFiles = label;
                 break;
-            case kIdFileName:
+            case IDC_FILE_NAME:
                 m_labelFileName = label;
                 break;
-            case kIdElapsed:
+            case IDC_ELAPSED:
                 m_labelElapsed = label;
                 break;
-            case kIdRemaining:
+            case IDC_REMAINING:
                 m_labelRemaining = label;
                 break;
             default:

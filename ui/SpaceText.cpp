@@ -1,5 +1,6 @@
 #include "ui/SpaceText.h"
 
+#include "engine/MixSettings.h"
 #include "platform/SystemServices.h"
 
 QString SpaceText(uint64_t megabytes)
@@ -11,9 +12,7 @@ QString SpaceText(uint64_t megabytes)
 
 uint64_t RequiredMegabytes(int totalSeconds)
 {
-    if (totalSeconds < 0)
-        return 0;
-    return (static_cast<uint64_t>(totalSeconds) * 176400u + 44u) / 1048576u;
+    return OutputFileBytes(totalSeconds) / 1048576u;
 }
 
 uint32_t GetFreeDiskMB()

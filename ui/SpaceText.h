@@ -8,8 +8,7 @@
 // else "%.1f GB" with 1000 MB to the GB.
 QString SpaceText(uint64_t megabytes);
 
-// Megabytes the output file of a mix of totalSeconds takes: 176400 bytes a second plus
-// the 44-byte header, truncated; 0 for a negative total.
+// Whole megabytes the output file of a mix of totalSeconds takes (OutputFileBytes).
 uint64_t RequiredMegabytes(int totalSeconds);
 
 // Free megabytes of the file system holding the current directory; 0 when the query

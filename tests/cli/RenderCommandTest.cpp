@@ -1,8 +1,7 @@
 #include "engine/CBeatCurve.h"
-#include "engine/CEntryList.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
-#include "engine/MixLength.h"
+#include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 #include "support/WavFixture.h"
 
@@ -108,18 +107,16 @@ public:
 fixture::Bytes RenderInProcess(const std::vector<std::string>& inputs, MixParams params,
                                const std::string& output)
 {
-    CEntryList playlist;
-    std::vector<int> seconds;
+    std::vector<PlaylistEntry> playlist;
     for (const std::string& path : inputs) {
         PlaylistEntry entry;
         EXPECT_EQ(ReadEntry(path, entry), 0);
-        seconds.push_back(EntrySecondsFromText(entry.text));
-        playlist.Add(entry);
+        playlist.push_back(entry);
     }
     params.outputPath = output;
-    params.playlist = &playlist;
+    params.entries = playlist;
     params.totalFrames =
-        static_cast<uint32_t>(TotalLengthSeconds(seconds, params.fadeSeconds)) * 44100u;
+        static_cast<uint32_t>(TotalLengthSeconds(playlist, params.fadeSeconds)) * 44100u;
     QuietHost host;
     CRenderRun run(host);
     run.SetParams(params);

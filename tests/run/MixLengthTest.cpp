@@ -1,4 +1,4 @@
-#include "engine/MixLength.h"
+#include "engine/MixSettings.h"
 
 #include <climits>
 

@@ -12,14 +12,6 @@ TEST(PlaylistEntry, TextIsTheLengthThenTwoSpacesAndTheTitle)
     EXPECT_EQ(MakeEntryText(100 * 3600 + 1, "Long"), "[100:00:01]  Long");
 }
 
-TEST(PlaylistEntry, SecondsAreReadBackFromTheText)
-{
-    EXPECT_EQ(EntrySecondsFromText("[01:02:05]  x"), 3725);
-    EXPECT_EQ(EntrySecondsFromText(MakeEntryText(99 * 3600 + 59 * 60 + 59, "t")), 359999);
-    EXPECT_EQ(EntrySecondsFromText("[0x:00:00]"), 0);
-    EXPECT_EQ(EntrySecondsFromText(""), 0);
-}
-
 TEST(PlaylistEntry, TitleIsTheNameWithoutFolderAndExtension)
 {
     fixture::TempDir dir;
@@ -38,7 +30,7 @@ TEST(PlaylistEntry, ReadEntryValidatesAndDropsTheLastSecondsFraction)
     PlaylistEntry entry;
     ASSERT_EQ(ReadEntry(path, entry), 0);
     EXPECT_EQ(entry.seconds, 3);
-    EXPECT_EQ(entry.text, "[00:00:03]  Song");
+    EXPECT_EQ(entry.Text(), "[00:00:03]  Song");
     EXPECT_EQ(entry.path, path);
 
     PlaylistEntry refused;

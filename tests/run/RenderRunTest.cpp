@@ -1,9 +1,8 @@
 #include "MixModel.h"
 #include "engine/CBeatCurve.h"
-#include "engine/CEntryList.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
-#include "engine/MixLength.h"
+#include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 #include "support/WavFixture.h"
 
@@ -67,7 +66,6 @@ protected:
     {
         BuildDefaultCurve(curve);
         params.outputPath = dir.Path("out.wav");
-        params.playlist = &playlist;
         params.curve = &curve;
         host.run = &run;
     }
@@ -76,7 +74,7 @@ protected:
     {
         PlaylistEntry entry;
         ASSERT_EQ(ReadEntry(dir.Write(title + ".wav", wav), entry), 0);
-        playlist.Add(entry);
+        playlist.push_back(entry);
     }
 
     void AddEntry(const std::string& title, const Frames& frames)
@@ -87,20 +85,15 @@ protected:
     // An entry whose file is gone by the time the run needs it.
     void AddMissingEntry(const std::string& title)
     {
-        playlist.Add({MakeEntryText(1, title), dir.Path(title + ".wav"), 1});
+        playlist.push_back({dir.Path(title + ".wav"), title, 1, kRate});
     }
 
-    int TotalSeconds() const
-    {
-        std::vector<int> seconds;
-        for (const PlaylistEntry& entry : playlist.Entries())
-            seconds.push_back(entry.seconds);
-        return TotalLengthSeconds(seconds, params.fadeSeconds);
-    }
+    int TotalSeconds() const { return TotalLengthSeconds(playlist, params.fadeSeconds); }
 
     void Run(uint32_t totalFrames)
     {
         params.totalFrames = totalFrames;
+        params.entries = playlist;
         run.SetParams(params);
         run.RunMix();
     }
@@ -140,7 +133,7 @@ protected:
     }
 
     fixture::TempDir dir;
-    CEntryList playlist;
+    std::vector<PlaylistEntry> playlist;
     CBeatCurve curve;
     MixParams params;
     RecordingHost host;
@@ -199,7 +192,7 @@ TEST_F(RenderRunTest, LowerRateEntriesContributeTheirFullLength)
 {
     for (const int rate : {22050, 11025}) {
         SCOPED_TRACE(rate);
-        playlist = CEntryList();
+        playlist.clear();
         const std::vector<int> samples(static_cast<size_t>(20 * rate), 200); // 8-bit mono
         AddEntry("low", fixture::BuildWav(1, rate, 8, samples));
         ASSERT_EQ(TotalSeconds(), 20);
@@ -318,7 +311,7 @@ TEST_F(RenderRunTest, CrossfadeWeightStopsAtOneBeyondTheFade)
     };
     for (const Case c : {Case{1}, Case{0}}) {
         SCOPED_TRACE(c.fade);
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("a", a);
         AddEntry("b", b);
         params.fadeSeconds = c.fade;
@@ -347,7 +340,7 @@ TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
 
     {
         SCOPED_TRACE("first entry shorter than the fade");
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("one", e1);
         AddEntry("three", e3a);
         params.fadeSeconds = 2;
@@ -362,7 +355,7 @@ TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
     }
     {
         SCOPED_TRACE("next entry shorter than the fade");
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("three", e3a);
         AddEntry("one", e1);
         RunWholeMix();
@@ -376,7 +369,7 @@ TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
     }
     {
         SCOPED_TRACE("own part left shorter than the fade by the cross-fade before");
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("a", e3a);
         AddEntry("b", e3b);
         AddEntry("c", e3c);
@@ -442,7 +435,7 @@ TEST_F(RenderRunTest, FailedWriteStopsTheRunWithItsMessageAndSizesZero)
     // meets the limit in the middle of the run.
     for (const Case c : {Case{"at the end", 1000}, Case{"during the run", 2 * kRate}}) {
         SCOPED_TRACE(c.when);
-        playlist = CEntryList();
+        playlist.clear();
         AddEntry("a", model::Pattern(2 * kRate, 1));
         host.messages.clear();
         host.pumps = 0;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kFrameId = 1130;
 constexpr int kMinTrackWidth = 430;
 constexpr int kMinTrackHeight = 300;
 // Below this height the grid step (height - 16) / 8 would be 0.
@@ -125,7 +124,7 @@ void CGraphDlg::CreateFromTemplate()
     if (!dialog)
         return;
     resize(dialog->PixelSize());
-    if (const DialogControl* frame = dialog->FindControl(kFrameId)) {
+    if (const DialogControl* frame = dialog->FindControl(IDC_GRAPH_FRAME)) {
         m_pFrame = new QFrame(this);
         // The template's sunken grey frame, drawn as a half-sunken edge.
         m_pFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -1,0 +1,80 @@
+#include "engine/MixSettings.h"
+
+#include "engine/MixParams.h"
+#include "platform/SystemServices.h"
+
+#include <climits>
+#include <cstddef>
+
+double FlatBeatLevel(int hz)
+{
+    return hz * kHzToLevel;
+}
+
+int TotalLengthSeconds(const std::vector<int>& entrySeconds, int fadeSeconds)
+{
+    int64_t total = 0;
+    bool crossFadedInto = false;
+    for (std::size_t i = 0; i < entrySeconds.size(); ++i) {
+        const int64_t ownSeconds =
+            crossFadedInto ? int64_t{entrySeconds[i]} - fadeSeconds : int64_t{entrySeconds[i]};
+        total += ownSeconds;
+        const bool last = i + 1 == entrySeconds.size();
+        crossFadedInto = !last && ownSeconds >= fadeSeconds && entrySeconds[i + 1] >= fadeSeconds;
+    }
+    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
+{
+    std::vector<int> seconds;
+    seconds.reserve(entries.size());
+    for (const PlaylistEntry& entry : entries)
+        seconds.push_back(entry.seconds);
+    return TotalLengthSeconds(seconds, fadeSeconds);
+}
+
+uint64_t OutputFileBytes(int totalSeconds)
+{
+    if (totalSeconds < 0)
+        return 0;
+    return 44u + uint64_t{static_cast<uint32_t>(totalSeconds)} * kOutputRate * 4u;
+}
+
+bool FitsWavSizeFields(int totalSeconds)
+{
+    return totalSeconds >= 0 && OutputFileBytes(totalSeconds) - 8u <= 4294967295u;
+}
+
+std::optional<StringId> CheckStart(const std::string& outputPath,
+                                   const std::vector<PlaylistEntry>& entries,
+                                   const MixSettings& settings)
+{
+    if (outputPath.empty())
+        return IDS_SELECT_OUTPUT;
+    for (const PlaylistEntry& entry : entries)
+        if (IsSameFile(outputPath, entry.path))
+            return IDS_OUTPUT_IS_INPUT;
+    // A longer mix would overflow the 32-bit size fields of the WAV header.
+    if (!FitsWavSizeFields(TotalLengthSeconds(entries, settings.fadeSeconds)))
+        return IDS_MIX_TOO_LONG;
+    return std::nullopt;
+}
+
+MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
+                        const MixSettings& settings, const CBeatCurve& curve)
+{
+    MixParams params;
+    params.outputPath = outputPath;
+    params.entries = entries;
+    params.totalFrames =
+        static_cast<uint32_t>(TotalLengthSeconds(entries, settings.fadeSeconds)) * kOutputRate;
+    params.fadeSeconds = settings.fadeSeconds;
+    params.carrierHz = settings.carrierHz;
+    params.highTone = settings.highTone ? 1 : 0;
+    params.mediumTone = settings.mediumTone ? 1 : 0;
+    params.dynamics = settings.dynamics;
+    params.minVolume = settings.minVolume;
+    params.curve = &curve;
+    return params;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/PlaylistEntry.h"
+#include "res/ResourceIds.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CBeatCurve;
+struct MixParams;
+
+// The rules of a mix that both the main window and the command-line renderer follow: the
+// settings with their ranges and defaults, the output rate, the beat scale, the total length,
+// the checks before a mix starts and the parameter block of the render run. Nothing else
+// states a default, a range or the rate.
+
+// Frames a second of every mix.
+inline constexpr int kOutputRate = 44100;
+
+// The beat curve's y runs from 0 to 1 for beats of 0 to kBeatScaleHz.
+inline constexpr double kBeatScaleHz = 30.0;
+// The double nearest 1/30: a flat beat in whole Hz times this is its curve level. Kept as
+// this constant (not a division by kBeatScaleHz) so that flat-beat mixes stay as they are.
+inline constexpr double kHzToLevel = 0.03333333333333333;
+
+// A whole-number setting: its range, default and unit (as the command line names it).
+struct IntSetting
+{
+    int low;
+    int high;
+    int defaultValue;
+    const char* unit;
+
+    bool Holds(int value) const { return value >= low && value <= high; }
+};
+
+inline constexpr IntSetting kFadeSetting{0, 20, 10, "seconds"};       // cross-fade
+inline constexpr IntSetting kCarrierSetting{100, 200, 110, "Hz"};     // left ear's tone
+inline constexpr IntSetting kMinVolumeSetting{0, 100, 10, "percent"}; // tone floor
+inline constexpr IntSetting kDynamicsSetting{0, 100, 50, "percent"};  // tone follows music
+inline constexpr IntSetting kFlatBeatSetting{0, 30, 4, "Hz"};         // the slider's beat
+
+// Where the beat comes from: the drawn curve, or one flat beat from the slider (the curve
+// is then flat at that beat).
+enum class BeatMode
+{
+    Graph,
+    Slider,
+};
+
+// Every setting of a mix but the curve itself, at its default until changed.
+struct MixSettings
+{
+    int fadeSeconds = kFadeSetting.defaultValue;
+    int carrierHz = kCarrierSetting.defaultValue;
+    int minVolume = kMinVolumeSetting.defaultValue;
+    int dynamics = kDynamicsSetting.defaultValue;
+    bool mediumTone = false; // second harmonic
+    bool highTone = false;   // third harmonic
+    BeatMode beatMode = BeatMode::Graph;
+    int flatBeatHz = kFlatBeatSetting.defaultValue;
+};
+
+// The curve level of a flat beat of hz whole Hz.
+double FlatBeatLevel(int hz);
+
+// Total length of a mix in whole seconds, from the entries' whole-second lengths and the
+// fade, by the run's own rule for joints: the joint between entries i and i + 1
+// cross-fades only when entry i's own part (its length, less the fade when it was itself
+// cross-faded into) and entry i + 1 both last at least fadeSeconds. Only joints that
+// cross-fade subtract the fade, so the total is never negative and always equals what the
+// render run produces. Clamped to the int range.
+int TotalLengthSeconds(const std::vector<int>& entrySeconds, int fadeSeconds);
+// The same for a playlist.
+int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
+
+// Bytes of the output file of a mix of totalSeconds: the 44-byte header and 4 bytes a
+// frame; 0 for a negative total.
+uint64_t OutputFileBytes(int totalSeconds);
+
+// True when a mix of totalSeconds fits the WAV size fields: the file less its first 8
+// bytes must not exceed 4294967295 bytes.
+bool FitsWavSizeFields(int totalSeconds);
+
+// Why a mix may not start, in the order the checks are made: no output file
+// (IDS_SELECT_OUTPUT), the output is one of the entries' files (IDS_OUTPUT_IS_INPUT: it
+// would be destroyed while read), the mix is too long for a WAV file (IDS_MIX_TOO_LONG).
+// Empty when it may start.
+std::optional<StringId> CheckStart(const std::string& outputPath,
+                                   const std::vector<PlaylistEntry>& entries,
+                                   const MixSettings& settings);
+
+// The parameter block of the render run: a snapshot of the entries, the settings and the
+// total, with the curve borrowed (it must outlive the run).
+MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
+                        const MixSettings& settings, const CBeatCurve& curve);
