@@ -1,6 +1,7 @@
 #include "engine/CRenderRun.h"
 
 #include "engine/IRenderHost.h"
+#include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
 
 CRenderRun::CRenderRun(IRenderHost& host) : m_host(host)
@@ -51,8 +52,8 @@ void CRenderRun::RunMix()
         if (RenderEntry(i) != 0) {
             // Already reported; the output keeps 0 in both size fields.
             m_bRunning = 0;
-            m_wavCurrent.Close();
-            m_wavNext.Close();
+            m_current.reset();
+            m_next.reset();
             m_wavOut.Close();
             return;
         }
@@ -74,6 +75,8 @@ void CRenderRun::StartTone()
 void CRenderRun::FinishOutput()
 {
     m_bRunning = 0;
+    m_current.reset();
+    m_next.reset();
     const int sizesFailed = m_wavOut.WriteSizes(m_nTotalCount);
     if (m_wavOut.Close() != 0 || sizesFailed != 0) {
         m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
@@ -87,9 +90,9 @@ inline int CRenderRun::ReadMusicFrame(Frame& out, int i)
 {
     if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
         return 1;
-    if (m_wavCurrent.ReadFrame(out) != 0)
-        return ReadFailed();
-    return m_bCrossActive ? MixInNextEntry(out) : 0;
+    if (m_current->Read(&out, 1) != SourceError::None)
+        return ReadFailed(i, *m_current);
+    return m_bCrossActive ? MixInNextEntry(out, i) : 0;
 }
 
 inline int CRenderRun::ProduceFrame(int i, const std::string& name)
@@ -116,12 +119,12 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
 
 int CRenderRun::RenderEntry(int i)
 {
-    if (OpenEntry(i, m_wavCurrent) != 0)
+    if (!m_bHandedOver && OpenEntry(i, m_current) != 0)
         return 1;
-    m_nEntryFrames = OutputFramesOf(m_wavCurrent);
+    m_nEntryFrames = OutputFramesOf(*m_current);
     if (m_bHandedOver) {
         // Continue where the cross-fade into this entry left it.
-        m_wavCurrent.SetReadPos(m_nHandoverPos);
+        m_current->ContinueAlone();
         m_nEntryFrames = m_nEntryFrames > m_nFadeFrames ? m_nEntryFrames - m_nFadeFrames : 0;
     }
     const std::string name = GetEntryName(i);
@@ -132,13 +135,9 @@ int CRenderRun::RenderEntry(int i)
         if (ProduceFrame(i, name) != 0)
             return 1;
 
-    m_wavCurrent.Close();
+    m_current = std::move(m_next);
     m_bHandedOver = m_bCrossActive;
-    if (m_bCrossActive) {
-        m_bCrossActive = 0;
-        m_nHandoverPos = m_wavNext.GetReadPos();
-        m_wavNext.Close();
-    }
+    m_bCrossActive = 0;
     return 0;
 }
 
@@ -150,10 +149,15 @@ void CRenderRun::CheckProgress(int i, const std::string& name)
     m_nLastShown = elapsed;
 }
 
-int CRenderRun::OpenEntry(int i, CWaveFile& wav)
+int CRenderRun::OpenEntry(int i, std::unique_ptr<FrameSource>& source)
 {
     const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(i)];
-    if (wav.OpenRead(entry.path, kRate) == 0)
+    // A length counted when the entry was added is not counted again.
+    SourceOptions options;
+    options.knownFrames = entry.frames;
+    SourceFailure failure;
+    source = OpenFrameSource(entry.path, failure, options);
+    if (source != nullptr)
         return 0;
     // The message names the entry as its text does after the time: two spaces, the title.
     const std::string text = entry.Text();
@@ -162,11 +166,9 @@ int CRenderRun::OpenEntry(int i, CWaveFile& wav)
     return 1;
 }
 
-uint32_t CRenderRun::OutputFramesOf(const CWaveFile& wav) const
+uint32_t CRenderRun::OutputFramesOf(const FrameSource& source)
 {
-    const int rate = wav.GetSampleRate();
-    const uint64_t factor = rate > 0 ? static_cast<uint64_t>(kRate / rate) : 1;
-    const uint64_t frames = uint64_t{wav.GetFrameCount()} * factor;
+    const uint64_t frames = source.GetFrameCount();
     return frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
 }
 
@@ -186,32 +188,31 @@ void CRenderRun::PlanCrossfade(int i)
 int CRenderRun::StartCrossfade(int i)
 {
     m_bCrossActive = 1;
-    if (OpenEntry(i + 1, m_wavNext) != 0)
+    if (OpenEntry(i + 1, m_next) != 0)
         return 1;
-    if (OutputFramesOf(m_wavNext) < m_nFadeFrames) {
+    if (OutputFramesOf(*m_next) < m_nFadeFrames) {
         // Shorter than the fade: no cross-fade; it will start at its first frame.
-        m_wavNext.Close();
+        m_next.reset();
         m_bCrossActive = 0;
         m_nCrossStart = kNoCrossfade;
     }
     return 0;
 }
 
-int CRenderRun::MixInNextEntry(Frame& music)
+int CRenderRun::MixInNextEntry(Frame& music, int i)
 {
     Frame nxt;
-    if (m_wavNext.ReadFrame(nxt) != 0) {
-        m_wavNext.Close();
-        return ReadFailed();
-    }
+    if (m_next->Read(&nxt, 1) != SourceError::None)
+        return ReadFailed(i + 1, *m_next);
     music = CrossfadeFrame(music, nxt);
     return 0;
 }
 
-int CRenderRun::ReadFailed()
+int CRenderRun::ReadFailed(int i, const FrameSource& source)
 {
-    m_host.ShowMessage(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
-    m_wavCurrent.Close();
+    m_host.ShowMessage(IDS_CANNOT_READ_INPUT, std::string(LoadString(IDS_CANNOT_READ_INPUT)) + " " +
+                                                  GetEntryName(i) + ": " +
+                                                  SourceFailureText(source.GetFailure()));
     return 1;
 }
 

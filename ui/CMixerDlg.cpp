@@ -2,6 +2,7 @@
 
 #include "engine/PlaylistEntry.h"
 #include "engine/SecondsToHMS.h"
+#include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
 #include "platform/SystemServices.h"
 #include "res/ButtonLayout.h"
@@ -11,6 +12,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/CMixingDlg.h"
 #include "ui/InstallPath.h"
+#include "ui/LengthProgress.h"
 #include "ui/OpenDocument.h"
 #include "ui/SpaceText.h"
 #include "ui/controls/CHoverButton.h"
@@ -503,9 +505,14 @@ void CMixerDlg::OnAddFiles()
 int CMixerDlg::AddFile(const QString& path)
 {
     PlaylistEntry entry;
-    if (ReadEntry(QFile::encodeName(path).toStdString(), entry) != 0) {
-        CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_INVALID_WAV)) +
-                                    QString::fromUtf8(LoadString(IDS_INVALID_WAV_DETAILS)));
+    LengthProgress progress(this, QFileInfo(path).fileName());
+    const SourceFailure failure =
+        ReadEntry(QFile::encodeName(path).toStdString(), entry, progress.Callback());
+    if (failure.error == SourceError::Cancelled)
+        return 1; // the user stopped it: the add ends without a message
+    if (failure.error != SourceError::None) {
+        CMessageBox::Show(this,
+                          QString::fromStdString(RefusedFileMessage(path.toStdString(), failure)));
         return 1;
     }
     m_entries.push_back(entry);
