@@ -216,8 +216,8 @@ void DecodedSource::Close()
     m_bDraining = false;
     m_bEnded = false;
     m_nBadReads = 0;
-    m_pending.clear();
     m_nPendingAt = 0;
+    m_nPendingEnd = 0;
 }
 
 // The next decoded frame of the stream into m_pFrame. Packets the decoder refuses as
@@ -278,15 +278,21 @@ DecodedSource::Step DecodedSource::DecodeNext()
 
 SourceError DecodedSource::Read(Frame* dst, size_t n)
 {
+    // One frame at a time is how the run reads: the cheapest path.
+    if (n == 1 && m_nPendingAt < m_nPendingEnd && m_nDelivered < m_nFrames) {
+        *dst = m_pending[m_nPendingAt++];
+        ++m_nDelivered;
+        return SourceError::None;
+    }
     for (size_t i = 0; i < n;) {
-        if (m_nDelivered >= m_nFrames || (m_nPendingAt == m_pending.size() && !Refill())) {
+        if (m_nDelivered >= m_nFrames || (m_nPendingAt == m_nPendingEnd && !Refill())) {
             // Past the length, past the file's real end or after a failure: silence.
             std::fill(dst + i, dst + n, Frame{});
             return m_failure.error == SourceError::Unreadable ? SourceError::Unreadable
                                                               : SourceError::None;
         }
         const size_t take = static_cast<size_t>(
-            std::min<uint64_t>({n - i, m_pending.size() - m_nPendingAt, m_nFrames - m_nDelivered}));
+            std::min<uint64_t>({n - i, m_nPendingEnd - m_nPendingAt, m_nFrames - m_nDelivered}));
         std::copy_n(m_pending.begin() + static_cast<std::ptrdiff_t>(m_nPendingAt), take, dst + i);
         m_nPendingAt += take;
         m_nDelivered += take;
@@ -299,9 +305,9 @@ SourceError DecodedSource::Read(Frame* dst, size_t n)
 // resampler's tail flushed) or after a failure.
 bool DecodedSource::Refill()
 {
-    m_pending.clear();
     m_nPendingAt = 0;
-    while (m_pending.empty()) {
+    m_nPendingEnd = 0;
+    while (m_nPendingEnd == 0) {
         if (m_bEnded || m_failure.error == SourceError::Unreadable)
             return false;
         const Step step = DecodeNext();
@@ -404,7 +410,9 @@ void DecodedSource::CopyFrame()
 {
     const AVFrame* f = m_pFrame;
     const int samples = f->nb_samples;
-    m_pending.resize(static_cast<size_t>(samples));
+    if (m_pending.size() < static_cast<size_t>(samples))
+        m_pending.resize(static_cast<size_t>(samples));
+    m_nPendingEnd = static_cast<size_t>(samples);
     const bool planar = f->format == AV_SAMPLE_FMT_S16P;
     const auto* first = reinterpret_cast<const int16_t*>(f->extended_data[0]);
     if (m_nOutChannels == 1) {
@@ -431,8 +439,10 @@ int DecodedSource::Resample(const uint8_t* const* input, int samples, int room)
         Fail(SourceError::Unreadable);
         return -1;
     }
-    const size_t start = m_pending.size();
-    m_pending.resize(start + static_cast<size_t>(got));
+    const size_t start = m_nPendingEnd;
+    if (m_pending.size() < start + static_cast<size_t>(got))
+        m_pending.resize(start + static_cast<size_t>(got));
+    m_nPendingEnd += static_cast<size_t>(got);
     for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
         Frame& frame = m_pending[start + i];
         if (m_nOutChannels == 1) {

@@ -85,8 +85,11 @@ private:
     int m_nOutChannels = 2; // 1: mono, doubled when rounded
     bool m_bCopy = false;   // 16-bit at 44100 Hz, one or two channels: no conversion
 
-    std::vector<Frame> m_pending; // converted frames not yet read
+    // Converted frames: [m_nPendingAt, m_nPendingEnd) not yet read. The buffer only grows,
+    // to the largest packet seen, so reading allocates nothing once it has its size.
+    std::vector<Frame> m_pending;
     size_t m_nPendingAt = 0;
+    size_t m_nPendingEnd = 0;
     std::vector<double> m_converted; // libswresample's output, interleaved
 
     uint64_t m_nFrames = 0;
