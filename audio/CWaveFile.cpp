@@ -1,6 +1,9 @@
 #include "audio/CWaveFile.h"
 
+#include "platform/FileError.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +63,7 @@ int CWaveFile::OpenRead(const std::string& path, int targetRate)
 {
     Close();
     m_strRefusal.clear();
+    m_nError = 0;
     if (m_file.OpenRead(path) != 0)
         return 1;
     m_nTargetRate = targetRate;
@@ -104,8 +108,11 @@ int CWaveFile::ReadHeader()
         } else if (HasTag(head, "data")) {
             if (!haveFormat)
                 return 1;
-            m_nFrames = size / static_cast<uint32_t>(m_nBytesPerSample) /
-                        static_cast<uint32_t>(m_nChannels);
+            // Only the bytes the file really holds: a header that claims more (a file cut
+            // short) must not turn into minutes of silence.
+            const int64_t held = std::max<int64_t>(0, m_file.GetSize() - contents);
+            const int64_t bytes = std::min<int64_t>(size, held);
+            m_nFrames = static_cast<uint32_t>(bytes / m_nBlockAlign);
             m_nDataStart = contents;
             m_nDataEnd = m_nDataStart + static_cast<int64_t>(m_nFrames) * m_nBlockAlign;
             return 0;
@@ -228,8 +235,9 @@ int CWaveFile::ReadFrame(Frame& out)
     return 0;
 }
 
-// Every byte comes from the cached copy of its own block. A frame that the data chunk
-// claims but the file does not hold (it ends early) reads as silence.
+// Every byte comes from the cached copy of its own block. Every frame of the data was in
+// the file when it was opened: one that is not there now means the file shrank or was
+// rewritten while it was being read.
 int CWaveFile::ReadInputFrameAcrossBlocks(Frame& dst)
 {
     uint8_t bytes[4];
@@ -240,8 +248,8 @@ int CWaveFile::ReadInputFrameAcrossBlocks(Frame& dst)
             return 1;
         const int64_t at = position - block * kBlockBytes;
         if (at >= m_nBufferValid) {
-            dst = Frame{};
-            return 0;
+            m_nError = file_error::kChanged;
+            return 1;
         }
         bytes[i] = m_buffer[at];
     }
@@ -274,11 +282,36 @@ int16_t CWaveFile::Convert8(uint8_t b)
 int CWaveFile::CreateWrite(const std::string& path, int sampleRate)
 {
     Close();
+    m_nError = 0;
     if (m_file.Create(path) != 0)
         return 1;
-    const uint32_t rate = static_cast<uint32_t>(sampleRate);
+    m_nSampleRate = sampleRate;
+    return WriteHeader(0);
+}
+
+int CWaveFile::CreateStream(const std::string& path, int sampleRate, uint32_t frames)
+{
+    Close();
+    m_nError = 0;
+    if (4ull * frames + 36 > UINT32_MAX) {
+        m_nError = EFBIG;
+        return 1;
+    }
+    if ((path.empty() ? m_file.OpenStandardOutput() : m_file.Create(path)) != 0)
+        return 1;
+    m_bStream = true;
+    m_nSampleRate = sampleRate;
+    return WriteHeader(frames);
+}
+
+int CWaveFile::WriteHeader(uint32_t frames)
+{
+    const uint32_t rate = static_cast<uint32_t>(m_nSampleRate);
     uint8_t header[kHeaderBytes] = {};
     std::memcpy(header, "RIFF", 4);
+    // A file's sizes stay 0 until WriteSizes patches them; a stream's are final.
+    if (m_bStream)
+        PutU32(header + 4, 36 + 4 * frames);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     PutU32(header + 16, 16);
     PutU16(header + 20, kFormatPcm);
@@ -288,6 +321,8 @@ int CWaveFile::CreateWrite(const std::string& path, int sampleRate)
     PutU16(header + 32, 4);
     PutU16(header + 34, 16);
     std::memcpy(header + 36, "data", 4);
+    if (m_bStream)
+        PutU32(header + 40, 4 * frames);
     // Written through at once, so that a medium that takes nothing fails here.
     if (m_file.Write(header, sizeof header) != 0 || m_file.Flush() != 0) {
         Close();
@@ -300,10 +335,16 @@ int CWaveFile::CreateWrite(const std::string& path, int sampleRate)
 int CWaveFile::WriteSizes(uint32_t frames)
 {
     m_nFrames = frames;
+    if (m_bStream)
+        return m_file.Flush();
     const uint64_t dataBytes = 4ull * frames;
     const uint64_t riffBytes = 36 + dataBytes;
-    if (m_file.Flush() != 0 || riffBytes > UINT32_MAX)
+    if (m_file.Flush() != 0)
         return 1;
+    if (riffBytes > UINT32_MAX) {
+        m_nError = EFBIG;
+        return 1;
+    }
     uint8_t field[4];
     PutU32(field, static_cast<uint32_t>(riffBytes));
     if (m_file.Seek(4, SeekFrom::Begin) != 4 || m_file.Write(field, sizeof field) != 0)
@@ -315,9 +356,19 @@ int CWaveFile::WriteSizes(uint32_t frames)
     return 0;
 }
 
+int64_t CWaveFile::KeepWrittenFrames(uint32_t frames)
+{
+    const int64_t size = m_file.GetSize();
+    if (m_bStream || size < kHeaderBytes)
+        return -1;
+    const int64_t kept = std::min<int64_t>(frames, (size - kHeaderBytes) / 4);
+    return m_file.KeepBytes(kHeaderBytes + 4 * kept) == 0 ? kept : -1;
+}
+
 int CWaveFile::Close()
 {
     const int result = m_file.Close();
+    m_bStream = false;
     m_nDataStart = 0;
     m_nDataEnd = 0;
     ResetReading();

@@ -8,7 +8,7 @@
 
 // Reader of RIFF/WAVE PCM input files, delivering stereo 16-bit frames at the target
 // rate, and writer of the stereo 16-bit output file with its 44-byte header.
-// Results: 0 for success, 1 for failure; no messages are shown here.
+// Results: 0 for success, 1 for failure (GetError tells why); no messages are shown here.
 class CWaveFile
 {
 public:
@@ -24,6 +24,8 @@ public:
 
     // Opens and validates an input and positions it at its first frame. targetRate must be
     // a whole multiple of the input's rate (callers pass 44100). 1 leaves the file closed.
+    // A data chunk that claims more bytes than the file holds counts only the whole
+    // frames the file holds when it is opened.
     int OpenRead(const std::string& path, int targetRate);
     // After a refused OpenRead of a WAV file: the format detail it does not accept, as
     // "48000 Hz", "24 bits", "3 channels" or "format tag 0x0003"; empty when the file
@@ -32,8 +34,8 @@ public:
     // Frames in the data chunk at the input's own rate, and that rate.
     uint32_t GetFrameCount() const { return m_nFrames; }
     int GetSampleRate() const { return m_nSampleRate; }
-    // The next frame at the target rate; (0, 0) past the end of the data. 1 only when the
-    // file cannot be read.
+    // The next frame at the target rate; (0, 0) past the end of the data. 1 when the file
+    // cannot be read, or holds fewer bytes than when it was opened (file_error::kChanged).
     int ReadFrame(Frame& out);
     // File offset of the next input frame; SetReadPos takes a value GetReadPos returned
     // on an object reading the same file, and starts the interpolation afresh from (0, 0).
@@ -42,6 +44,10 @@ public:
 
     // Creates (or cuts to length 0) the output and writes its header with both sizes 0.
     int CreateWrite(const std::string& path, int sampleRate);
+    // Writes to the standard output (path empty) or to a device such as the null device,
+    // with the sizes for `frames` frames written up front: a stream is never patched, and
+    // a stream cut short simply ends early.
+    int CreateStream(const std::string& path, int sampleRate, uint32_t frames);
     // Appends one frame. Returns 1 once any write of the output has failed.
     int WriteFrame(Frame f)
     {
@@ -55,15 +61,22 @@ public:
     }
     // Writes out every buffered frame, then patches the two size fields for `frames`
     // frames. 1 when the frames or the patch cannot be written, or the sizes do not fit
-    // their 32-bit fields; the size fields then stay 0.
+    // their 32-bit fields; the size fields then stay 0. A stream's buffered frames are
+    // only written out.
     int WriteSizes(uint32_t frames);
+    // After a failed write: cuts the output to the whole frames that reached it, at most
+    // `frames`, so that WriteSizes can finish it; their number, or -1 when even that fails.
+    int64_t KeepWrittenFrames(uint32_t frames);
 
     // Closes the file; 0, or 1 when buffered output could not be written. Harmless when
     // the file is not open.
     int Close();
     bool IsOpen() const { return m_file.IsOpen(); }
+    // Why the last operation failed: an errno value or a file_error code (FileError.h).
+    int GetError() const { return m_nError != 0 ? m_nError : m_file.GetError(); }
 
 private:
+    int WriteHeader(uint32_t frames);
     int ReadHeader();
     int ReadFormat(uint32_t size);
     int Refuse(const std::string& detail);
@@ -96,4 +109,7 @@ private:
     int32_t m_nBlockAlign = 4;
     // Delivered frames per input frame: m_nTargetRate / m_nSampleRate.
     int32_t m_nStep = 1;
+    // The reader's own failure (the file changed); 0 leaves the file layer's reason.
+    int m_nError = 0;
+    bool m_bStream = false;
 };

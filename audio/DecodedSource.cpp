@@ -288,8 +288,10 @@ SourceError DecodedSource::Read(Frame* dst, size_t n)
         if (m_nDelivered >= m_nFrames || (m_nPendingAt == m_nPendingEnd && !Refill())) {
             // Past the length, past the file's real end or after a failure: silence.
             std::fill(dst + i, dst + n, Frame{});
-            return m_failure.error == SourceError::Unreadable ? SourceError::Unreadable
-                                                              : SourceError::None;
+            return m_failure.error == SourceError::Unreadable ||
+                           m_failure.error == SourceError::Changed
+                       ? m_failure.error
+                       : SourceError::None;
         }
         const size_t take = static_cast<size_t>(
             std::min<uint64_t>({n - i, m_nPendingEnd - m_nPendingAt, m_nFrames - m_nDelivered}));
@@ -308,7 +310,8 @@ bool DecodedSource::Refill()
     m_nPendingAt = 0;
     m_nPendingEnd = 0;
     while (m_nPendingEnd == 0) {
-        if (m_bEnded || m_failure.error == SourceError::Unreadable)
+        if (m_bEnded || m_failure.error == SourceError::Unreadable ||
+            m_failure.error == SourceError::Changed)
             return false;
         const Step step = DecodeNext();
         if (step == Step::Failed)
@@ -316,7 +319,7 @@ bool DecodedSource::Refill()
         if (step == Step::End) {
             // A file cut short while it is read ends early: a failure, not silence.
             if (avio_size(m_pIo) < m_nFileSize) {
-                Fail(SourceError::Unreadable);
+                Fail(SourceError::Changed);
                 return false;
             }
             Flush();

@@ -19,6 +19,7 @@ enum class SourceError
     UnsupportedCodec,  // detail: the codec's name
     UnsupportedFormat, // detail: what is not supported, as "48000 Hz" or "24 bits"
     Unreadable,        // atFrame: the output frame where reading failed
+    Changed,           // the file shrank or was replaced while it was read
     Cancelled,         // the length count was stopped by the caller
 };
 
@@ -44,7 +45,8 @@ public:
     // Frames the source delivers at 44100 Hz; every read past them gives silence.
     virtual uint64_t GetFrameCount() const = 0;
     // Fills dst with the next n frames. SourceError::Unreadable when the file cannot be
-    // read any more (GetFailure says where); the frames not read are then silence.
+    // read any more (GetFailure says where), SourceError::Changed when it shrank or was
+    // replaced since it was opened; the frames not read are then silence.
     virtual SourceError Read(Frame* dst, size_t n) = 0;
     // The cross-fade into this source has ended and it plays on alone: it continues where
     // the cross-fade left it, as a reader reopened there would (the WAV reader's

@@ -1,5 +1,7 @@
 #include "audio/WaveSource.h"
 
+#include "platform/FileError.h"
+
 int WaveSource::Open(const std::string& path)
 {
     m_nDelivered = 0;
@@ -16,8 +18,11 @@ SourceError WaveSource::Read(Frame* dst, size_t n)
         if (m_wave.ReadFrame(dst[i]) != 0) {
             for (; i < n; ++i)
                 dst[i] = Frame{};
-            m_failure = {SourceError::Unreadable, {}, m_nDelivered};
-            return SourceError::Unreadable;
+            const SourceError error = m_wave.GetError() == file_error::kChanged
+                                          ? SourceError::Changed
+                                          : SourceError::Unreadable;
+            m_failure = {error, {}, m_nDelivered};
+            return error;
         }
         ++m_nDelivered;
     }

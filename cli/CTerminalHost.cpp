@@ -1,10 +1,12 @@
 #include "cli/CTerminalHost.h"
 
 #include "cli/Interrupt.h"
+#include "cli/TerminalText.h"
 #include "engine/CRenderRun.h"
 #include "engine/StringTable.h"
 #include "platform/SystemServices.h"
 
+#include <csignal>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,6 +23,22 @@ void FitToWidth(std::string& text, size_t width)
     text.resize(cut);
 }
 
+// A message laid out for one line: the window's second line, the reason, follows the
+// first after a colon ("Cannot write to output file: disk full").
+std::string OneLine(const std::string& text)
+{
+    const size_t newline = text.find('\n');
+    if (newline == std::string::npos)
+        return text;
+    std::string first = text.substr(0, newline);
+    if (!first.empty() && first.back() == '.')
+        first.pop_back();
+    std::string reason = text.substr(newline + 1);
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    return first + ": " + reason;
+}
+
 } // namespace
 
 CTerminalHost::CTerminalHost(bool showProgress, bool showCompletion)
@@ -32,14 +50,21 @@ int CTerminalHost::ExitCode() const
 {
     if (m_bFailed)
         return 1;
-    return m_bCompleted ? 0 : 130;
+    if (m_bCompleted)
+        return 0;
+    // Cancelled: 128 + the signal, as a shell reports a program the signal ended.
+    return 128 + (InterruptSignal() != 0 ? InterruptSignal() : SIGINT);
 }
 
-void CTerminalHost::ShowMessage(int, const std::string& text)
+void CTerminalHost::ShowMessage(int id, const std::string& text)
 {
     EndProgressLine();
     m_bFailed = true;
-    std::fprintf(stderr, "velmira-render: %s\n", text.c_str());
+    // The window names an entry by its title; the terminal by the path the user gave.
+    if (id == IDS_CANNOT_OPEN_INPUT && m_pRun != nullptr)
+        PrintError(LoadString(IDS_CANNOT_OPEN_INPUT) + EscapeForTerminal(m_pRun->GetFailedPath()));
+    else
+        PrintError(EscapeForTerminal(OneLine(text)));
 }
 
 void CTerminalHost::SetRemainingText(const std::string&)
@@ -53,7 +78,7 @@ void CTerminalHost::UpdateProgress(int i, const std::string& name, int elapsed)
     const ProgressFigures figures = m_pRun->GetProgressFigures(i, name, elapsed);
     std::string line = figures.completedText + "  " + figures.currentText + "  " +
                        figures.filesText + "  " + figures.elapsedText + "  left " +
-                       figures.remainingText + "  " + figures.fileName;
+                       figures.remainingText + "  " + EscapeForTerminal(figures.fileName);
     FitToWidth(line, static_cast<size_t>(TerminalWidth() - 1));
     std::fprintf(stderr, "\r%s\033[K", line.c_str());
     std::fflush(stderr);
@@ -76,7 +101,7 @@ void CTerminalHost::HideAndShowCompletion()
     EndProgressLine();
     m_bCompleted = true;
     if (m_bShowCompletion)
-        std::printf("%s\n", LoadString(IDS_MIX_COMPLETED));
+        std::fprintf(m_pCompletionStream, "%s\n", LoadString(IDS_MIX_COMPLETED));
 }
 
 void CTerminalHost::EndProgressLine()

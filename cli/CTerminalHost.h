@@ -7,15 +7,18 @@
 class CRenderRun;
 
 // Hosts a render run in a terminal: messages on stderr, the progress line redrawn in
-// place on stderr when asked for, Ctrl-C as a confirmed cancel.
+// place on stderr when asked for, the completion on stdout (stderr while stdout carries
+// the mix), the stop signals (see Interrupt.h) as a confirmed cancel. File names are
+// shown escaped.
 class CTerminalHost : public IRenderHost
 {
 public:
     CTerminalHost(bool showProgress, bool showCompletion);
 
     void SetRun(CRenderRun* run) { m_pRun = run; }
+    void SetCompletionStream(std::FILE* stream) { m_pCompletionStream = stream; }
 
-    // 0 completed, 1 failed (a message was shown), 130 cancelled.
+    // 0 completed, 1 failed (a message was shown), 128 + the signal's number cancelled.
     int ExitCode() const;
     // Moves past a progress line still standing on the terminal.
     void EndProgressLine();
@@ -31,6 +34,7 @@ private:
     int TerminalWidth() const;
 
     CRenderRun* m_pRun = nullptr;
+    std::FILE* m_pCompletionStream = stdout;
     bool m_bShowProgress;
     bool m_bShowCompletion;
     bool m_bLineOpen = false;

@@ -1,28 +1,48 @@
 #include "cli/Interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_signal = 0;
 
-void OnInterrupt(int)
+void OnInterrupt(int signal)
 {
-    g_interrupted = 1;
+    if (g_signal == 0)
+        g_signal = signal;
+}
+
+// A signal ignored when the program starts (nohup, a background job) stays ignored.
+void Install(int signal, int flags)
+{
+    struct sigaction action = {};
+    if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+        return;
+    action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags | SA_RESTART;
+    sigaction(signal, &action, nullptr);
 }
 
 } // namespace
 
 void InstallInterruptHandler()
 {
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        Install(signal, SA_RESETHAND);
+    // Every write past the limit raises it again, while the output is being finished too.
+    Install(SIGXFSZ, 0);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool Interrupted()
 {
-    return g_interrupted != 0;
+    return g_signal != 0;
+}
+
+int InterruptSignal()
+{
+    return g_signal;
 }

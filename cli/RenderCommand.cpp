@@ -4,13 +4,18 @@
 #include "cli/CurveArgument.h"
 #include "cli/Interrupt.h"
 #include "cli/RenderOptions.h"
+#include "cli/TerminalText.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
+#include "engine/MixFile.h"
 #include "engine/MixSettings.h"
 #include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
+#include "platform/OutputPath.h"
+#include "platform/SystemServices.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 #ifndef VELMIRA_VERSION
@@ -18,11 +23,6 @@
 #endif
 
 namespace {
-
-void PrintError(const std::string& text)
-{
-    std::fprintf(stderr, "velmira-render: %s\n", text.c_str());
-}
 
 // Every file validated and titled as the playlist's add does; false after reporting
 // the first file refused.
@@ -32,7 +32,7 @@ bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEn
         PlaylistEntry entry;
         const SourceFailure failure = ReadEntry(path, entry);
         if (failure.error != SourceError::None) {
-            PrintError(path + ": " + SourceFailureText(failure));
+            PrintError(EscapeForTerminal(path) + ": " + SourceFailureText(failure));
             return false;
         }
         playlist.push_back(entry);
@@ -40,19 +40,59 @@ bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEn
     return true;
 }
 
-void BuildBeatCurve(const RenderOptions& options, CBeatCurve& curve)
+// The mix the options describe, with full paths.
+MixDocument DocumentOf(const RenderOptions& options)
 {
+    const auto full = [](const std::string& path) {
+        std::error_code error;
+        return path.empty() ? path : std::filesystem::absolute(path, error).string();
+    };
+    MixDocument mix;
+    for (const std::string& input : options.inputs)
+        mix.playlist.push_back(full(input));
+    mix.output = full(options.output);
+    mix.settings = options;
     switch (options.beat) {
-    case RenderOptions::Beat::DefaultCurve:
+    case RenderOptions::Beat::DefaultCurve: {
+        CBeatCurve curve;
         BuildDefaultCurve(curve);
-        break;
-    case RenderOptions::Beat::Flat:
-        curve.SetConstant(FlatBeatLevel(options.flatBeatHz));
-        break;
-    case RenderOptions::Beat::Points:
-        BuildCurveFromPoints(options.curvePoints, curve);
+        mix.curve = CurvePointsOf(curve);
         break;
     }
+    case RenderOptions::Beat::Flat:
+        break;
+    case RenderOptions::Beat::Points:
+        mix.curve = options.curvePoints;
+        break;
+    }
+    mix.settings.beatMode =
+        options.beat == RenderOptions::Beat::Flat ? BeatMode::Slider : BeatMode::Graph;
+    return mix;
+}
+
+// The options a mix file describes, before the command line's own.
+RenderOptions OptionsOf(const MixDocument& mix)
+{
+    RenderOptions options;
+    static_cast<MixSettings&>(options) = mix.settings;
+    options.output = mix.output;
+    if (mix.settings.beatMode == BeatMode::Slider) {
+        options.beat = RenderOptions::Beat::Flat;
+    } else {
+        options.beat = RenderOptions::Beat::Points;
+        options.curvePoints = mix.curve;
+    }
+    return options;
+}
+
+int SaveMix(const RenderOptions& options)
+{
+    std::string error;
+    if (!WriteMixFile(options.saveMix, DocumentOf(options), error)) {
+        PrintError(error);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -62,22 +102,26 @@ int RunRenderCommand(const RenderOptions& options)
     std::vector<PlaylistEntry> playlist;
     if (!BuildPlaylist(options.inputs, playlist))
         return 1;
+    if (!options.saveMix.empty())
+        return SaveMix(options);
     if (const std::optional<StringId> refusal = CheckStart(options.output, playlist, options)) {
         PrintError(LoadString(*refusal));
         return 1;
     }
 
     CBeatCurve curve;
-    BuildBeatCurve(options, curve);
+    BuildMixCurve(DocumentOf(options), curve);
     const MixParams params = MakeMixParams(options.output, playlist, options, curve);
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);
+    if (options.output == kStandardOutputPath)
+        host.SetCompletionStream(stderr); // stdout carries the mix
     CRenderRun run(host);
     host.SetRun(&run);
     run.SetParams(params);
     if (Interrupted())
-        return 130;
+        return 128 + InterruptSignal();
     run.RunMix();
     host.EndProgressLine();
     return host.ExitCode();
@@ -85,10 +129,28 @@ int RunRenderCommand(const RenderOptions& options)
 
 int RenderMain(int argc, const char* const* argv)
 {
+    // Before anything is opened: a file must never land on a closed 0, 1 or 2.
+    OpenMissingStandardDescriptors();
     InstallInterruptHandler();
     RenderOptions options;
     std::string error;
-    switch (ParseRenderOptions(argc, argv, options, error)) {
+    ParseStatus status = ParseRenderOptions(argc, argv, options, error);
+    if (status == ParseStatus::Render && InputIsMixFile(options)) {
+        // The file's mix first, then the command line over it.
+        MixDocument mix;
+        if (!ReadMixFile(options.inputs.front(), mix, error)) {
+            PrintError(error);
+            return 1;
+        }
+        options = OptionsOf(mix);
+        status = ParseRenderOptions(argc, argv, options, error);
+        options.inputs = mix.playlist;
+        if (status == ParseStatus::Render && options.output.empty() && options.saveMix.empty()) {
+            status = ParseStatus::UsageError;
+            error = "no output file: the mix file names none; give one with -o OUT.wav";
+        }
+    }
+    switch (status) {
     case ParseStatus::Help:
         std::fputs(UsageText().c_str(), stdout);
         return 0;
@@ -96,7 +158,7 @@ int RenderMain(int argc, const char* const* argv)
         std::printf("velmira-render %s\n", VELMIRA_VERSION);
         return 0;
     case ParseStatus::UsageError:
-        PrintError(error);
+        PrintError(EscapeForTerminal(error));
         std::fputs("Try 'velmira-render --help' for more information.\n", stderr);
         return 2;
     case ParseStatus::Render:

@@ -1,6 +1,7 @@
 #include "cli/RenderOptions.h"
 
 #include "cli/CurveArgument.h"
+#include "engine/MixFile.h"
 
 #include <charconv>
 #include <cstring>
@@ -54,7 +55,7 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
 
 bool TakesValue(const std::string& name)
 {
-    return name == "-o" || name == "--output" || name == "--curve" ||
+    return name == "-o" || name == "--output" || name == "--curve" || name == "--save" ||
            FindIntOption(name) != nullptr;
 }
 
@@ -68,6 +69,15 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
             return false;
         }
         out.output = value;
+        return true;
+    }
+    if (name == "--save") {
+        if (!IsMixFileName(value)) {
+            error = "--save takes a mix file name ending in " + std::string(kMixFileExtension) +
+                    ", not '" + value + "'";
+            return false;
+        }
+        out.saveMix = value;
         return true;
     }
     if (name == "--medium") {
@@ -151,15 +161,27 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         if (!ApplyOption(name, value, out, beatGiven, error))
             return ParseStatus::UsageError;
     }
-    if (out.output.empty()) {
+    for (const std::string& input : out.inputs) {
+        if (IsMixFileName(input) && out.inputs.size() > 1) {
+            error = "a mix file is given alone, without other input files";
+            return ParseStatus::UsageError;
+        }
+    }
+    // A mix file names its own output (checked once it is read); --save needs none.
+    if (out.output.empty() && out.saveMix.empty() && !InputIsMixFile(out)) {
         error = "no output file: give one with -o OUT.wav";
         return ParseStatus::UsageError;
     }
-    if (out.inputs.empty()) {
+    if (out.inputs.empty() && out.saveMix.empty()) {
         error = "no input files: give the playlist's WAV files after the options";
         return ParseStatus::UsageError;
     }
     return ParseStatus::Render;
+}
+
+bool InputIsMixFile(const RenderOptions& options)
+{
+    return options.inputs.size() == 1 && IsMixFileName(options.inputs.front());
 }
 
 std::string UsageText()
@@ -171,11 +193,14 @@ std::string UsageText()
         return "(default " + std::to_string(setting.defaultValue) + ")";
     };
     return "Usage: velmira-render -o OUT.wav [options] FILE...\n"
+           "       velmira-render [options] MIX.velmira\n"
            "Renders the WAV files FILE... as one playlist, in order, into OUT.wav with a\n"
-           "binaural beat tone mixed under the music.\n"
+           "binaural beat tone mixed under the music; or renders the mix file MIX.velmira\n"
+           "(saved by the mixer's window or by --save) into its output file, with the\n"
+           "options given overriding the file's settings.\n"
            "\n"
            "Options:\n"
-           "  -o, --output OUT.wav   the output file (required)\n"
+           "  -o, --output OUT.wav   the output file (required unless a mix file names it)\n"
            "  --fade SECONDS         cross-fade between entries, " +
            range(kFadeSetting) + " " + byDefault(kFadeSetting) +
            "\n"
@@ -202,6 +227,8 @@ std::string UsageText()
            std::to_string(static_cast<int>(kBeatScaleHz)) +
            "; two points with\n"
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
+           "  --save MIX.velmira     write the mix the command line describes to a mix\n"
+           "                         file instead of rendering it\n"
            "  -q, --quiet            no progress and no completion message\n"
            "  -h, --help             this text\n"
            "  --version              the version\n"

@@ -18,7 +18,8 @@ struct RenderOptions : MixSettings
     };
 
     std::string output;
-    std::vector<std::string> inputs;
+    std::vector<std::string> inputs; // WAV files, or one mix file
+    std::string saveMix;             // --save: write this mix file instead of rendering
     bool quiet = false;
     Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints; // y already divided by 30
@@ -32,9 +33,13 @@ enum class ParseStatus
     UsageError,
 };
 
-// Reads argv[1..argc-1]. On UsageError, error holds a one-line explanation.
+// Reads argv[1..argc-1] over what out already holds (the defaults, or a mix file's
+// settings). On UsageError, error holds a one-line explanation.
 ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& out,
                                std::string& error);
+
+// True when the inputs are one mix file (rendered or re-saved with the options applied).
+bool InputIsMixFile(const RenderOptions& options);
 
 // The text of --help.
 std::string UsageText();

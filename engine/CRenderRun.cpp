@@ -3,6 +3,21 @@
 #include "engine/IRenderHost.h"
 #include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
+#include "platform/FileError.h"
+#include "platform/OutputPath.h"
+
+namespace {
+
+// The message of id with the system's reason on a line of its own.
+std::string WithReason(int id, int error)
+{
+    std::string reason = FileErrorText(error);
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    return std::string(LoadString(id)) + "\n" + reason;
+}
+
+} // namespace
 
 CRenderRun::CRenderRun(IRenderHost& host) : m_host(host)
 {
@@ -29,9 +44,8 @@ void CRenderRun::RunMix()
 {
     m_bRunning = 1;
     m_bCancelled = 0;
-    if (m_wavOut.CreateWrite(m_params.outputPath, kRate) != 0) {
+    if (OpenOutput() != 0) {
         m_bRunning = 0;
-        m_host.ShowMessage(IDS_CANNOT_CREATE_OUTPUT, LoadString(IDS_CANNOT_CREATE_OUTPUT));
         return;
     }
     m_timeStart = m_host.WallClockSeconds();
@@ -50,11 +64,11 @@ void CRenderRun::RunMix()
         m_bRunning = 0;
     for (int i = 0; i < m_nEntries && m_bRunning; ++i) {
         if (RenderEntry(i) != 0) {
-            // Already reported; the output keeps 0 in both size fields.
+            // Already reported.
             m_bRunning = 0;
             m_current.reset();
             m_next.reset();
-            m_wavOut.Close();
+            DiscardOutput();
             return;
         }
     }
@@ -72,18 +86,84 @@ void CRenderRun::StartTone()
     m_tone.Start();
 }
 
+int CRenderRun::OpenOutput()
+{
+    const std::string& path = m_params.outputPath;
+    int error = 0;
+    switch (ClassifyOutputPath(path)) {
+    case OutputKind::File:
+        error = m_outFile.Create(path);
+        if (error == 0 && m_wavOut.CreateWrite(m_outFile.Path(), kRate) != 0)
+            error = m_wavOut.GetError();
+        break;
+    case OutputKind::NullDevice:
+    case OutputKind::StandardOutput:
+        if (m_wavOut.CreateStream(path == kStandardOutputPath ? std::string() : path, kRate,
+                                  m_params.totalFrames) != 0)
+            error = m_wavOut.GetError();
+        break;
+    case OutputKind::Terminal:
+        error = file_error::kTerminal;
+        break;
+    case OutputKind::Special:
+        error = file_error::kNotRegularFile;
+        break;
+    }
+    if (error == 0)
+        return 0;
+    DiscardOutput();
+    m_host.ShowMessage(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
+    return 1;
+}
+
+void CRenderRun::DiscardOutput()
+{
+    m_wavOut.Close();
+    m_outFile.Remove();
+}
+
 void CRenderRun::FinishOutput()
 {
     m_bRunning = 0;
     m_current.reset();
     m_next.reset();
-    const int sizesFailed = m_wavOut.WriteSizes(m_nTotalCount);
-    if (m_wavOut.Close() != 0 || sizesFailed != 0) {
-        m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
+    int failed = m_wavOut.WriteSizes(m_nTotalCount);
+    if (failed != 0 && KeepFramesOfACancel())
+        failed = m_wavOut.WriteSizes(m_nTotalCount);
+    if (m_wavOut.Close() != 0 && failed == 0)
+        failed = 1;
+    const int error = m_wavOut.GetError();
+    if (failed == 0 && !m_outFile.Path().empty()) {
+        const int renameError = m_outFile.RenameOverTarget();
+        if (renameError != 0) {
+            m_outFile.Remove();
+            m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT,
+                               WithReason(IDS_CANNOT_WRITE_OUTPUT, renameError));
+            return;
+        }
+    }
+    if (failed != 0) {
+        m_outFile.Remove();
+        m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, error));
         return;
     }
     if (!m_bCancelled)
         m_host.HideAndShowCompletion();
+}
+
+// A failed write: the host may confirm a stop that came with it (the file-size limit's
+// signal). Then the whole frames that reached the file are kept, and the run ends as a
+// cancelled one. True when so.
+bool CRenderRun::KeepFramesOfACancel()
+{
+    m_host.PumpMessages();
+    if (!m_bCancelled)
+        return false;
+    const int64_t kept = m_wavOut.KeepWrittenFrames(m_nTotalCount);
+    if (kept < 0)
+        return false;
+    m_nTotalCount = static_cast<uint32_t>(kept);
+    return true;
 }
 
 inline int CRenderRun::ReadMusicFrame(Frame& out, int i)
@@ -157,8 +237,14 @@ int CRenderRun::OpenEntry(int i, std::unique_ptr<FrameSource>& source)
     options.knownFrames = entry.frames;
     SourceFailure failure;
     source = OpenFrameSource(entry.path, failure, options);
-    if (source != nullptr)
-        return 0;
+    if (source != nullptr) {
+        // Shorter than when it joined the playlist: cut or rewritten since.
+        if (OutputFramesOf(*source) >= entry.frames)
+            return 0;
+        source.reset();
+        return InputChanged(entry.path);
+    }
+    m_failedPath = entry.path;
     // The message names the entry as its text does after the time: two spaces, the title.
     const std::string text = entry.Text();
     m_host.ShowMessage(IDS_CANNOT_OPEN_INPUT,
@@ -210,15 +296,30 @@ int CRenderRun::MixInNextEntry(Frame& music, int i)
 
 int CRenderRun::ReadFailed(int i, const FrameSource& source)
 {
+    const std::string& path = m_params.entries[static_cast<size_t>(i)].path;
+    if (source.GetFailure().error == SourceError::Changed)
+        return InputChanged(path);
+    m_failedPath = path;
     m_host.ShowMessage(IDS_CANNOT_READ_INPUT, std::string(LoadString(IDS_CANNOT_READ_INPUT)) + " " +
                                                   GetEntryName(i) + ": " +
                                                   SourceFailureText(source.GetFailure()));
     return 1;
 }
 
+int CRenderRun::InputChanged(const std::string& path)
+{
+    m_failedPath = path;
+    m_host.ShowMessage(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + path);
+    return 1;
+}
+
+// 0 when the failure ends the run as a cancel (the frame in hand is not counted).
 int CRenderRun::WriteFailed()
 {
-    m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT, LoadString(IDS_CANNOT_WRITE_OUTPUT));
+    if (KeepFramesOfACancel())
+        return 0;
+    m_host.ShowMessage(IDS_CANNOT_WRITE_OUTPUT,
+                       WithReason(IDS_CANNOT_WRITE_OUTPUT, m_wavOut.GetError()));
     return 1;
 }
 

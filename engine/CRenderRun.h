@@ -10,6 +10,7 @@
 #include "engine/MixParams.h"
 #include "engine/MixSettings.h"
 #include "engine/ProgressFigures.h"
+#include "platform/TempFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,11 @@ class IRenderHost;
 // beat tone under the music and writes the output file, in one pass on the caller's
 // thread. The host (the mixing window, or the terminal) shows its messages and
 // progress and lets its events through while the run goes on.
+//
+// A file output is written to a temporary file beside it and renamed over it when the
+// run completes or is cancelled; after a failure the temporary file is removed and an
+// existing output stays as it was. The null device and standard output ("-") take the
+// mix as a stream, with its sizes written up front.
 class CRenderRun
 {
 public:
@@ -33,7 +39,8 @@ public:
 
     // The whole run. The running flag is set while it goes on. Its outcome shows in the
     // output file and in what the host was told: a message (a failure), the completion,
-    // or neither (cancelled).
+    // or neither (cancelled). A write that fails together with a confirmed cancel (the
+    // file-size limit's signal) keeps the whole frames that reached the file, cancelled.
     void RunMix();
 
     bool IsRunning() const { return m_bRunning != 0; }
@@ -44,6 +51,9 @@ public:
 
     // The figures and texts of the progress display for UpdateProgress(i, name, elapsed).
     ProgressFigures GetProgressFigures(int i, const std::string& name, int elapsed) const;
+
+    // The input the last message concerns (the entry that could not be opened or read).
+    const std::string& GetFailedPath() const { return m_failedPath; }
 
     // Entry i's title.
     std::string GetEntryName(int i) const;
@@ -60,7 +70,11 @@ private:
     int StartCrossfade(int i);
     int MixInNextEntry(Frame& music, int i);
     int ReadFailed(int i, const FrameSource& source);
+    int InputChanged(const std::string& path);
     int WriteFailed();
+    bool KeepFramesOfACancel();
+    int OpenOutput();
+    void DiscardOutput();
     Frame CrossfadeFrame(Frame cur, Frame nxt) const;
     int ProduceFrame(int i, const std::string& name);
     void CheckProgress(int i, const std::string& name);
@@ -76,6 +90,7 @@ private:
     std::unique_ptr<FrameSource> m_current;
     std::unique_ptr<FrameSource> m_next;
     CWaveFile m_wavOut;
+    TempFile m_outFile;      // a file output while it is being written
     int64_t m_timeStart = 0; // wall clock, whole seconds
     int m_bRunning = 0;
     uint32_t m_nEntryFrames = 0; // output frames the current entry contributes
@@ -91,4 +106,5 @@ private:
     CToneGenerator m_tone;
     int m_bHandedOver = 0; // the current entry was cross-faded into by the one before
     int m_bCancelled = 0;
+    std::string m_failedPath;
 };

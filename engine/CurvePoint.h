@@ -6,4 +6,6 @@ struct CurvePoint
 {
     double x;
     double y;
+
+    bool operator==(const CurvePoint&) const = default;
 };

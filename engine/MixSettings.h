@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/FrameSource.h"
+#include "engine/CurvePoint.h"
 #include "engine/PlaylistEntry.h"
 #include "res/ResourceIds.h"
 
@@ -62,10 +63,26 @@ struct MixSettings
     bool highTone = false;   // third harmonic
     BeatMode beatMode = BeatMode::Graph;
     int flatBeatHz = kFlatBeatSetting.defaultValue;
+
+    bool operator==(const MixSettings&) const = default;
 };
 
 // The curve level of a flat beat of hz whole Hz.
 double FlatBeatLevel(int hz);
+
+// The rules of a drawn curve's points (x in 0..1 and y, a fraction of kBeatScaleHz, in
+// 0..1 each checked where they are read): at least two points, the first at x = 0, the last
+// at x = 1 and no other there, x never falling (two points with the same x make a step).
+// False with the rule broken in error.
+bool CheckCurvePoints(const std::vector<CurvePoint>& points, std::string& error);
+
+// Builds the curve with its own operations: Reset, the start and end points, then each
+// inner point in the order given, so two points with the same x make a vertical step.
+// The points must pass CheckCurvePoints.
+void BuildCurveFromPoints(const std::vector<CurvePoint>& points, CBeatCurve& curve);
+
+// The points of a curve, in order.
+std::vector<CurvePoint> CurvePointsOf(const CBeatCurve& curve);
 
 // Total length of a mix in whole seconds, from the entries' whole-second lengths and the
 // fade, by the run's own rule for joints: the joint between entries i and i + 1

@@ -33,6 +33,7 @@ std::string SourceFailureText(const SourceFailure& failure)
     case SourceError::UnsupportedFormat:
         return LoadString(IDS_REASON_FORMAT) + failure.detail;
     case SourceError::Unreadable:
+    case SourceError::Changed:
         break;
     }
     return LoadString(IDS_REASON_UNREADABLE_AT) +

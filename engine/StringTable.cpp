@@ -51,6 +51,8 @@ constexpr Entry kStrings[] = {
     {IDS_MIX_TOO_LONG,
      "The mix is too long for a WAV sound file. Please keep the total length under 6 hours "
      "45 minutes."},
+    {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
+    {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/CPlatformFile.h"
 
+#include "platform/FileError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -33,24 +35,34 @@ CPlatformFile::~CPlatformFile()
 int CPlatformFile::OpenLocked(const std::string& path, int flags, int lockKind)
 {
     Close();
+    m_nError = 0;
     // Non-blocking open: opening a pipe must not wait for its other end.
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        m_nError = errno;
         return 1;
+    }
     struct stat info
     {
     };
     const bool reading = (flags & O_ACCMODE) == O_RDONLY;
-    bool usable = ::fstat(fd, &info) == 0 && (reading ? IsReadable(info) : IsWritable(info));
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (!(reading ? IsReadable(info) : IsWritable(info)))
+        error = file_error::kNotRegularFile;
     // Devices are shared by every process on the machine: only regular files are locked.
-    if (usable && S_ISREG(info.st_mode))
-        usable = ::flock(fd, lockKind | LOCK_NB) == 0;
-    if (usable && !reading && S_ISREG(info.st_mode))
-        usable = ::ftruncate(fd, 0) == 0;
-    if (usable)
-        usable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-    if (!usable) {
+    else if (S_ISREG(info.st_mode) && ::flock(fd, lockKind | LOCK_NB) != 0)
+        error = errno;
+    else if (!reading && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)
+        error = errno;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
         ::close(fd);
+        m_nError = error;
         return 1;
     }
     if (!m_pBuffer)
@@ -81,6 +93,49 @@ int CPlatformFile::Create(const std::string& path)
     return 0;
 }
 
+int CPlatformFile::OpenStandardOutput()
+{
+    Close();
+    m_nError = 0;
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+        m_nError = errno;
+        return 1;
+    }
+    if (!m_pBuffer)
+        m_pBuffer = std::make_unique<uint8_t[]>(kBufferSize);
+    m_fd = fd;
+    m_bWriting = true;
+    m_nBuffered = 0;
+    m_nSpace = kBufferSize;
+    return 0;
+}
+
+int64_t CPlatformFile::GetSize() const
+{
+    struct stat info
+    {
+    };
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+int CPlatformFile::KeepBytes(int64_t length)
+{
+    if (m_fd < 0 || !m_bWriting)
+        return 1;
+    m_bWriteError = false;
+    m_nBuffered = 0;
+    m_nSpace = kBufferSize;
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0 ||
+        ::lseek(m_fd, static_cast<off_t>(length), SEEK_SET) != length) {
+        FailWrites(errno);
+        return 1;
+    }
+    return 0;
+}
+
 int64_t CPlatformFile::Seek(int64_t offset, SeekFrom from)
 {
     if (m_fd < 0)
@@ -90,7 +145,11 @@ int64_t CPlatformFile::Seek(int64_t offset, SeekFrom from)
             return -1;
         const off_t position = ::lseek(m_fd, static_cast<off_t>(offset),
                                        from == SeekFrom::Begin ? SEEK_SET : SEEK_CUR);
-        return position < 0 ? -1 : static_cast<int64_t>(position);
+        if (position < 0) {
+            m_nError = errno;
+            return -1;
+        }
+        return static_cast<int64_t>(position);
     }
     int64_t position = offset;
     if (from == SeekFrom::Current && __builtin_add_overflow(m_nPosition, offset, &position))
@@ -145,8 +204,10 @@ int64_t CPlatformFile::ReadAt(uint8_t* out, int64_t n, int64_t position)
                                     static_cast<off_t>(position + total));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            m_nError = errno;
             return -1;
+        }
         if (got == 0)
             break;
         total += got;
@@ -154,23 +215,27 @@ int64_t CPlatformFile::ReadAt(uint8_t* out, int64_t n, int64_t position)
     return total;
 }
 
+// 0, or the errno value of the write that failed.
 int CPlatformFile::WriteAll(const uint8_t* data, size_t n)
 {
     while (n > 0) {
         const ssize_t put = ::write(m_fd, data, n);
         if (put < 0 && errno == EINTR)
             continue;
-        if (put <= 0)
-            return 1;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return EIO;
         data += put;
         n -= static_cast<size_t>(put);
     }
     return 0;
 }
 
-void CPlatformFile::FailWrites()
+void CPlatformFile::FailWrites(int error)
 {
     m_bWriteError = true;
+    m_nError = error;
     m_nBuffered = 0;
     m_nSpace = 0;
 }
@@ -189,8 +254,8 @@ int CPlatformFile::WriteThrough(const void* data, size_t n)
         m_nSpace = kBufferSize - n;
         return 0;
     }
-    if (WriteAll(static_cast<const uint8_t*>(data), n) != 0) {
-        FailWrites();
+    if (const int error = WriteAll(static_cast<const uint8_t*>(data), n); error != 0) {
+        FailWrites(error);
         return 1;
     }
     return 0;
@@ -202,8 +267,8 @@ int CPlatformFile::Flush()
         return 1;
     if (m_nBuffered == 0)
         return 0;
-    if (WriteAll(m_pBuffer.get(), m_nBuffered) != 0) {
-        FailWrites();
+    if (const int error = WriteAll(m_pBuffer.get(), m_nBuffered); error != 0) {
+        FailWrites(error);
         return 1;
     }
     m_nBuffered = 0;
@@ -216,8 +281,10 @@ int CPlatformFile::Close()
     if (m_fd < 0)
         return 0;
     int result = Flush();
-    if (::close(m_fd) != 0)
+    if (::close(m_fd) != 0 && errno != EINTR) {
+        m_nError = errno;
         result = 1;
+    }
     m_fd = -1;
     m_bWriting = false;
     m_bWriteError = false;

@@ -10,7 +10,8 @@
 // Sharing is enforced with advisory locks (flock), which every CPlatformFile honours:
 // readers hold a shared lock, the writer an exclusive one. One buffer serves as
 // read-ahead or as write-behind, so that small reads and writes cost no system call.
-// Results follow the file layer's convention: 0 for success, 1 for failure.
+// Results follow the file layer's convention: 0 for success, 1 for failure; GetError
+// tells why the last operation failed.
 class CPlatformFile
 {
 public:
@@ -34,6 +35,9 @@ public:
     // Creates the file, or cuts an existing one to length 0, for writing; fails while any
     // reader or writer holds it. Character devices (/dev/null) are accepted as sinks.
     int Create(const std::string& path);
+    // Writes to the program's standard output (a duplicate of descriptor 1, not locked).
+    // Seek fails there when it is a pipe.
+    int OpenStandardOutput();
 
     // The new position from the start of the file, or -1 on failure (the position then
     // stays). Pending output is written first.
@@ -59,19 +63,30 @@ public:
     // or the system reports an error on close. Nothing happens when the file is not open.
     int Close();
 
+    // The length of the open file in bytes, or -1.
+    int64_t GetSize() const;
+    // After a failed write: forgets the error and the bytes still buffered, so that the
+    // bytes that did reach the file can be kept; then sets the file's length (cutting
+    // it) and positions at its end. 1 when that fails.
+    int KeepBytes(int64_t length);
+
     bool IsOpen() const { return m_fd >= 0; }
     bool HasWriteError() const { return m_bWriteError; }
+    // Why the last failure happened: an errno value or a file_error code (FileError.h);
+    // 0 when nothing failed since the file was opened.
+    int GetError() const { return m_nError; }
 
 private:
     int OpenLocked(const std::string& path, int flags, int lockKind);
     int64_t ReadAt(uint8_t* out, int64_t n, int64_t position);
     int WriteThrough(const void* data, size_t n);
     int WriteAll(const uint8_t* data, size_t n);
-    void FailWrites();
+    void FailWrites(int error);
 
     int m_fd = -1;
     bool m_bWriting = false;
     bool m_bWriteError = false;
+    int m_nError = 0;
     std::unique_ptr<uint8_t[]> m_pBuffer;
     // Reading: the file position, and the file bytes [m_nAheadStart, + m_nAheadLength)
     // held in m_pBuffer.

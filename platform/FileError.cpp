@@ -10,6 +10,8 @@ std::string FileErrorText(int error)
         return "not a regular file";
     case file_error::kChanged:
         return "changed while in use";
+    case file_error::kTerminal:
+        return "is a terminal";
     case ENOSPC:
     case EDQUOT:
         return "disk full";

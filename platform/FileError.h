@@ -10,6 +10,8 @@ namespace file_error {
 constexpr int kNotRegularFile = -1;
 // The file shrank or was replaced while it was being read.
 constexpr int kChanged = -2;
+// A terminal where a file was expected.
+constexpr int kTerminal = -3;
 
 } // namespace file_error
 

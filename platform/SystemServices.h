@@ -19,3 +19,7 @@ std::string GetExecutableDir();
 // True when both paths name the same existing file (same device and inode), however
 // they are spelt (links, "..", relative paths).
 bool IsSameFile(const std::string& a, const std::string& b);
+
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is closed, so that
+// no file the program opens later is taken for standard input, output or error.
+void OpenMissingStandardDescriptors();

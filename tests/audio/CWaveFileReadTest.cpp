@@ -1,7 +1,10 @@
 #include "audio/CWaveFile.h"
+#include "platform/FileError.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <string>
 #include <sys/stat.h>
@@ -142,30 +145,54 @@ TEST_F(WaveReadTest, FramesStraddlingCacheBlocksReadBothHalves)
         ASSERT_EQ(got[k], std::make_pair(1000 + k, -1000 - k)) << "frame " << k;
 }
 
-// Frames the data chunk claims beyond the end of the file read as silence, and
-// up-sampling runs on toward them.
-TEST_F(WaveReadTest, FramesBeyondTheRealEndOfTheFileAreSilent)
+// A data chunk that claims more than the file holds counts only the whole frames there.
+TEST_F(WaveReadTest, FramesTheFileDoesNotHoldAreNotCounted)
 {
     Bytes file = fixture::BuildWav(1, 22050, 16, {1000, 2000});
     file[40] = 4 * 2;     // the data chunk claims 4 frames, the file holds 2
     file.push_back(0x7F); // and one byte of a third
     ASSERT_EQ(m_wave.OpenRead(Write(file), kRate), 0);
-    EXPECT_EQ(m_wave.GetFrameCount(), 4u);
-    EXPECT_EQ(ReadFrames(m_wave, 10), Both({0, 500, 1000, 1500, 2000, 1000, 0, 0, 0, 0}));
+    EXPECT_EQ(m_wave.GetFrameCount(), 2u);
+    EXPECT_EQ(ReadFrames(m_wave, 6), Both({0, 500, 1000, 0, 0, 0}));
 }
 
+// A file that shrinks while it is read fails the read instead of turning into silence.
+TEST_F(WaveReadTest, FileCutShortWhileReadingFailsTheRead)
+{
+    // Four times what the file layer reads ahead at once.
+    const int frames = static_cast<int>(CPlatformFile::kBufferSize);
+    const std::string path = Write(fixture::BuildPatternWav(frames));
+    ASSERT_EQ(m_wave.OpenRead(path, kRate), 0);
+    ReadFrames(m_wave, 10);
+    std::filesystem::resize_file(path, 44 + 4 * (frames / 2));
+    Frame f;
+    int result = 0;
+    int read = 10;
+    while (read < frames && (result = m_wave.ReadFrame(f)) == 0)
+        ++read;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(m_wave.GetError(), file_error::kChanged);
+    EXPECT_GE(read, frames / 2);
+    EXPECT_LT(read, frames);
+}
+
+// Sparse: a hole of 4 GiB reads as 8-bit zeros (-32767) and costs no disk space.
 TEST_F(WaveReadTest, HugeDataSizeNeedsSixtyFourBitOffsets)
 {
     Bytes file = fixture::BuildWav(1, kRate, 8, {255, 0});
     file[40] = file[41] = file[42] = file[43] = 0xFF;
-    ASSERT_EQ(m_wave.OpenRead(Write(file), kRate), 0);
+    const std::string path = Write(file);
+    std::filesystem::resize_file(path, 44 + 0xFFFFFFFFull);
+    ASSERT_EQ(m_wave.OpenRead(path, kRate), 0);
     EXPECT_EQ(m_wave.GetFrameCount(), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadFrames(m_wave, 3),
-              (std::vector<std::pair<int, int>>{{32767, 32767}, {-32767, -32767}, {0, 0}}));
+    EXPECT_EQ(ReadFrames(m_wave, 3), (std::vector<std::pair<int, int>>{
+                                         {32767, 32767}, {-32767, -32767}, {-32767, -32767}}));
     const int64_t farAway = int64_t{44} + 0xFFFFFFF0;
     m_wave.SetReadPos(farAway);
     EXPECT_EQ(m_wave.GetReadPos(), farAway);
-    EXPECT_EQ(ReadFrames(m_wave, 20), Both(std::vector<int>(20, 0)));
+    std::vector<int> expected(15, -32767);
+    expected.resize(20, 0);
+    EXPECT_EQ(ReadFrames(m_wave, 20), Both(expected));
     EXPECT_EQ(m_wave.GetReadPos(), int64_t{44} + 0xFFFFFFFF);
 }
 

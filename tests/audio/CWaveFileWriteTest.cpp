@@ -1,8 +1,10 @@
 #include "audio/CWaveFile.h"
+#include "platform/FileError.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
@@ -156,6 +158,66 @@ TEST_F(WaveWriteTest, SizesBeyondThirtyTwoBitsAreRefused)
     ASSERT_EQ(file.size(), 48u);
     EXPECT_EQ(fixture::GetU32(file, 4), 0u);
     EXPECT_EQ(fixture::GetU32(file, 40), 0u);
+}
+
+// A stream cannot be patched: its sizes are written up front, and a stream cut short
+// simply ends early.
+TEST_F(WaveWriteTest, StreamCarriesItsSizesUpFront)
+{
+    ASSERT_EQ(m_wave.CreateStream(m_path, kRate, 3), 0);
+    ASSERT_EQ(m_wave.WriteFrame(Frame{1, 2}), 0);
+    ASSERT_EQ(m_wave.WriteFrame(Frame{3, 4}), 0);
+    EXPECT_EQ(m_wave.WriteSizes(2), 0);
+    EXPECT_EQ(m_wave.Close(), 0);
+    Bytes expected = fixture::BuildWav(2, kRate, 16, {1, 2, 3, 4, 0, 0});
+    expected.resize(44 + 8);
+    EXPECT_EQ(fixture::ReadBytes(m_path), expected);
+
+    ASSERT_EQ(m_wave.CreateStream("/dev/null", kRate, 3), 0);
+    EXPECT_EQ(m_wave.WriteFrame(Frame{1, 2}), 0);
+    EXPECT_EQ(m_wave.WriteSizes(1), 0);
+    EXPECT_EQ(m_wave.Close(), 0);
+}
+
+// The frames that reached the file before a write failed can still make a valid file.
+TEST_F(WaveWriteTest, FramesWrittenBeforeAFailureCanBeKept)
+{
+    ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
+    const rlim_t limit = 44 + 100001; // room for 25000 frames and a byte
+    FileSizeLimit full(limit);
+    if (!full.IsActive())
+        GTEST_SKIP() << "cannot lower the file size limit";
+    uint32_t written = 0;
+    while (written < 200000 && m_wave.WriteFrame(Frame{1, -1}) == 0)
+        ++written;
+    EXPECT_EQ(m_wave.GetError(), EFBIG);
+    EXPECT_EQ(m_wave.KeepWrittenFrames(written), 25000);
+    EXPECT_EQ(m_wave.WriteSizes(25000), 0);
+    EXPECT_EQ(m_wave.Close(), 0);
+    const Bytes file = fixture::ReadBytes(m_path);
+    ASSERT_EQ(file.size(), 44u + 100000u);
+    EXPECT_EQ(fixture::GetU32(file, 40), 100000u);
+}
+
+TEST_F(WaveWriteTest, FailuresCarryTheSystemsReason)
+{
+    struct Case
+    {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {m_dir.Root().string(), EISDIR},
+        {m_dir.Path("missing/out.wav"), ENOENT},
+        {"/dev/full", ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(m_wave.CreateWrite(c.path, kRate), 1);
+        EXPECT_EQ(m_wave.GetError(), c.error);
+    }
+    EXPECT_EQ(m_wave.CreateStream(m_path, kRate, 1073741815), 1) << "sizes need 33 bits";
+    EXPECT_EQ(m_wave.GetError(), EFBIG);
 }
 
 } // namespace

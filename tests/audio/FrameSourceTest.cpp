@@ -323,7 +323,7 @@ TEST(FrameSource, RefusalsSayWhy)
 
 // A file cut short while it is read stops with the point where it failed, not with
 // silence.
-TEST(FrameSource, FileCutShortWhileReadIsUnreadable)
+TEST(FrameSource, FileCutShortWhileReadFails)
 {
     fixture::TempDir dir;
     const std::string path = dir.Path("cut.flac");
@@ -338,8 +338,8 @@ TEST(FrameSource, FileCutShortWhileReadIsUnreadable)
     SourceError error = SourceError::None;
     for (int second = 1; second < 8 && error == SourceError::None; ++second)
         error = source->Read(frames.data(), frames.size());
-    EXPECT_EQ(error, SourceError::Unreadable);
-    EXPECT_EQ(source->GetFailure().error, SourceError::Unreadable);
+    EXPECT_EQ(error, SourceError::Changed);
+    EXPECT_EQ(source->GetFailure().error, SourceError::Changed);
     EXPECT_GE(source->GetFailure().atFrame, static_cast<uint64_t>(kRate));
     EXPECT_LT(source->GetFailure().atFrame, static_cast<uint64_t>(kRate) * 4);
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -81,6 +82,80 @@ Result Finish(pid_t pid, const fixture::TempDir& dir)
 Result Render(const std::vector<std::string>& args, const fixture::TempDir& dir)
 {
     return Finish(Start(args, dir), dir);
+}
+
+// How StartWith sets up the renderer's process beyond Start's files.
+struct Launch
+{
+    bool closeStandard = false;           // 0, 1 and 2 closed
+    int stdoutFd = -1;                    // stdout from this descriptor instead of the file
+    rlim_t fileSizeLimit = RLIM_INFINITY; // the largest file it may write
+};
+
+pid_t StartWith(std::vector<std::string> args, const fixture::TempDir& dir, const Launch& how)
+{
+    const std::vector<char*> argv = Argv(args);
+    const std::string out = dir.Path("stdout");
+    const std::string err = dir.Path("stderr");
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    for (int fd = 0; fd <= 2; ++fd)
+        close(fd);
+    if (!how.closeStandard) {
+        open("/dev/null", O_RDONLY);
+        if (how.stdoutFd >= 0)
+            dup2(how.stdoutFd, 1);
+        else
+            open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    const rlimit limit{how.fileSizeLimit, how.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// The bytes of the mix in the making: the largest file in dir named after out.wav.
+uintmax_t BytesRendered(const fixture::TempDir& dir)
+{
+    uintmax_t largest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Root(), ec))
+        if (entry.path().filename().string().find("out.wav") != std::string::npos)
+            largest = std::max(largest, entry.file_size(ec));
+    return largest;
+}
+
+// Waits until frames are reaching the output, then sends the signal.
+void SignalWhenRendering(pid_t pid, const fixture::TempDir& dir, int signal)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (BytesRendered(dir) < 200000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, signal);
+}
+
+// Ten minutes of mix from a small file: 30 s of 8-bit mono at 11025 Hz, 20 times.
+std::vector<std::string> TenMinuteMix(const fixture::TempDir& dir)
+{
+    const std::string input =
+        dir.Write("a.wav", fixture::BuildWav(1, 11025, 8, std::vector<int>(11025 * 30, 140)));
+    std::vector<std::string> args = {"--fade", "0", "-o", dir.Path("out.wav")};
+    args.insert(args.end(), 20, input);
+    return args;
+}
+
+// A cancelled mix: a valid file, shorter than the whole mix of TenMinuteMix.
+void ExpectCancelledMix(const std::string& path)
+{
+    const fixture::Bytes bytes = fixture::ReadBytes(path);
+    ASSERT_GE(bytes.size(), 44u);
+    const uint32_t data = fixture::GetU32(bytes, 40);
+    EXPECT_GT(data, 0u);
+    EXPECT_LT(data, 4u * 44100u * 600u);
+    EXPECT_EQ(bytes.size(), 44u + data);
+    EXPECT_EQ(fixture::GetU32(bytes, 4), 36u + data);
 }
 
 // A 16-bit stereo file of `frames` frames at `rate`.
@@ -240,7 +315,7 @@ TEST(RenderCommand, OutputThatIsOneOfTheInputsIsRefused)
 TEST(RenderCommand, MixTooLongForAWavFileIsRefused)
 {
     fixture::TempDir dir;
-    // Headers only: 8-bit mono at 11025 Hz claiming 4 hours of data each.
+    // 8-bit mono at 11025 Hz, 4 hours each, the data a hole in the file.
     fixture::Bytes wav = fixture::BuildWav(1, 11025, 8, {128, 128});
     const uint32_t claimed = 11025u * 4 * 3600;
     wav[40] = claimed & 0xFF;
@@ -248,6 +323,7 @@ TEST(RenderCommand, MixTooLongForAWavFileIsRefused)
     wav[42] = (claimed >> 16) & 0xFF;
     wav[43] = claimed >> 24;
     const std::string input = dir.Write("long.wav", wav);
+    std::filesystem::resize_file(input, 44 + claimed);
 
     const Result twoFiles = Render({"-o", dir.Path("out.wav"), input, input}, dir);
     EXPECT_EQ(twoFiles.exitCode, 1);
@@ -277,6 +353,90 @@ TEST(RenderCommand, UsageErrorsExitWithTwoAndWriteNothing)
     }
 }
 
+TEST(RenderCommand, SavedMixRendersAsItsCommandLineWithGivenOptionsOverridingIt)
+{
+    fixture::TempDir dir;
+    const std::string a = WritePattern(dir, "a.wav", 44100 * 3 + 100);
+    const std::string b = WritePattern(dir, "b.wav", 22050 * 2 + 7, 22050);
+    const std::string mix = dir.Path("mixes/evening.velmira");
+    std::filesystem::create_directories(dir.Path("mixes"));
+    struct Case
+    {
+        std::vector<std::string> settings; // saved with the mix
+        std::vector<std::string> override; // given when it is rendered
+        std::vector<std::string> direct;   // the same mix in one command line
+    };
+    const Case cases[] = {
+        {{"--fade", "1", "--high", "--curve", "0:0,0.5:30,0.5:4.5,1:12"},
+         {},
+         {"--fade", "1", "--high", "--curve", "0:0,0.5:30,0.5:4.5,1:12"}},
+        {{"--fade", "1", "--carrier", "150", "--beat", "7"},
+         {},
+         {"--fade", "1", "--carrier", "150", "--beat", "7"}},
+        {{"--medium"},
+         {"--fade", "0", "--dynamics", "80", "--curve", "0:3,1:29"},
+         {"--medium", "--fade", "0", "--dynamics", "80", "--curve", "0:3,1:29"}},
+        {{"--beat", "3", "--high"},
+         {"--beat", "9", "--min-volume", "0"},
+         {"--high", "--beat", "9", "--min-volume", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.settings) + " then " +
+                     ::testing::PrintToString(c.override));
+        std::vector<std::string> save = c.settings;
+        save.insert(save.end(), {"-o", dir.Path("saved.wav"), "--save", mix, a, b});
+        const Result saved = Render(save, dir);
+        ASSERT_EQ(saved.exitCode, 0) << saved.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("saved.wav")));
+
+        // The file's own output, rendered from another folder.
+        std::vector<std::string> fromFile = c.override;
+        fromFile.push_back(mix);
+        ASSERT_EQ(Render(fromFile, dir).exitCode, 0);
+        std::vector<std::string> direct = c.direct;
+        direct.insert(direct.end(), {"-o", dir.Path("direct.wav"), a, b});
+        ASSERT_EQ(Render(direct, dir).exitCode, 0);
+        EXPECT_EQ(fixture::ReadBytes(dir.Path("saved.wav")),
+                  fixture::ReadBytes(dir.Path("direct.wav")));
+
+        // -o overrides the file's output.
+        ASSERT_EQ(Render({"-o", dir.Path("other.wav"), mix}, dir).exitCode, 0);
+        EXPECT_TRUE(std::filesystem::exists(dir.Path("other.wav")));
+        std::filesystem::remove(dir.Path("saved.wav"));
+    }
+}
+
+TEST(RenderCommand, MixFileRefusalsNameTheFileAndWriteNothing)
+{
+    fixture::TempDir dir;
+    const std::string out = dir.Path("out.wav");
+    const auto write = [&dir](const std::string& name, const std::string& text) {
+        return dir.Write(name, fixture::Bytes(text.begin(), text.end()));
+    };
+    const std::string bad = write("bad.velmira", R"({"format": "velmira-mix", "version": 1,
+        "playlist": [], "output": "out.wav", "fade": 30, "carrier": 110, "mediumTone": false,
+        "highTone": false, "minVolume": 10, "dynamics": 50, "beat": {"mode": "slider", "hz": 4}})");
+    const Result refused = Render({bad}, dir);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "velmira-render: " + bad + ": \"fade\" must be from 0 to 20, not 30\n");
+
+    const std::string noOutput = write("no-output.velmira", R"({"format": "velmira-mix",
+        "version": 1, "playlist": [], "output": "", "fade": 3, "carrier": 110,
+        "mediumTone": false, "highTone": false, "minVolume": 10, "dynamics": 50,
+        "beat": {"mode": "slider", "hz": 4}})");
+    const Result usage = Render({noOutput}, dir);
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.err.find("the mix file names none"), std::string::npos) << usage.err;
+
+    const Result missing = Render({dir.Path("missing.velmira")}, dir);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "velmira-render: " + dir.Path("missing.velmira") + ": no such file\n");
+
+    const Result mixed = Render({"-o", out, noOutput, WritePattern(dir, "a.wav", 10)}, dir);
+    EXPECT_EQ(mixed.exitCode, 2);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST(RenderCommand, HelpAndVersion)
 {
     fixture::TempDir dir;
@@ -294,41 +454,20 @@ TEST(RenderCommand, RunFailureExitsWithOneAndTheRunsMessage)
     const Result result =
         Render({"-o", dir.Path("missing/out.wav"), WritePattern(dir, "a.wav", 44100)}, dir);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "velmira-render: Cannot create output file.\n");
+    EXPECT_EQ(result.err, "velmira-render: Cannot create output file: no such folder\n");
     EXPECT_EQ(result.out, "");
 }
 
 TEST(RenderCommand, CtrlCFinishesAValidFileAndExitsWith130)
 {
     fixture::TempDir dir;
-    // Ten minutes of mix from a small file: 30 s of 8-bit mono at 11025 Hz, 20 times.
-    const std::string input =
-        dir.Write("a.wav", fixture::BuildWav(1, 11025, 8, std::vector<int>(11025 * 30, 140)));
-    std::vector<std::string> args = {"--fade", "0", "-o", dir.Path("out.wav")};
-    args.insert(args.end(), 20, input);
-    const pid_t pid = Start(args, dir);
+    const pid_t pid = Start(TenMinuteMix(dir), dir);
     ASSERT_GT(pid, 0);
-    // Wait until frames are reaching the file, then interrupt.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    auto written = [&dir] {
-        std::error_code ec;
-        const uintmax_t size = std::filesystem::file_size(dir.Path("out.wav"), ec);
-        return ec ? 0 : size;
-    };
-    while (written() < 200000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(pid, SIGINT);
+    SignalWhenRendering(pid, dir, SIGINT);
     const Result result = Finish(pid, dir);
     EXPECT_EQ(result.exitCode, 130) << result.err;
     EXPECT_EQ(result.out, ""); // no completion
-
-    const fixture::Bytes bytes = fixture::ReadBytes(dir.Path("out.wav"));
-    ASSERT_GE(bytes.size(), 44u);
-    const uint32_t data = fixture::GetU32(bytes, 40);
-    EXPECT_GT(data, 0u);
-    EXPECT_LT(data, 4u * 44100u * 600u);
-    EXPECT_EQ(bytes.size(), 44u + data);
-    EXPECT_EQ(fixture::GetU32(bytes, 4), 36u + data);
+    ExpectCancelledMix(dir.Path("out.wav"));
 }
 
 // Runs the renderer with a terminal as its stdin, stdout and stderr; returns all it wrote.
@@ -368,6 +507,71 @@ TEST(RenderCommand, ProgressIsRedrawnInPlaceOnATerminal)
     const std::string quiet = RenderOnATerminal({"-q", "-o", dir.Path("out.wav"), input}, exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(quiet, "");
+}
+
+TEST(RenderCommand, StopSignalsFinishAValidFileAndExitWith128PlusTheSignal)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fixture::TempDir dir;
+        const pid_t pid = StartWith(TenMinuteMix(dir), dir, {});
+        ASSERT_GT(pid, 0);
+        SignalWhenRendering(pid, dir, signal);
+        const Result result = Finish(pid, dir);
+        EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
+        EXPECT_EQ(result.out, "");
+        ExpectCancelledMix(dir.Path("out.wav"));
+    }
+}
+
+// The file-size limit stops the mix where the file can take no more.
+TEST(RenderCommand, FileSizeLimitFinishesTheFramesThatFitAsACancelledMix)
+{
+    fixture::TempDir dir;
+    const rlim_t limit = 44 + 4 * 100000 + 3;
+    const Result result = Finish(StartWith(TenMinuteMix(dir), dir, {false, -1, limit}), dir);
+    EXPECT_EQ(result.exitCode, 128 + SIGXFSZ) << result.err;
+    EXPECT_EQ(result.err, "");
+    ExpectCancelledMix(dir.Path("out.wav"));
+    EXPECT_EQ(fixture::ReadBytes(dir.Path("out.wav")).size(), 44u + 4 * 100000);
+}
+
+// Closed at start, 0, 1 and 2 must not become the output: the mix stays the same.
+TEST(RenderCommand, ClosedStandardDescriptorsChangeNothing)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100 * 2);
+    const Result normal = Render({"-o", dir.Path("normal.wav"), input}, dir);
+    ASSERT_EQ(normal.exitCode, 0);
+    const Result closed = Finish(StartWith({"-o", dir.Path("out.wav"), input}, dir, {true}), dir);
+    EXPECT_EQ(closed.exitCode, 0);
+    EXPECT_TRUE(fixture::ReadBytes(dir.Path("out.wav")) ==
+                fixture::ReadBytes(dir.Path("normal.wav")));
+}
+
+// velmira-render ... | true: the completion finds no reader; the mix is complete all the same.
+TEST(RenderCommand, ClosedPipeOnStandardOutputIsNoCrash)
+{
+    fixture::TempDir dir;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);
+    const std::string input = WritePattern(dir, "a.wav", 44100);
+    const pid_t pid = StartWith({"-o", dir.Path("out.wav"), input}, dir, {false, pipeFds[1]});
+    close(pipeFds[1]);
+    const Result result = Finish(pid, dir);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fixture::ReadBytes(dir.Path("out.wav")).size(), 44u + 4u * 44100u);
+}
+
+TEST(RenderCommand, ControlCharactersInNamesAreShownEscaped)
+{
+    fixture::TempDir dir;
+    const std::string bad = dir.Write("bad\x1b[2J\n.wav", fixture::BuildWav(2, 48000, 16, {1, 2}));
+    const Result result = Render({"-o", dir.Path("out.wav"), bad}, dir);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
+    EXPECT_NE(result.err.find("bad\\e[2J\\n.wav: "), std::string::npos) << result.err;
 }
 
 } // namespace

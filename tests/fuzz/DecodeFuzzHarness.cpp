@@ -28,9 +28,10 @@ std::string ReadAll(FrameSource& source, std::vector<Frame>& first)
         const SourceError error = source.Read(block.data(), kBlock);
         if (done == 0)
             first.assign(block.begin(), block.begin() + kCompared);
-        if (error == SourceError::Unreadable && source.GetFailure().error != error)
+        const bool failed = error == SourceError::Unreadable || error == SourceError::Changed;
+        if (failed && source.GetFailure().error != error)
             return "a failed read without its reason";
-        if (error != SourceError::None && error != SourceError::Unreadable)
+        if (error != SourceError::None && !failed)
             return "a read failed with a reason that is not a read failure";
     }
     if (count > kMaxFrames || count % kBlock == 0)

@@ -111,8 +111,8 @@ TEST(DecodedEntry, LosslessFilesMixExactlyAsTheirWavFiles)
     }
 }
 
-// A file that stops being readable while the run reads it stops the run with a message
-// naming the entry and where it failed.
+// A file that is cut short while the run reads it stops the run with a message naming
+// it, as a WAV file that shrinks does.
 TEST(DecodedEntry, FileCutShortDuringTheRunStopsItWithItsName)
 {
     fixture::TempDir dir;
@@ -125,10 +125,6 @@ TEST(DecodedEntry, FileCutShortDuringTheRunStopsItWithItsName)
     };
     Render({path}, dir.Path("mix.wav"), host);
     EXPECT_EQ(host.completions, 0);
-    ASSERT_EQ(host.messageIds, std::vector<int>{IDS_CANNOT_READ_INPUT});
-    EXPECT_EQ(host.messages[0].rfind(std::string(LoadString(IDS_CANNOT_READ_INPUT)) +
-                                         " cut: unreadable at 00:00:0",
-                                     0),
-              0u)
-        << host.messages[0];
+    ASSERT_EQ(host.messageIds, std::vector<int>{IDS_INPUT_CHANGED});
+    EXPECT_EQ(host.messages[0], LoadString(IDS_INPUT_CHANGED) + path);
 }

@@ -7,6 +7,8 @@
 #include "support/WavFixture.h"
 
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,18 @@ protected:
         EXPECT_EQ(fixture::GetU32(bytes, 40), patched ? 4u * frames : 0u);
     }
 
+    // After a failure: the output path holds what it held before the run (nothing when
+    // `before` is empty), and no temporary file is left beside it.
+    void ExpectOutputAsItWas(const std::optional<fixture::Bytes>& before) const
+    {
+        EXPECT_EQ(std::filesystem::exists(params.outputPath), before.has_value());
+        if (before) {
+            EXPECT_TRUE(Output() == *before);
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+
     void ExpectOutputEquals(const model::Music& music) const
     {
         const Frames expected = model::Mix(music, params);
@@ -214,13 +228,13 @@ TEST_F(RenderRunTest, CancelKeepsTheFrameInHandAndLeavesAValidFile)
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(RenderRunTest, MissingEntryStopsTheRunWithItsNameAndSizesZero)
+TEST_F(RenderRunTest, MissingEntryStopsTheRunWithItsNameAndLeavesNoOutput)
 {
     AddEntry("a", model::Pattern(kRate, 1));
     AddMissingEntry("Gone Song");
     params.fadeSeconds = 0;
     RunWholeMix();
-    ExpectFile(kRate, false);
+    ExpectOutputAsItWas(std::nullopt);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messageIds[0], IDS_CANNOT_OPEN_INPUT);
     EXPECT_EQ(host.messages[0], "Cannot open input file:   Gone Song");
@@ -232,8 +246,10 @@ TEST_F(RenderRunTest, MissingEntryNeededForACrossfadeStopsTheRunToo)
     AddEntry("a", model::Pattern(3 * kRate, 1));
     AddMissingEntry("Gone");
     params.fadeSeconds = 1;
-    Run(3 * kRate);
-    ExpectFile(2 * kRate, false); // opened at the cross-fade's first frame
+    const fixture::Bytes before = {'o', 'l', 'd'};
+    fixture::WriteBytes(params.outputPath, before);
+    Run(3 * kRate); // fails at the cross-fade's first frame
+    ExpectOutputAsItWas(before);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot open input file:   Gone"});
 }
 
@@ -254,7 +270,8 @@ TEST_F(RenderRunTest, UncreatableOutputShowsItsMessageOnly)
     params.outputPath = dir.Path("no such folder/out.wav");
     RunWholeMix();
     EXPECT_EQ(host.messageIds, std::vector<int>{IDS_CANNOT_CREATE_OUTPUT});
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot create output file."});
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Cannot create output file.\nNo such folder"});
     EXPECT_EQ(host.completions, 0);
     EXPECT_EQ(host.pumps, 0u);
 }
@@ -424,32 +441,39 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-TEST_F(RenderRunTest, FailedWriteStopsTheRunWithItsMessageAndSizesZero)
+TEST_F(RenderRunTest, FailedWriteStopsTheRunWithItsReasonAndLeavesTheOutputAsItWas)
 {
     struct Case
     {
         const char* when;
         uint32_t frames; // of the mix
+        std::optional<fixture::Bytes> before;
     };
     // A short mix stays in the writer's buffer until the sizes are patched; a long one
     // meets the limit in the middle of the run.
-    for (const Case c : {Case{"at the end", 1000}, Case{"during the run", 2 * kRate}}) {
+    const Case cases[] = {
+        {"at the end", 1000, std::nullopt},
+        {"during the run", 2 * kRate, std::nullopt},
+        {"during the run, over an existing output", 2 * kRate, fixture::Bytes(3000, 7)},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
         playlist.clear();
         AddEntry("a", model::Pattern(2 * kRate, 1));
+        std::filesystem::remove(params.outputPath);
+        if (c.before)
+            fixture::WriteBytes(params.outputPath, *c.before);
         host.messages.clear();
         host.pumps = 0;
         {
             const FileSizeLimit limit(44 + 4 * 500);
             Run(c.frames);
         }
-        EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot write to output file."});
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Cannot write to output file.\nFile too large"});
         EXPECT_EQ(host.completions, 0);
         EXPECT_LT(host.pumps, 2u * kRate);
-        const fixture::Bytes bytes = Output();
-        ASSERT_GE(bytes.size(), 44u);
-        EXPECT_EQ(fixture::GetU32(bytes, 4), 0u);
-        EXPECT_EQ(fixture::GetU32(bytes, 40), 0u);
+        ExpectOutputAsItWas(c.before);
     }
 }
 

@@ -10,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 using uitest::MessageLog;
 using uitest::Poller;
 
@@ -97,6 +103,54 @@ TEST(StartUp, MessageBoxCarriesTheCaptionTheIconOfItsKindAndTheAnswer)
         EXPECT_EQ(text, "Line one\n\tLine two");
         EXPECT_EQ(icon, c.icon);
         EXPECT_EQ(buttons, c.buttons);
+    }
+}
+
+// The program itself, started with the environment given and its stderr read back.
+int RunProgram(const std::vector<std::string>& environment, std::string& err)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    std::vector<std::string> env = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = VELMIRA_APP;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (failed != 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(StartUp, WithoutADisplayTheProgramSaysSoAndExitsWithOne)
+{
+    const char* home = std::getenv("HOME");
+    const std::string base = std::string("HOME=") + (home != nullptr ? home : "/");
+    // No display named at all, and one named that no server answers.
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{base}, std::vector<std::string>{base, "DISPLAY=:4242"}}) {
+        SCOPED_TRACE(environment.back());
+        std::string err;
+        EXPECT_EQ(RunProgram(environment, err), 1);
+        EXPECT_NE(err.find(std::string("velmira: ") + LoadString(IDS_NO_DISPLAY) + "\n"),
+                  std::string::npos)
+            << err;
     }
 }
 
