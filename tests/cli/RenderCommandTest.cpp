@@ -567,7 +567,7 @@ TEST(RenderCommand, ClosedPipeOnStandardOutputIsNoCrash)
 TEST(RenderCommand, ControlCharactersInNamesAreShownEscaped)
 {
     fixture::TempDir dir;
-    const std::string bad = dir.Write("bad\x1b[2J\n.wav", fixture::BuildWav(2, 48000, 16, {1, 2}));
+    const std::string bad = dir.Write("bad\x1b[2J\n.wav", {'n', 'o', 't', ' ', 'w', 'a', 'v'});
     const Result result = Render({"-o", dir.Path("out.wav"), bad}, dir);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
