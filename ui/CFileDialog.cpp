@@ -16,8 +16,10 @@ namespace {
 // list beside a file list whose columns all show whole.
 constexpr QSize kDialogSize(760, 460);
 
-// The extensions an output name may carry; any other name gets the first one added.
-constexpr const char* kOutputExtensions[] = {".wav", ".flac"};
+// A name holding ".wav" anywhere is kept as it is, as it always was; ".flac" counts only
+// as the name's own extension. Any other name gets ".wav" added.
+constexpr const char* kWavExtension = ".wav";
+constexpr const char* kFlacExtension = ".flac";
 
 // The kinds of output the save dialog offers, the first chosen at first.
 struct OutputKind
@@ -72,14 +74,9 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
 QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 {
     const bool mix = mode == CFileDialog::Mode::OpenMix || mode == CFileDialog::Mode::SaveMix;
-    QString filter = CFileDialog::Filter();
-    if (mix)
-        filter = QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER));
-    else if (mode == CFileDialog::Mode::Save)
-        filter = CFileDialog::SaveFilter();
     const QString initialName =
         mode == CFileDialog::Mode::Save ? QStringLiteral("*.wav") : QString();
-    const CFileDialog::Request request{mode, filter,
+    const CFileDialog::Request request{mode, CFileDialog::Filter(mode),
                                        mix ? QString::fromUtf8(kMixFileExtension + 1)
                                            : QLatin1String(kOutputKinds[0].suffix),
                                        initialName, owner};
@@ -91,17 +88,24 @@ QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 
 } // namespace
 
-QString CFileDialog::Filter()
+QString CFileDialog::Filter(Mode mode)
 {
-    return QStringLiteral("Windows PCM (*.wav)");
-}
-
-QString CFileDialog::SaveFilter()
-{
-    QStringList filters;
-    for (const OutputKind& kind : kOutputKinds)
-        filters << QLatin1String(kind.filter);
-    return filters.join(QStringLiteral(";;"));
+    switch (mode) {
+    case Mode::OpenFiles:
+        return QStringLiteral(
+            "Audio files (*.wav *.mp3 *.m4a *.flac *.ogg *.opus *.aif *.aiff *.wv)"
+            ";;All files (*)");
+    case Mode::Save: {
+        QStringList filters;
+        for (const OutputKind& kind : kOutputKinds)
+            filters << QLatin1String(kind.filter);
+        return filters.join(QStringLiteral(";;"));
+    }
+    case Mode::OpenMix:
+    case Mode::SaveMix:
+        break;
+    }
+    return QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER));
 }
 
 QStringList CFileDialog::GetOpenFileNames(QWidget* owner)
@@ -139,10 +143,10 @@ QString CFileDialog::GetSaveMixName(QWidget* owner)
 
 QString CFileDialog::OutputPath(const QString& chosen)
 {
-    for (const char* extension : kOutputExtensions)
-        if (chosen.contains(QLatin1String(extension), Qt::CaseInsensitive))
-            return chosen;
-    return chosen + QLatin1String(kOutputExtensions[0]);
+    if (chosen.contains(QLatin1String(kWavExtension), Qt::CaseInsensitive) ||
+        chosen.endsWith(QLatin1String(kFlacExtension), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QLatin1String(kWavExtension);
 }
 
 void CFileDialog::SetAnswerer(Answerer answerer)
