@@ -7,6 +7,7 @@
 #include "cli/TerminalText.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
+#include "engine/CurvePresets.h"
 #include "engine/MixFile.h"
 #include "engine/MixSettings.h"
 #include "engine/SourceMessages.h"
@@ -59,6 +60,9 @@ MixDocument DocumentOf(const RenderOptions& options)
         mix.curve = CurvePointsOf(curve);
         break;
     }
+    case RenderOptions::Beat::Preset:
+        mix.curve = PresetCurvePoints(*options.preset); // a mix file keeps the points
+        break;
     case RenderOptions::Beat::Flat:
         break;
     case RenderOptions::Beat::Points:
@@ -157,6 +161,9 @@ int RenderMain(int argc, const char* const* argv)
         return 0;
     case ParseStatus::Version:
         std::printf("velmira-render %s\n", VELMIRA_VERSION);
+        return 0;
+    case ParseStatus::ListPresets:
+        std::fputs(PresetListText().c_str(), stdout);
         return 0;
     case ParseStatus::UsageError:
         PrintError(EscapeForTerminal(error));

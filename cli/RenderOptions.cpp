@@ -3,6 +3,7 @@
 #include "cli/CurveArgument.h"
 #include "engine/MixFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -55,8 +56,8 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
 
 bool TakesValue(const std::string& name)
 {
-    return name == "-o" || name == "--output" || name == "--curve" || name == "--save" ||
-           FindIntOption(name) != nullptr;
+    return name == "-o" || name == "--output" || name == "--curve" || name == "--preset" ||
+           name == "--save" || FindIntOption(name) != nullptr;
 }
 
 // One option with its value (if it takes one).
@@ -96,12 +97,23 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
         out.cues = true;
         return true;
     }
-    if (name == "--beat" || name == "--curve") {
+    if (name == "--beat" || name == "--curve" || name == "--preset") {
         if (beatGiven) {
-            error = "give the beat once: --beat HZ or --curve POINTS";
+            error = "give the beat once: --beat HZ, --curve POINTS or --preset NAME";
             return false;
         }
         beatGiven = true;
+    }
+    if (name == "--preset") {
+        out.beat = RenderOptions::Beat::Preset;
+        out.preset = FindCurvePreset(value);
+        if (out.preset == nullptr) {
+            error = "--preset: no preset is named '" + value + "'; the presets are: ";
+            for (const CurvePreset& preset : CurvePresets())
+                error += std::string(&preset == &CurvePresets().front() ? "" : ", ") + preset.name;
+            return false;
+        }
+        return true;
     }
     if (name == "--curve") {
         out.beat = RenderOptions::Beat::Points;
@@ -143,6 +155,8 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
             return ParseStatus::Help;
         if (arg == "--version")
             return ParseStatus::Version;
+        if (arg == "--list-presets")
+            return ParseStatus::ListPresets;
 
         std::string name = arg;
         std::string value;
@@ -238,6 +252,10 @@ std::string UsageText()
            "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
            "  --cues                 mark where each entry starts in a WAV output too\n"
            "                         (a cue point labelled with its title)\n"
+           "  --preset NAME          a beat curve preset by name, in any letter case (quote\n"
+           "                         names with a space); --beat, --curve and --preset\n"
+           "                         exclude each other\n"
+           "  --list-presets         the presets' names and descriptions\n"
            "  --save MIX.velmira     write the mix the command line describes to a mix\n"
            "                         file instead of rendering it\n"
            "  -q, --quiet            no progress and no completion message\n"
@@ -250,4 +268,17 @@ std::string UsageText()
            "Exit status: 0 completed, 1 failed, 2 wrong usage, 128 + the signal's number\n"
            "cancelled: Ctrl-C (130), SIGHUP (129), SIGTERM (143) and the file-size limit\n"
            "(SIGXFSZ, 153) finish a valid file with the frames written so far.\n";
+}
+
+std::string PresetListText()
+{
+    size_t width = 0;
+    for (const CurvePreset& preset : CurvePresets())
+        width = std::max(width, std::strlen(preset.name));
+    std::string text;
+    for (const CurvePreset& preset : CurvePresets()) {
+        const std::string name = preset.name;
+        text += name + std::string(width + 2 - name.size(), ' ') + preset.description + "\n";
+    }
+    return text;
 }

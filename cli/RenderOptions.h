@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CurvePoint.h"
+#include "engine/CurvePresets.h"
 #include "engine/MixSettings.h"
 
 #include <string>
@@ -15,6 +16,7 @@ struct RenderOptions : MixSettings
         DefaultCurve,
         Flat,   // --beat HZ
         Points, // --curve x:hz,...
+        Preset, // --preset NAME
     };
 
     std::string output;
@@ -24,6 +26,7 @@ struct RenderOptions : MixSettings
     bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)
     Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints; // y already divided by 30
+    const CurvePreset* preset = nullptr; // with Beat::Preset
 };
 
 enum class ParseStatus
@@ -31,6 +34,7 @@ enum class ParseStatus
     Render,
     Help,
     Version,
+    ListPresets,
     UsageError,
 };
 
@@ -44,3 +48,6 @@ bool InputIsMixFile(const RenderOptions& options);
 
 // The text of --help.
 std::string UsageText();
+
+// The text of --list-presets: each preset's name and description, one a line.
+std::string PresetListText();

@@ -1,7 +1,8 @@
 #include "engine/CBeatCurve.h"
 
-#include "engine/MixSettings.h"
+#include "engine/CurvePresets.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -102,6 +103,19 @@ void CBeatCurve::Reset()
     m_nCount = 2;
 }
 
+void CBeatCurve::Assign(std::span<const CurvePoint> points)
+{
+    if (points.size() < 2)
+        return;
+    const int count = static_cast<int>(points.size());
+    std::unique_ptr<CurvePoint[]> copy = AllocatePoints(count);
+    if (!copy)
+        return;
+    std::copy(points.begin(), points.end(), copy.get());
+    m_pPoints = std::move(copy);
+    m_nCount = count;
+}
+
 void CBeatCurve::SetConstant(double y)
 {
     Reset();
@@ -128,10 +142,5 @@ double CBeatCurve::Evaluate(double x) const
 
 void BuildDefaultCurve(CBeatCurve& curve)
 {
-    curve.SetConstant(20.0 / kBeatScaleHz);
-    const CurvePoint fall = {0.1, 4.0 / kBeatScaleHz};
-    curve.InsertPoint(&fall);
-    const CurvePoint rise = {0.9, 4.0 / kBeatScaleHz};
-    curve.InsertPoint(&rise);
-    curve.SetPoint(3, 1.0, 16.0 / kBeatScaleHz);
+    BuildPresetCurve(DefaultCurvePreset(), curve);
 }

@@ -3,6 +3,7 @@
 #include "engine/CurvePoint.h"
 
 #include <memory>
+#include <span>
 
 // Piecewise-linear beat curve over the mix position 0.0 .. 1.0. Points stay in x order (equal x
 // makes a vertical step); the start point is always at x = 0.0 and there are never fewer than
@@ -24,6 +25,9 @@ public:
     // Refuses the two end points silently.
     void RemovePoint(int i);
     void Reset();
+    // Makes the points exact copies of points; refuses fewer than two silently. The caller
+    // keeps them in x order with the first at x = 0.0.
+    void Assign(std::span<const CurvePoint> points);
     void SetConstant(double y);
     // 0.0 outside 0.0 .. 1.0 (and for NaN); at a vertical step the later point wins.
     double Evaluate(double x) const;
@@ -33,5 +37,6 @@ private:
     int m_nCount = 0;
 };
 
-// 20 Hz falling to 4 Hz over the first tenth, 4 Hz until nine tenths, rising to 16 Hz at the end.
+// The first preset of engine/CurvePresets.h: 20 Hz falling to 4 Hz over the first tenth, 4 Hz
+// until nine tenths, rising to 16 Hz at the end.
 void BuildDefaultCurve(CBeatCurve& curve);

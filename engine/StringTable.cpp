@@ -58,6 +58,8 @@ constexpr Entry kStrings[] = {
      "These playlist files cannot be opened; the mix is opened without them:\n\n"},
     {IDS_SAVE_CHANGES, "The mix has changes that are not saved. Save them?"},
     {IDS_MIX_FILE_FILTER, "Velmira mix (*.velmira)"},
+    {IDS_TIP_PRESET, "Replace the curve with a preset for a purpose (Ctrl+Z takes it back)"},
+    {IDS_CUSTOM_CURVE, "Custom curve"},
     {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
     {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
     {IDS_CONFIRM_REPLACE, "%1 already exists.\nDo you want to replace it?"},

@@ -49,6 +49,7 @@ constexpr DialogControl kMainControls[] = {
     {IDC_GRAPH_FRAME, ControlKind::Static, "", 29, 189, 166, 83, StaticBlackFrame, false},
     {IDC_FREE_SPACE, ControlKind::Static, "11,204 MB", 366, 103, 45, 11, kRightReadout, true},
     {IDC_REQUIRED_SPACE, ControlKind::Static, "120 MB", 366, 89, 45, 11, kRightReadout, true},
+    {IDC_PRESET, ControlKind::ComboBox, "", 201, 185, 71, 13, Group | TabStop | VScroll, true},
 };
 
 constexpr DialogControl kMixingControls[] = {

@@ -19,6 +19,7 @@ enum class ControlKind
     Button, // push button, radio button or check box, told apart by the styles
     Static,
     ProgressBar,
+    ComboBox, // a drop-down list; cy is its closed height
 };
 
 // Style flags. Each name is the window or control style it stands for; the bits are this

@@ -1,5 +1,6 @@
 #include "ui/CFileDialog.h"
 
+#include "audio/OutputSink.h"
 #include "engine/MixFile.h"
 #include "engine/StringTable.h"
 
@@ -16,10 +17,9 @@ namespace {
 // list beside a file list whose columns all show whole.
 constexpr QSize kDialogSize(760, 460);
 
-// A name holding ".wav" anywhere is kept as it is, as it always was; ".flac" counts only
-// as the name's own extension. Any other name gets ".wav" added.
-constexpr const char* kWavExtension = ".wav";
-constexpr const char* kFlacExtension = ".flac";
+// A name holding this anywhere (in any case) is kept as a WAV name; any other name that
+// is not a FLAC name gets it added.
+constexpr char kWavExtension[] = ".wav";
 
 // The kinds of output the save dialog offers, the first chosen at first.
 struct OutputKind
@@ -144,7 +144,7 @@ QString CFileDialog::GetSaveMixName(QWidget* owner)
 QString CFileDialog::OutputPath(const QString& chosen)
 {
     if (chosen.contains(QLatin1String(kWavExtension), Qt::CaseInsensitive) ||
-        chosen.endsWith(QLatin1String(kFlacExtension), Qt::CaseInsensitive))
+        OutputSink::IsFlacName(QFile::encodeName(chosen).toStdString()))
         return chosen;
     return chosen + QLatin1String(kWavExtension);
 }

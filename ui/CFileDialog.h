@@ -47,9 +47,8 @@ public:
     // The chosen mix file; Save adds ".velmira" to a name without it. Empty when cancelled.
     static QString GetOpenMixName(QWidget* owner);
     static QString GetSaveMixName(QWidget* owner);
-    // The output path for a name chosen in the save dialog: kept as it is when it holds an
-    // output extension (".wav" anywhere in the path, or ".flac" at its end, in any case),
-    // else with ".wav" added.
+    // The output path for a name chosen in the save dialog: kept as it is when it holds
+    // ".wav" anywhere in the path or ends in ".flac" (in any case), else with ".wav" added.
     static QString OutputPath(const QString& chosen);
 
     // Test seam: while an answerer is set it is asked instead of showing a dialog. An empty

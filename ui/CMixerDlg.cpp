@@ -1,6 +1,7 @@
 #include "ui/CMixerDlg.h"
 
 #include "audio/OutputSink.h"
+#include "engine/CurvePresets.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/SecondsToHMS.h"
 #include "engine/SourceMessages.h"
@@ -26,12 +27,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -215,6 +218,10 @@ void CMixerDlg::CreateControls()
             break;
         case ControlKind::ProgressBar:
             break;
+        case ControlKind::ComboBox:
+            m_comboPreset = new QComboBox(this);
+            widget = m_comboPreset;
+            break;
         }
         if (widget == nullptr)
             continue;
@@ -261,8 +268,10 @@ bool CMixerDlg::OnInitDialog()
 
     PlaceGraphEditor();
     m_graph->m_pCurve = &m_curve;
+    CreatePresetChooser();
 
     RestoreDefaults();
+    m_graph->ClearHistory(); // the window opens with nothing to undo
 
     OnCtlColor(this);
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -288,6 +297,28 @@ void CMixerDlg::PlaceGraphEditor()
 {
     m_graph->setGeometry(GetDlgItem(IDC_GRAPH_FRAME)->geometry());
     m_graph->show();
+}
+
+void CMixerDlg::CreatePresetChooser()
+{
+    for (const CurvePreset& preset : CurvePresets()) {
+        m_comboPreset->addItem(QString::fromUtf8(preset.name));
+        m_comboPreset->setItemData(m_comboPreset->count() - 1,
+                                   QString::fromUtf8(preset.description), Qt::ToolTipRole);
+    }
+    // The list opens as a window of its own, which does not inherit the dialog's font.
+    m_comboPreset->view()->setFont(font());
+    m_comboPreset->setPlaceholderText(QString::fromUtf8(LoadString(IDS_CUSTOM_CURVE)));
+    m_comboPreset->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_PRESET)));
+    connect(m_comboPreset, &QComboBox::activated, this, &CMixerDlg::OnPresetChosen);
+    connect(m_graph, &CGraphDlg::CurveChanged, this, &CMixerDlg::ShowPreset);
+
+    const auto addShortcut = [this](QKeyCombination keys, void (CGraphDlg::*step)()) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, m_graph, step);
+    };
+    addShortcut(Qt::CTRL | Qt::Key_Z, &CGraphDlg::Undo);
+    addShortcut(Qt::CTRL | Qt::Key_Y, &CGraphDlg::Redo);
+    addShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &CGraphDlg::Redo);
 }
 
 void CMixerDlg::LoadBackground()
@@ -355,6 +386,14 @@ void CMixerDlg::OnCtlColor(QWidget* control)
     if (qobject_cast<QListWidget*>(control) != nullptr) {
         palette.setColor(QPalette::Base, res::BaseGrey());
         palette.setColor(QPalette::Text, Qt::black);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        // The drop-down list as well; the custom-curve text reads as a name, not as a hint.
+        for (const QPalette::ColorRole face : {QPalette::Button, QPalette::Base, QPalette::Window})
+            palette.setColor(face, res::BaseGrey());
+        for (const QPalette::ColorRole text : {QPalette::ButtonText, QPalette::Text,
+                                               QPalette::WindowText, QPalette::PlaceholderText})
+            palette.setColor(text, Qt::black);
+        combo->view()->setPalette(palette);
     } else if (control == this || qobject_cast<QLabel*>(control) != nullptr ||
                qobject_cast<QCheckBox*>(control) != nullptr ||
                qobject_cast<QRadioButton*>(control) != nullptr) {
@@ -485,6 +524,7 @@ void CMixerDlg::OnGraphMode()
     // The curve stays as it is: after Slider mode the user edits the flat line.
     m_settings.beatMode = BeatMode::Graph;
     m_graph->setEnabled(true);
+    m_comboPreset->setEnabled(true);
     GetDlgItem(IDC_FLAT_BEAT)->hide();
 }
 
@@ -492,6 +532,7 @@ void CMixerDlg::OnSliderMode()
 {
     m_settings.beatMode = BeatMode::Slider;
     m_graph->setEnabled(false);
+    m_comboPreset->setEnabled(false); // the curve is the slider's flat line
     GetDlgItem(IDC_FLAT_BEAT)->show();
     m_graph->SetFlatLevel(FlatBeatLevel(m_settings.flatBeatHz));
     ShowSettings();
@@ -502,8 +543,8 @@ void CMixerDlg::RestoreDefaults()
     m_settings = MixSettings();
     ShowSettings();
     OnGraphMode();
-    BuildDefaultCurve(m_curve);
-    m_graph->update();
+    // One step of the curve's history, so that Ctrl+Z brings back the curve it replaces.
+    m_graph->ReplaceCurve(PresetCurvePoints(DefaultCurvePreset()));
     UpdateLength();
 }
 
@@ -549,6 +590,21 @@ void CMixerDlg::OnStartMix()
     CMixingDlg mixing(this);
     mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve);
     mixing.DoModal();
+}
+
+void CMixerDlg::OnPresetChosen(int index)
+{
+    const std::vector<CurvePreset>& presets = CurvePresets();
+    if (index < 0 || static_cast<size_t>(index) >= presets.size())
+        return;
+    m_graph->ReplaceCurve(PresetCurvePoints(presets[static_cast<size_t>(index)]));
+    ShowPreset();
+}
+
+void CMixerDlg::ShowPreset()
+{
+    const CurvePreset* preset = MatchingPreset(m_curve);
+    m_comboPreset->setCurrentIndex(preset ? static_cast<int>(preset - CurvePresets().data()) : -1);
 }
 
 // ---- Playlist ----

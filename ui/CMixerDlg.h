@@ -16,6 +16,7 @@
 class CGraphDlg;
 class QAbstractSlider;
 class QButtonGroup;
+class QComboBox;
 class QListWidget;
 
 // The main window: playlist, output file, mix settings, the beat-frequency curve and
@@ -82,6 +83,11 @@ protected:
     // True when the mix may be left: nothing unsaved, or the user saved or discarded it.
     bool ConfirmLeaveMix();
 
+    // Curve presets; Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) undo and redo the curve's changes.
+    void OnPresetChosen(int index);
+    // The preset the curve holds, or the custom-curve text when it holds none.
+    void ShowPreset();
+
     // Playlist.
     void OnAddFiles();
     int AddFile(const QString& path);
@@ -100,6 +106,7 @@ private:
     void LoadBackground();
     void CreateButtons();
     void PlaceGraphEditor();
+    void CreatePresetChooser();
     void ConnectControls();
     // Every setting's control and readout from m_settings.
     void ShowSettings();
@@ -111,6 +118,7 @@ private:
 
     QListWidget* m_listPlaylist = nullptr;
     QButtonGroup* m_beatModeGroup = nullptr;
+    QComboBox* m_comboPreset = nullptr;
     CGraphDlg* m_graph = nullptr;
     QPixmap m_bmpBackground;
 

@@ -1,3 +1,4 @@
+#include "cli/RenderOptions.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -427,6 +429,9 @@ TEST(RenderCommand, SavedMixRendersAsItsCommandLineWithGivenOptionsOverridingIt)
         {{"--beat", "3", "--high"},
          {"--beat", "9", "--min-volume", "0"},
          {"--high", "--beat", "9", "--min-volume", "0"}},
+        // A preset is saved as its points.
+        {{"--preset", "Power nap"}, {}, {"--curve", "0:10,0.2:5,0.8:5,1:10"}},
+        {{"--curve", "0:3,1:29"}, {"--preset", "sleep"}, {"--preset", "Sleep"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.settings) + " then " +
@@ -494,6 +499,41 @@ TEST(RenderCommand, HelpAndVersion)
     const Result version = Render({"--version"}, dir);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "velmira-render 1.0.0\n");
+}
+
+TEST(RenderCommand, PresetRendersItsPointsAndTheListShowsEveryPreset)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100 * 2);
+    const auto render = [&](std::vector<std::string> beat, const std::string& name) {
+        std::vector<std::string> args = {"-q", "-o", dir.Path(name)};
+        args.insert(args.end(), beat.begin(), beat.end());
+        args.push_back(input);
+        EXPECT_EQ(Render(args, dir).exitCode, 0) << name;
+        return fixture::ReadBytes(dir.Path(name));
+    };
+    const fixture::Bytes nap = render({"--preset", "power NAP"}, "nap.wav");
+    EXPECT_EQ(nap.size(), 44u + 4u * 2u * 44100u);
+    EXPECT_TRUE(nap == render({"--curve", "0:10,0.2:5,0.8:5,1:10"}, "curve.wav"));
+    EXPECT_FALSE(nap == render({"--preset", "Sleep"}, "sleep.wav"));
+    EXPECT_TRUE(render({"--preset", "default"}, "default.wav") == render({}, "none.wav"));
+
+    const Result list = Render({"--list-presets"}, dir);
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.err, "");
+    // One line a preset: its name, then its description in a column of its own.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end = 0; (end = list.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(list.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), CurvePresets().size()) << list.out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CurvePreset& preset = CurvePresets()[i];
+        const size_t column = lines[i].size() - std::strlen(preset.description);
+        EXPECT_EQ(lines[i].rfind(preset.name, 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].substr(column), preset.description);
+        EXPECT_EQ(column, lines[0].size() - std::strlen(CurvePresets()[0].description)) << lines[i];
+        EXPECT_EQ(lines[i].substr(std::strlen(preset.name), 2), "  ") << lines[i];
+    }
 }
 
 TEST(RenderCommand, RunFailureExitsWithOneAndTheRunsMessage)

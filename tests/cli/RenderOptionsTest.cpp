@@ -81,6 +81,12 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
          "--beat takes a whole number of Hz from 0 to 30"},
         {{"-o", "o.wav", "--beat", "4", "--curve", "0:1,1:1", "a.wav"}, "give the beat once"},
         {{"-o", "o.wav", "--curve", "0:1", "a.wav"}, "--curve: "},
+        {{"-o", "o.wav", "--preset", "sleep", "--beat", "4", "a.wav"}, "give the beat once"},
+        {{"-o", "o.wav", "--curve", "0:1,1:1", "--preset=focus", "a.wav"}, "give the beat once"},
+        {{"-o", "o.wav", "--preset", "Nap", "a.wav"},
+         "--preset: no preset is named 'Nap'; the presets are: Default, Sleep, Deep relaxation, "
+         "Meditation, Focus, Power nap"},
+        {{"-o", "o.wav", "a.wav", "--preset"}, "--preset needs a value"},
         {{"-o", "o.wav", "--medium=1", "a.wav"}, "--medium takes no value"},
         {{"-o", "o.wav", "--loud", "a.wav"}, "unknown option '--loud'"},
         {{"-o", "o.wav", "a.wav", "--fade"}, "--fade needs a value"},
@@ -94,6 +100,20 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
     }
 }
 
+TEST(RenderOptions, PresetIsChosenByNameInAnyLetterCase)
+{
+    for (const char* name : {"Deep relaxation", "deep RELAXATION"}) {
+        RenderOptions options;
+        std::string error;
+        ASSERT_EQ(Parse({"-o", "o.wav", "--preset", name, "a.wav"}, options, error),
+                  ParseStatus::Render)
+            << error;
+        EXPECT_EQ(options.beat, RenderOptions::Beat::Preset);
+        EXPECT_EQ(options.preset, FindCurvePreset("Deep relaxation"));
+        EXPECT_EQ(options.beatMode, BeatMode::Graph);
+    }
+}
+
 TEST(RenderOptions, HelpAndVersionWinOverEverythingElse)
 {
     RenderOptions options;
@@ -102,6 +122,7 @@ TEST(RenderOptions, HelpAndVersionWinOverEverythingElse)
     EXPECT_EQ(Parse({"--help", "--fade", "99"}, options, error), ParseStatus::Help);
     EXPECT_EQ(Parse({"-h"}, options, error), ParseStatus::Help);
     EXPECT_EQ(Parse({"--version"}, options, error), ParseStatus::Version);
+    EXPECT_EQ(Parse({"--list-presets", "--fade", "99"}, options, error), ParseStatus::ListPresets);
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -484,6 +486,139 @@ TEST(GraphEditorWindow, PlaceholderSizeShowsTheDefaultCurve)
     if (!shot.isEmpty()) {
         EXPECT_TRUE(image.save(QString::fromLocal8Bit(shot)));
     }
+}
+
+// Each kind of change, undone and redone: the curve comes back to the exact points before
+// and after it, and the editor says so each time.
+TEST_F(GraphEditorTest, UndoAndRedoRestoreTheExactPointsAfterEachKindOfChange)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        int notices; // CurveChanged during the change
+    };
+    const std::vector<CurvePoint> replacement = {{0.0, 0.25}, {0.4, 0.5}, {1.0, 0.75}};
+    const Case cases[] = {
+        {"click adds a point",
+         [&] {
+             Click({100, 40});
+         },
+         1},
+        {"press adds a point, the drag takes it along",
+         [&] {
+             Press({100, 40});
+             MoveTo({105, 30});
+             Release({105, 30});
+         },
+         1},
+        {"click right of the plot adds a new end point",
+         [&] {
+             Click({kRight + 1, 40});
+         },
+         1},
+        {"inner point dragged",
+         [&] {
+             Press(PixelOf(1));
+             MoveTo({60, 100});
+             Release({60, 100});
+         },
+         1},
+        {"end point dragged",
+         [&] {
+             Press(PixelOf(3));
+             MoveTo({kRight, 20});
+             Release({kRight, 20});
+         },
+         1},
+        {"inner point dragged off the plot",
+         [&] {
+             Press(PixelOf(2));
+             MoveTo({134, 60});
+             MoveTo({134, 140});
+             Release({134, 140});
+         },
+         1},
+        {"curve replaced", [&] { editor->ReplaceCurve(replacement); }, 1},
+        {"flat levels in a row",
+         [&] {
+             editor->SetFlatLevel(0.2);
+             editor->SetFlatLevel(0.3);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseFourPointCurve();
+        editor->ClearHistory();
+        const std::vector<CurvePoint> before = PointsOf(curve);
+        QSignalSpy changed(editor, &CGraphDlg::CurveChanged);
+        c.change();
+        const std::vector<CurvePoint> after = PointsOf(curve);
+        ASSERT_FALSE(SamePoints(after, before));
+        EXPECT_EQ(changed.count(), c.notices);
+
+        editor->Undo();
+        EXPECT_TRUE(SamePoints(PointsOf(curve), before));
+        editor->Undo();
+        EXPECT_TRUE(SamePoints(PointsOf(curve), before)) << "one step for the whole change";
+        editor->Redo();
+        EXPECT_TRUE(SamePoints(PointsOf(curve), after));
+        editor->Redo();
+        EXPECT_TRUE(SamePoints(PointsOf(curve), after));
+        editor->Undo();
+        EXPECT_TRUE(SamePoints(PointsOf(curve), before));
+        EXPECT_EQ(changed.count(), c.notices + 3) << "once for each step taken";
+    }
+}
+
+TEST_F(GraphEditorTest, HistoryKeepsOnlyChangesAndANewChangeDropsTheRedo)
+{
+    const std::vector<CurvePoint> replacement = {{0.0, 0.25}, {1.0, 0.75}};
+    UseFourPointCurve();
+    editor->ClearHistory();
+    const std::vector<CurvePoint> start = PointsOf(curve);
+    editor->ReplaceCurve(replacement);
+    const std::vector<CurvePoint> replaced = PointsOf(curve);
+
+    QSignalSpy changed(editor, &CGraphDlg::CurveChanged);
+    Click(PixelOf(1));                 // a point taken and let go where it was
+    Click({kLeft - 1, 40});            // outside the band
+    editor->ReplaceCurve(replacement); // the same points again
+    EXPECT_EQ(changed.count(), 0);
+    editor->Undo();
+    EXPECT_TRUE(SamePoints(PointsOf(curve), start));
+
+    editor->Redo();
+    editor->Undo();
+    Click({100, 40}); // a new change after an undo: the undone one is gone for good
+    const std::vector<CurvePoint> clicked = PointsOf(curve);
+    editor->Redo();
+    EXPECT_TRUE(SamePoints(PointsOf(curve), clicked));
+    editor->Undo();
+    EXPECT_TRUE(SamePoints(PointsOf(curve), start));
+    editor->Undo();
+    EXPECT_TRUE(SamePoints(PointsOf(curve), start));
+
+    // Undo in the middle of a drag ends the drag first; the release adds nothing.
+    editor->Redo();
+    Press(PixelOf(1));
+    MoveTo({100, 90});
+    editor->Undo();
+    EXPECT_EQ(editor->m_bDragging, 0);
+    EXPECT_TRUE(SamePoints(PointsOf(curve), clicked));
+    MoveTo({100, 20});
+    Release({100, 20});
+    EXPECT_TRUE(SamePoints(PointsOf(curve), clicked));
+
+    // A disabled editor (the slider's flat beat) neither undoes nor redoes.
+    editor->setEnabled(false);
+    editor->Undo();
+    EXPECT_TRUE(SamePoints(PointsOf(curve), clicked));
+    editor->setEnabled(true);
+    editor->Undo();
+    EXPECT_TRUE(SamePoints(PointsOf(curve), start));
+    EXPECT_FALSE(SamePoints(replaced, start));
 }
 
 } // namespace

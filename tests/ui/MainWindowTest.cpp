@@ -1,9 +1,12 @@
 #include "UiTestSupport.h"
 
 #include "engine/CBeatCurve.h"
+#include "engine/CurvePresets.h"
 #include "engine/StringTable.h"
 #include "platform/InstallPath.h"
 #include "res/ButtonLayout.h"
+#include "res/DialogTemplate.h"
+#include "res/Resources.h"
 #include "support/EncodeAudio.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
@@ -668,6 +671,71 @@ TEST_F(MainWindow, CloseBoxEndsAtOnce)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWindow, PresetChooserReplacesTheCurveUndoablyAndNamesItUntilItIsEdited)
+{
+    auto* chooser = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PRESET));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->toolTip(), Str(IDS_TIP_PRESET));
+    EXPECT_EQ(chooser->palette().color(QPalette::Button), res::BaseGrey());
+    EXPECT_EQ(chooser->font(), DialogFont());
+    for (const QWidget* other : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != chooser && other->isVisible()) {
+            EXPECT_FALSE(other->geometry().intersects(chooser->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+
+    const auto pointsOf = [](const char* name) {
+        return PresetCurvePoints(*FindCurvePreset(name));
+    };
+    const auto shows = [&](const char* name) {
+        EXPECT_EQ(chooser->currentText().toStdString(), name);
+        EXPECT_EQ(Curve(), pointsOf(name)) << name;
+    };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(&dlg, key, modifiers);
+    };
+    shows("Default");
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Down);
+    shows("Sleep");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    shows("Default");
+    press(Qt::Key_Y, Qt::ControlModifier);
+    shows("Sleep");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    shows("Sleep");
+
+    // A point added in the editor: the curve is no preset's any more.
+    auto* editor = dlg.findChild<CGraphDlg*>();
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(100, 30));
+    EXPECT_EQ(Curve().size(), pointsOf("Sleep").size() + 1);
+    EXPECT_EQ(chooser->currentIndex(), -1);
+    EXPECT_EQ(chooser->placeholderText(), Str(IDS_CUSTOM_CURVE));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    shows("Sleep");
+
+    // The slider's flat beat: no chooser and no undo while it rules the curve, the curve it
+    // replaced back with Ctrl+Z afterwards.
+    ClickBox(IDC_SLIDER_MODE);
+    EXPECT_FALSE(chooser->isEnabled());
+    const std::vector<CurvePoint> flat = Curve();
+    ASSERT_EQ(flat.size(), 2u);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Curve(), flat);
+    ClickBox(IDC_GRAPH_MODE);
+    EXPECT_TRUE(chooser->isEnabled());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    shows("Sleep");
+
+    // Restore brings the default curve back, and Ctrl+Z the curve it replaced.
+    Click(CMixerDlg::ID_RESTORE);
+    shows("Default");
+    press(Qt::Key_Z, Qt::ControlModifier);
+    shows("Sleep");
 }
 
 class UrlCatcher : public QObject

@@ -1,6 +1,7 @@
 #include "ui/graph/CGraphDlg.h"
 
 #include "engine/CBeatCurve.h"
+#include "engine/MixSettings.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 
@@ -147,9 +148,95 @@ void CGraphDlg::OnInitDialog()
 
 void CGraphDlg::SetFlatLevel(double y)
 {
-    if (m_pCurve)
+    if (m_pCurve) {
+        FinishGesture();
+        const bool join = m_flatStepOpen;
+        std::vector<CurvePoint> before = CurvePointsOf(*m_pCurve);
         m_pCurve->SetConstant(y);
+        const bool changed =
+            join ? CurvePointsOf(*m_pCurve) != before : RecordChange(std::move(before));
+        if (changed) {
+            m_flatStepOpen = true; // after RecordChange, which closes the previous step
+            emit CurveChanged();
+        }
+    }
     update();
+}
+
+void CGraphDlg::ReplaceCurve(std::span<const CurvePoint> points)
+{
+    if (!m_pCurve)
+        return;
+    FinishGesture();
+    std::vector<CurvePoint> before = CurvePointsOf(*m_pCurve);
+    m_pCurve->Assign(points);
+    if (RecordChange(std::move(before)))
+        emit CurveChanged();
+    update();
+}
+
+void CGraphDlg::Undo()
+{
+    StepHistory(true);
+}
+
+void CGraphDlg::Redo()
+{
+    StepHistory(false);
+}
+
+void CGraphDlg::ClearHistory()
+{
+    m_history.Clear();
+    m_flatStepOpen = false;
+}
+
+void CGraphDlg::StepHistory(bool undo)
+{
+    if (!m_pCurve || !isEnabled())
+        return;
+    FinishGesture();
+    m_flatStepOpen = false;
+    if (undo ? m_history.Undo(*m_pCurve) : m_history.Redo(*m_pCurve)) {
+        emit CurveChanged();
+        update();
+    }
+}
+
+void CGraphDlg::BeginGesture()
+{
+    if (!m_pCurve)
+        return;
+    m_gestureStart = CurvePointsOf(*m_pCurve);
+    m_gestureOpen = true;
+}
+
+void CGraphDlg::EndGesture()
+{
+    if (!m_gestureOpen)
+        return;
+    m_gestureOpen = false;
+    if (m_pCurve && RecordChange(std::move(m_gestureStart)))
+        emit CurveChanged();
+}
+
+void CGraphDlg::FinishGesture()
+{
+    EndGesture();
+    if (m_bDragging) {
+        m_bDragging = 0;
+        m_nSel = -1;
+        setCursor(m_hArrowCursor);
+    }
+}
+
+bool CGraphDlg::RecordChange(std::vector<CurvePoint> before)
+{
+    if (CurvePointsOf(*m_pCurve) == before)
+        return false;
+    m_history.Record(std::move(before));
+    m_flatStepOpen = false;
+    return true;
 }
 
 void CGraphDlg::UpdateFaceColor()
@@ -193,7 +280,11 @@ void CGraphDlg::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    FinishGesture();
+    BeginGesture();
     OnLButtonDown(event->position().toPoint());
+    if (!m_bDragging)
+        EndGesture(); // a click that added a point without taking it, or did nothing
 }
 
 void CGraphDlg::mouseMoveEvent(QMouseEvent* event)
@@ -208,6 +299,7 @@ void CGraphDlg::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     OnLButtonUp(event->position().toPoint());
+    EndGesture();
 }
 
 void CGraphDlg::resizeEvent(QResizeEvent* event)

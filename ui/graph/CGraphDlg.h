@@ -1,10 +1,15 @@
 #pragma once
 
+#include "engine/CurvePoint.h"
 #include "ui/graph/CColorRGB.h"
+#include "ui/graph/CurveHistory.h"
 
 #include <QCursor>
 #include <QFont>
 #include <QWidget>
+
+#include <span>
+#include <vector>
 
 class CBeatCurve;
 class QFrame;
@@ -15,6 +20,8 @@ class QPainter;
 // points with a click, drag them, and drag inner points off the plot to remove them. Built
 // from dialog template 131 as a child of the main window, which sets m_pCurve, m_dMaxBeat and
 // m_pReadout. Disabled, it takes no input but paints as usual.
+// Every change of the curve made here is one step of its undo history: a whole mouse gesture
+// (a point added, moved or removed), a replaced curve, or a run of flat levels in a row.
 class CGraphDlg : public QWidget
 {
     Q_OBJECT
@@ -31,8 +38,16 @@ public:
 
     explicit CGraphDlg(QWidget* parent = nullptr);
 
-    // Makes the curve a flat line at y (a fraction of the top value) and repaints.
+    // Makes the curve a flat line at y (a fraction of the top value) and repaints. Flat
+    // levels set one after the other are undone together.
     void SetFlatLevel(double y);
+    // Makes the curve exactly these points (at least two, in x order from x = 0.0) and
+    // repaints.
+    void ReplaceCurve(std::span<const CurvePoint> points);
+    // Take back or redo the last change; nothing while the editor is disabled.
+    void Undo();
+    void Redo();
+    void ClearHistory();
     void UpdateFaceColor();
 
     // Index of the first point whose pixel lies within 2 pixels of p on both axes, or -1.
@@ -49,6 +64,10 @@ public:
     int m_bDragging = 0; // 1 while a point follows the mouse (the mouse is captured)
     int m_nSel = -1;     // point under the mouse or being dragged, -1 for none
     CColorRGB m_clrFace; // copy of the button face colour
+
+signals:
+    // The curve has changed here: by a gesture, a replacement, a flat level, undo or redo.
+    void CurveChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +98,18 @@ private:
     QPoint PointPixel(int i) const;
     QPoint HoveredPointPixel(int i) const;
     void ShowReadout(const QString& text);
+    // A gesture runs from a press to its release; the curve is compared at its end.
+    void BeginGesture();
+    void EndGesture();
+    // Ends a gesture in progress (and any drag) before a change from elsewhere.
+    void FinishGesture();
+    // Records before as one step when the curve now differs from it.
+    bool RecordChange(std::vector<CurvePoint> before);
+    void StepHistory(bool undo);
 
     QFrame* m_pFrame = nullptr; // control 1130: the sunken frame over the edge of the drawing
+    CurveHistory m_history;
+    std::vector<CurvePoint> m_gestureStart; // the points at the press
+    bool m_gestureOpen = false;
+    bool m_flatStepOpen = false; // the last step is a flat level: more flat levels join it
 };
