@@ -785,6 +785,9 @@ bool CMixerDlg::OpenMix(const QString& path)
 
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);
+    // An opened mix starts its own curve history; the chooser names its preset, if any.
+    m_graph->ClearHistory();
+    ShowPreset();
     m_entries = entries;
     m_listPlaylist->clear();
     for (const PlaylistEntry& entry : m_entries) {
