@@ -4,6 +4,7 @@
 #include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
+#include "support/CountingHost.h"
 #include "support/WavFixture.h"
 
 #include <chrono>
@@ -179,19 +180,6 @@ std::string WritePattern(const fixture::TempDir& dir, const std::string& name, i
     return dir.Write(name, fixture::BuildPatternWav(frames, rate));
 }
 
-class QuietHost : public IRenderHost
-{
-public:
-    void ShowMessage(int, const std::string&) override { ++messages; }
-    void SetRemainingText(const std::string&) override {}
-    void UpdateProgress(int, const std::string&, int) override {}
-    void PumpMessages() override {}
-    int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
-    int messages = 0;
-    int completions = 0;
-};
-
 // What the main window would hand to the run for the same files and settings.
 fixture::Bytes RenderInProcess(const std::vector<std::string>& inputs, MixParams params,
                                const std::string& output)
@@ -206,7 +194,7 @@ fixture::Bytes RenderInProcess(const std::vector<std::string>& inputs, MixParams
     params.entries = playlist;
     params.totalFrames =
         static_cast<uint32_t>(TotalLengthSeconds(playlist, params.fadeSeconds)) * 44100u;
-    QuietHost host;
+    fixture::CountingHost host;
     CRenderRun run(host);
     run.SetParams(params);
     run.RunMix();

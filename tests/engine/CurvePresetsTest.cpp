@@ -5,6 +5,7 @@
 #include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "run/MixModel.h"
+#include "support/CountingHost.h"
 #include "support/WavFixture.h"
 
 #include <cctype>
@@ -95,19 +96,6 @@ TEST(CurvePresets, CurvesOfNoPresetMatchNone)
     EXPECT_EQ(MatchingPreset(curve), nullptr);
 }
 
-class SilentHost : public IRenderHost
-{
-public:
-    void ShowMessage(int, const std::string&) override { ++messages; }
-    void SetRemainingText(const std::string&) override {}
-    void UpdateProgress(int, const std::string&, int) override {}
-    void PumpMessages() override {}
-    int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
-    int messages = 0;
-    int completions = 0;
-};
-
 // A tenth of a second of music through the render run with each preset's curve: the run
 // completes and writes what the tone generator and the blend make of that curve.
 TEST(CurvePresets, EveryPresetRendersThroughTheRun)
@@ -126,7 +114,7 @@ TEST(CurvePresets, EveryPresetRendersThroughTheRun)
         MixParams params = MakeMixParams(dir.Path("out.wav"), {entry}, MixSettings(), curve);
         params.totalFrames = kFrames;
 
-        SilentHost host;
+        fixture::CountingHost host;
         CRenderRun run(host);
         run.SetParams(params);
         run.RunMix();
