@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -63,6 +64,7 @@ CWaveFile::~CWaveFile()
 int CWaveFile::OpenRead(const std::string& path, int targetRate)
 {
     Close();
+    m_strRefusal.clear();
     m_nError = 0;
     if (m_file.OpenRead(path) != 0)
         return 1;
@@ -138,20 +140,31 @@ int CWaveFile::ReadFormat(uint32_t size)
                                            static_cast<int64_t>(kExtensibleBytes - 16))
             return 1;
         if (std::memcmp(fields + 24, kPcmSubFormat, sizeof kPcmSubFormat) != 0)
-            return 1;
+            return Refuse("a compressed format");
     } else if (tag != kFormatPcm) {
-        return 1;
+        char text[32];
+        std::snprintf(text, sizeof text, "format tag 0x%04X", static_cast<unsigned>(tag));
+        return Refuse(text);
     }
-    if ((channels != 1 && channels != 2) || !IsAcceptedRate(rate) || (bits != 8 && bits != 16))
-        return 1;
-    if (m_nTargetRate < static_cast<int32_t>(rate) || m_nTargetRate % static_cast<int32_t>(rate))
-        return 1;
+    if (channels != 1 && channels != 2)
+        return Refuse(std::to_string(channels) + " channels");
+    if (bits != 8 && bits != 16)
+        return Refuse(std::to_string(bits) + " bits");
+    if (!IsAcceptedRate(rate) || m_nTargetRate < static_cast<int32_t>(rate) ||
+        m_nTargetRate % static_cast<int32_t>(rate))
+        return Refuse(std::to_string(rate) + " Hz");
     m_nChannels = channels;
     m_nSampleRate = static_cast<int32_t>(rate);
     m_nBytesPerSample = bits / 8;
     m_nBlockAlign = m_nBytesPerSample * m_nChannels;
     m_nStep = m_nTargetRate / m_nSampleRate;
     return 0;
+}
+
+int CWaveFile::Refuse(const std::string& detail)
+{
+    m_strRefusal = detail;
+    return 1;
 }
 
 void CWaveFile::ResetReading()

@@ -42,6 +42,10 @@ public:
     // A data chunk that claims more bytes than the file holds counts only the whole
     // frames the file holds when it is opened.
     int OpenRead(const std::string& path, int targetRate);
+    // After a refused OpenRead of a WAV file: the format detail it does not accept, as
+    // "48000 Hz", "24 bits", "3 channels" or "format tag 0x0003"; empty when the file
+    // is not a WAV file at all or was not refused for its format.
+    const std::string& GetRefusal() const { return m_strRefusal; }
     // Frames in the data chunk at the input's own rate, and that rate.
     uint32_t GetFrameCount() const { return m_nFrames; }
     int GetSampleRate() const { return m_nSampleRate; }
@@ -104,6 +108,7 @@ private:
     int HeaderBytes() const { return m_bRf64 ? kRf64HeaderBytes : kHeaderBytes; }
     int ReadHeader();
     int ReadFormat(uint32_t size);
+    int Refuse(const std::string& detail);
     void ResetReading();
     int ReadInputFrame(Frame& dst);
     int ReadInputFrameAcrossBlocks(Frame& dst);
@@ -114,6 +119,7 @@ private:
     CPlatformFile m_file;
     bool m_bRf64 = false;
     uint64_t m_nTrailerBytes = 0; // chunks written after the data
+    std::string m_strRefusal;
     uint8_t m_buffer[kBlockBytes] = {};
     int64_t m_nBufferBlock = -1;
     uint32_t m_nFrames = 0;

@@ -1,15 +1,18 @@
 // A whole render run of ten minutes of generated 44100 Hz stereo music with the default
 // settings, beside a floor: the per-frame sin() and pow() calls of the plain arithmetic alone
 // on as many frames (the run itself works its pow() calls out once per level before the mix,
-// so only the sines of the floor remain in it). The same mix with one job and on every core,
-// side by side. Also the peak resident memory of a one-hour mix with 16 workers.
+// so only the sines of the floor remain in it). Also the same mix from an MP3 and a FLAC entry,
+// the same mix with one job and on every core side by side, and the peak resident memory of a
+// one-hour mix.
 
+#include "audio/FrameSource.h"
 #include "engine/BlendConstants.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
 #include "engine/RenderWorkers.h"
 #include "platform/SystemServices.h"
+#include "support/EncodeAudio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,17 +139,52 @@ struct Took
     double wall;
 };
 
-Took Render(int entries, int harmonics, int jobs, benchmark::State& state)
+// The same ten minutes of music as a file of another format, made once from the WAV file.
+std::string EncodedMusicFile(const fixture::AudioFormat& format, const std::string& name)
 {
+    const std::string path = (std::filesystem::path(MusicFile()).parent_path() / name).string();
+    if (std::filesystem::exists(path))
+        return path;
+    SourceFailure failure;
+    const std::unique_ptr<FrameSource> wav = OpenFrameSource(MusicFile(), failure);
+    std::vector<Frame> block;
+    fixture::EncodeAudio(path, format, kTenMinutes, [&](int64_t, int count, double* out) {
+        block.resize(static_cast<size_t>(count));
+        wav->Read(block.data(), block.size());
+        for (size_t i = 0; i < block.size(); ++i) {
+            out[2 * i] = block[i].left / 32768.0;
+            out[2 * i + 1] = block[i].right / 32768.0;
+        }
+    });
+    return path;
+}
+
+// The music file of a source kind: 0 WAV, 1 MP3 (LAME), 2 FLAC.
+std::string MusicFileOfKind(int64_t kind)
+{
+    if (kind == 1)
+        return EncodedMusicFile({"mp3", "libmp3lame"}, "music.mp3");
+    if (kind == 2)
+        return EncodedMusicFile({"flac", "flac"}, "music.flac");
+    return MusicFile();
+}
+
+Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
+            const std::string& music = MusicFile())
+{
+    // Added as the window adds it (the MP3's length counted by decoding), outside the timing.
+    PlaylistEntry entry;
+    if (ReadEntry(music, entry).error != SourceError::None)
+        state.SkipWithError(("cannot read " + music).c_str());
     std::vector<PlaylistEntry> playlist;
     for (int i = 0; i < entries; ++i)
-        playlist.push_back({MusicFile(), "music", 600, kTenMinutes});
+        playlist.push_back(entry);
     CBeatCurve curve;
     BuildDefaultCurve(curve);
     MixParams params;
     params.outputPath = (std::filesystem::path(MusicFile()).parent_path() / "out.wav").string();
     params.entries = playlist;
-    params.totalFrames = kTenMinutes * static_cast<uint32_t>(entries);
+    params.totalFrames = static_cast<uint32_t>(entry.seconds * entries) * kRate;
     params.fadeSeconds = entries > 1 ? 0 : 10;
     params.mediumTone = harmonics;
     params.highTone = harmonics;
@@ -164,9 +202,10 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state)
     return took;
 }
 
-double RenderSeconds(int entries, int harmonics, benchmark::State& state)
+double RenderSeconds(int entries, int harmonics, benchmark::State& state,
+                     const std::string& music = MusicFile())
 {
-    return Render(entries, harmonics, 1, state).cpu;
+    return Render(entries, harmonics, 1, state, music).cpu;
 }
 
 // The per-frame sin() and pow() calls of a mix alone: 2 sines without harmonics, 6 with
@@ -216,6 +255,28 @@ void BM_RenderTenMinutes(benchmark::State& state)
     state.counters["ratio_to_floor"] = bestRender / bestFloor;
 }
 
+// Ten minutes from a WAV, an MP3 and a FLAC entry with the same music (harmonics on): what
+// decoding adds to the mix's own cost. add_s is the CPU time of adding the entry (for the
+// MP3, its length counted by decoding).
+void BM_RenderTenMinutesFrom(benchmark::State& state)
+{
+    const std::string music = MusicFileOfKind(state.range(0));
+    double bestRender = 1e9;
+    double bestAdd = 1e9;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        PlaylistEntry entry;
+        ReadEntry(music, entry);
+        bestAdd = std::min(bestAdd, CpuSeconds() - start);
+        const double render = RenderSeconds(1, 1, state, music);
+        state.SetIterationTime(render);
+        bestRender = std::min(bestRender, render);
+    }
+    state.counters["x_real_time"] = 600.0 / bestRender;
+    state.counters["render_s"] = bestRender;
+    state.counters["add_s"] = bestAdd;
+}
+
 // The default ten-minute mix with one job and with one per core, alternately, in wall-clock
 // seconds: the fastest of each, and how many times faster all cores are.
 void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
@@ -241,12 +302,14 @@ void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
 }
 
 // Peak resident memory of the whole process after a one-hour mix (six ten-minute entries)
-// with `jobs` workers.
+// from WAV, MP3 or FLAC entries (source 0, 1, 2) with `jobs` workers; run one at a time
+// (--benchmark_filter) for a clean peak.
 void BM_OneHourMixPeakMemory(benchmark::State& state)
 {
-    const int jobs = static_cast<int>(state.range(0));
+    const std::string music = MusicFileOfKind(state.range(0));
+    const int jobs = static_cast<int>(state.range(1));
     for (auto _ : state)
-        state.SetIterationTime(Render(6, 1, jobs, state).wall);
+        state.SetIterationTime(Render(6, 1, jobs, state, music).wall);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -255,12 +318,22 @@ void BM_OneHourMixPeakMemory(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OneHourMixPeakMemory)
-    ->ArgName("jobs")
-    ->Arg(16)
+    ->ArgNames({"source", "jobs"})
+    ->Args({0, 1})
+    ->Args({0, 16})
+    ->Args({1, 16})
+    ->Args({2, 16})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK(BM_TenMinutesOneJobAndAllCores)->UseManualTime()->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RenderTenMinutesFrom)
+    ->ArgName("source")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_RenderTenMinutes)
     ->ArgName("harmonics")
     ->Arg(0)
@@ -268,5 +341,7 @@ BENCHMARK(BM_RenderTenMinutes)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_TenMinutesOneJobAndAllCores)->UseManualTime()->Iterations(5)->Unit(benchmark::kSecond);
 
 static const Cleanup cleanup;

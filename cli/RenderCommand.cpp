@@ -10,6 +10,7 @@
 #include "engine/CurvePresets.h"
 #include "engine/MixFile.h"
 #include "engine/MixSettings.h"
+#include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
 #include "platform/OutputPath.h"
 #include "platform/SystemServices.h"
@@ -30,9 +31,9 @@ bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEn
 {
     for (const std::string& path : paths) {
         PlaylistEntry entry;
-        if (ReadEntry(path, entry) != 0) {
-            PrintError(EscapeForTerminal(path) + ": " + LoadString(IDS_INVALID_WAV) +
-                       LoadString(IDS_INVALID_WAV_DETAILS));
+        const SourceFailure failure = ReadEntry(path, entry);
+        if (failure.error != SourceError::None) {
+            PrintError(EscapeForTerminal(path) + ": " + SourceFailureText(failure));
             return false;
         }
         playlist.push_back(entry);

@@ -1,6 +1,7 @@
 #include "engine/CRenderRun.h"
 
 #include "engine/IRenderHost.h"
+#include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
 #include "platform/FileError.h"
 #include "platform/OutputPath.h"
@@ -75,8 +76,8 @@ void CRenderRun::RunMix()
     if (failed != 0) {
         // Already reported.
         m_bRunning = 0;
-        m_wavCurrent.Close();
-        m_wavNext.Close();
+        m_current.reset();
+        m_next.reset();
         DiscardOutput();
         return;
     }
@@ -137,6 +138,8 @@ void CRenderRun::DiscardOutput()
 void CRenderRun::FinishOutput()
 {
     m_bRunning = 0;
+    m_current.reset();
+    m_next.reset();
     int failed = m_pOut->Finish(m_nTotalCount);
     if (failed != 0 && KeepFramesOfACancel())
         failed = m_pOut->Finish(m_nTotalCount);
@@ -180,8 +183,8 @@ inline int CRenderRun::ReadMusicFrame(Frame& out, int i)
 {
     if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
         return 1;
-    if (m_wavCurrent.ReadFrame(out) != 0)
-        return ReadFailed(m_wavCurrent, m_params.entries[static_cast<size_t>(i)].path);
+    if (m_current->Read(&out, 1) != SourceError::None)
+        return ReadFailed(i, *m_current);
     return m_bCrossActive ? MixInNextEntry(out, i) : 0;
 }
 
@@ -210,13 +213,13 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
 
 int CRenderRun::RenderEntry(int i)
 {
-    if (OpenEntry(i, m_wavCurrent) != 0)
+    if (!m_plan.HandsOver() && OpenEntry(i, m_current) != 0)
         return 1;
-    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(m_wavCurrent), i == m_nEntries - 1);
+    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(*m_current), i == m_nEntries - 1);
     m_nEntryFrames = span.ownFrames;
     // Continue where the cross-fade into this entry left it.
     if (span.handedOver)
-        m_wavCurrent.SetReadPos(m_nHandoverPos);
+        m_current->ContinueAlone();
     const std::string name = GetEntryName(i);
     m_level.Reset();
     m_nCrossStart = span.crossStart;
@@ -229,12 +232,11 @@ int CRenderRun::RenderEntry(int i)
         if ((m_pWorkers != nullptr ? QueueFrame(i) : ProduceFrame(i, name)) != 0)
             return 1;
 
-    m_wavCurrent.Close();
+    // The next entry, open only when it was cross-faded into, carries on as the current one.
+    m_current = std::move(m_next);
     if (m_bCrossActive) {
         m_plan.HandOver();
         m_bCrossActive = 0;
-        m_nHandoverPos = m_wavNext.GetReadPos();
-        m_wavNext.Close();
     }
     return 0;
 }
@@ -266,14 +268,19 @@ void CRenderRun::Report(int id, const std::string& text)
     m_host.ShowMessage(id, text, m_failedPath);
 }
 
-int CRenderRun::OpenEntry(int i, CWaveFile& wav)
+int CRenderRun::OpenEntry(int i, std::unique_ptr<FrameSource>& source)
 {
     const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(i)];
-    if (wav.OpenRead(entry.path, kRate) == 0) {
+    // A length counted when the entry was added is not counted again.
+    SourceOptions options;
+    options.knownFrames = entry.frames;
+    SourceFailure failure;
+    source = OpenFrameSource(entry.path, failure, options);
+    if (source != nullptr) {
         // Shorter than when it joined the playlist: cut or rewritten since.
-        if (OutputFramesOf(wav) >= entry.frames)
+        if (OutputFramesOf(*source) >= entry.frames)
             return 0;
-        wav.Close();
+        source.reset();
         return InputChanged(entry.path);
     }
     m_failedPath = entry.path;
@@ -283,22 +290,20 @@ int CRenderRun::OpenEntry(int i, CWaveFile& wav)
     return 1;
 }
 
-uint32_t CRenderRun::OutputFramesOf(const CWaveFile& wav) const
+uint32_t CRenderRun::OutputFramesOf(const FrameSource& source)
 {
-    const int rate = wav.GetSampleRate();
-    const uint64_t factor = rate > 0 ? static_cast<uint64_t>(kRate / rate) : 1;
-    const uint64_t frames = uint64_t{wav.GetFrameCount()} * factor;
+    const uint64_t frames = source.GetFrameCount();
     return frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
 }
 
 int CRenderRun::StartCrossfade(int i)
 {
     m_bCrossActive = 1;
-    if (OpenEntry(i + 1, m_wavNext) != 0)
+    if (OpenEntry(i + 1, m_next) != 0)
         return 1;
-    if (!m_plan.CrossesInto(OutputFramesOf(m_wavNext))) {
+    if (!m_plan.CrossesInto(OutputFramesOf(*m_next))) {
         // Shorter than the fade: no cross-fade; it will start at its first frame.
-        m_wavNext.Close();
+        m_next.reset();
         m_bCrossActive = 0;
         m_nCrossStart = EntrySpan::kNoCrossfade;
     }
@@ -308,23 +313,21 @@ int CRenderRun::StartCrossfade(int i)
 int CRenderRun::MixInNextEntry(Frame& music, int i)
 {
     Frame nxt;
-    if (m_wavNext.ReadFrame(nxt) != 0) {
-        const int result = ReadFailed(m_wavNext, m_params.entries[static_cast<size_t>(i) + 1].path);
-        m_wavNext.Close();
-        return result;
-    }
+    if (m_next->Read(&nxt, 1) != SourceError::None)
+        return ReadFailed(i + 1, *m_next);
     music = CrossfadeFrame(music, nxt);
     return 0;
 }
 
-int CRenderRun::ReadFailed(const CWaveFile& wav, const std::string& path)
+int CRenderRun::ReadFailed(int i, const FrameSource& source)
 {
-    const bool changed = wav.GetError() == file_error::kChanged;
-    m_wavCurrent.Close();
-    if (changed)
+    const std::string& path = m_params.entries[static_cast<size_t>(i)].path;
+    if (source.GetFailure().error == SourceError::Changed)
         return InputChanged(path);
     m_failedPath = path;
-    Report(IDS_CANNOT_READ_INPUT, LoadString(IDS_CANNOT_READ_INPUT));
+    Report(IDS_CANNOT_READ_INPUT, std::string(LoadString(IDS_CANNOT_READ_INPUT)) + " " +
+                                      GetEntryName(i) + ": " +
+                                      SourceFailureText(source.GetFailure()));
     return 1;
 }
 

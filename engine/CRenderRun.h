@@ -2,6 +2,7 @@
 
 #include "audio/CWaveFile.h"
 #include "audio/Frame.h"
+#include "audio/FrameSource.h"
 #include "audio/OutputSink.h"
 #include "engine/BlendConstants.h"
 #include "engine/CToneGenerator.h"
@@ -68,11 +69,11 @@ private:
     static constexpr int kChunksPerWorker = 2;
 
     int RenderEntry(int i);
-    int OpenEntry(int i, CWaveFile& wav);
+    int OpenEntry(int i, std::unique_ptr<FrameSource>& source);
     int ReadMusicFrame(Frame& out, int i);
     int StartCrossfade(int i);
     int MixInNextEntry(Frame& music, int i);
-    int ReadFailed(const CWaveFile& wav, const std::string& path);
+    int ReadFailed(int i, const FrameSource& source);
     int InputChanged(const std::string& path);
     int WriteFailed();
     bool KeepFramesOfACancel();
@@ -91,16 +92,17 @@ private:
     int FlushChunks();
     void StartTone();
     void FinishOutput();
-    uint32_t OutputFramesOf(const CWaveFile& wav) const;
+    static uint32_t OutputFramesOf(const FrameSource& source);
 
     IRenderHost& m_host;
     MixParams m_params;
 
-    CWaveFile m_wavCurrent;
-    CWaveFile m_wavNext;
+    // The entry playing, and the next one during a cross-fade; when the cross-fade ends
+    // the next one is handed over, open, as the entry playing.
+    std::unique_ptr<FrameSource> m_current;
+    std::unique_ptr<FrameSource> m_next;
     std::unique_ptr<OutputSink> m_pOut; // of the kind the output's name asks for
     TempFile m_outFile;                 // a file output while it is being written
-    int64_t m_nHandoverPos = 0;         // m_wavNext's read position when its cross-fade ended
     int64_t m_timeStart = 0;            // wall clock, whole seconds
     int m_bRunning = 0;
     uint32_t m_nEntryFrames = 0; // output frames the current entry contributes

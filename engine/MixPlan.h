@@ -38,6 +38,8 @@ public:
     bool CrossesInto(uint32_t nextFrames) const { return nextFrames >= m_nFadeFrames; }
     // The cross-fade into the next entry ran: its own part is handed over.
     void HandOver() { m_bHandedOver = true; }
+    // The entry to begin next was cross-faded into: it is open already.
+    bool HandsOver() const { return m_bHandedOver; }
 
     uint32_t FadeFrames() const { return m_nFadeFrames; }
 

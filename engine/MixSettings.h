@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/CuePoint.h"
+#include "audio/FrameSource.h"
 #include "engine/CurvePoint.h"
 #include "engine/PlaylistEntry.h"
 #include "res/ResourceIds.h"
@@ -18,8 +19,8 @@ struct MixParams;
 // the checks before a mix starts and the parameter block of the render run. Nothing else
 // states a default, a range or the rate.
 
-// Frames a second of every mix.
-inline constexpr int kOutputRate = 44100;
+// Frames a second of every mix: the rate every music source delivers.
+inline constexpr int kOutputRate = FrameSource::kRate;
 
 // The beat curve's y runs from 0 to 1 for beats of 0 to kBeatScaleHz.
 inline constexpr double kBeatScaleHz = 30.0;

@@ -1,10 +1,10 @@
 #include "engine/PlaylistEntry.h"
 
-#include "audio/CWaveFile.h"
 #include "engine/MixSettings.h"
 #include "engine/SecondsToHMS.h"
 #include "platform/CPlatformFile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 std::string PlaylistEntry::Text() const
@@ -27,19 +27,20 @@ std::string FileTitleFromPath(const std::string& path)
     return std::filesystem::path(path).stem().string();
 }
 
-int ReadEntry(const std::string& path, PlaylistEntry& out)
+SourceFailure ReadEntry(const std::string& path, PlaylistEntry& out, const CountProgress& progress)
 {
-    CWaveFile wav;
-    if (wav.OpenRead(path, kOutputRate) != 0)
-        return 1;
-    const uint32_t frames = wav.GetFrameCount();
-    const auto rate = static_cast<uint32_t>(wav.GetSampleRate());
-    wav.Close();
+    SourceFailure failure;
+    SourceOptions options;
+    options.progress = progress;
+    const std::unique_ptr<FrameSource> source = OpenFrameSource(path, failure, options);
+    if (source == nullptr)
+        return failure;
+    const uint64_t frames = std::min<uint64_t>(source->GetFrameCount(), UINT32_MAX);
     out.path = path;
     out.title = FileTitleFromPath(path);
-    out.seconds = static_cast<int>(frames / rate);
-    // Each input frame stands for a whole number of output frames (the reader's rule).
-    const uint64_t outputFrames = uint64_t{frames} * (static_cast<uint32_t>(kOutputRate) / rate);
-    out.frames = outputFrames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(outputFrames);
-    return 0;
+    // For a WAV file, frames / its own rate: every input frame stands for a whole number of
+    // output frames.
+    out.seconds = static_cast<int>(frames / kOutputRate);
+    out.frames = static_cast<uint32_t>(frames);
+    return failure;
 }

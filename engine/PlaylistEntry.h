@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/FrameSource.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ std::string MakeEntryText(int seconds, const std::string& title);
 // opened for reading.
 std::string FileTitleFromPath(const std::string& path);
 
-// Validates path as a playlist entry (a WAV file the reader accepts at the output rate)
-// and fills out. 0 when accepted, 1 when refused.
-int ReadEntry(const std::string& path, PlaylistEntry& out);
+// Validates path as a playlist entry (a music file of any format the frame sources read)
+// and fills out with its real length at the output rate. SourceError::None when accepted,
+// otherwise why not. A length that must be counted by decoding reports to progress.
+SourceFailure ReadEntry(const std::string& path, PlaylistEntry& out,
+                        const CountProgress& progress = {});

@@ -18,11 +18,19 @@ constexpr Entry kStrings[] = {
      "- Screen height: 600 pixels\n"
      "- Color quality: 16/24/32 bits\n\n"
      "Please change your screen setting and run the program again.\n"},
-    {IDS_INVALID_WAV, "TOLVA cannot recognize the file as a valid WAV sound file."},
+    {IDS_INVALID_WAV, "Velmira Mixer cannot recognize the file as a valid sound file."},
     {IDS_INVALID_WAV_DETAILS,
-     "\n\nPlease make sure the file is a valid WAV sound file according to these "
-     "specifications:\t\n\n- Microsoft Pulse Code Modulation (PCM)\n- Mono (8 bits) or Stereo "
-     "(16 bits)\n- Sampling rate: 11025, 22050 or 44100"},
+     "\n\nPlease make sure the file is a sound file in one of these formats:\t\n\n- WAV, "
+     "AIFF, FLAC, WavPack\n- MP3, AAC/M4A, Ogg Vorbis, Opus"},
+    {IDS_CANNOT_READ_FILE, "Velmira Mixer cannot read the file."},
+    {IDS_REASON_NOT_FOUND, "file not found"},
+    {IDS_REASON_NO_PERMISSION, "no permission to read the file"},
+    {IDS_REASON_NOT_AUDIO, "not an audio file"},
+    {IDS_REASON_NO_AUDIO_STREAM, "no audio stream in the file"},
+    {IDS_REASON_CODEC, "codec not supported: "},
+    {IDS_REASON_FORMAT, "format not supported: "},
+    {IDS_REASON_UNREADABLE_AT, "unreadable at "},
+    {IDS_COUNTING_LENGTH, "Measuring the length of "},
     {IDS_TIP_START, "Start the velmira mixing process"},
     {IDS_TIP_RESTORE, "Restore all values to their original setting"},
     {IDS_TIP_NEW, "Start a new mixing"},

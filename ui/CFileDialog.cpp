@@ -74,14 +74,9 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
 QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 {
     const bool mix = mode == CFileDialog::Mode::OpenMix || mode == CFileDialog::Mode::SaveMix;
-    QString filter = CFileDialog::Filter();
-    if (mix)
-        filter = QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER));
-    else if (mode == CFileDialog::Mode::Save)
-        filter = CFileDialog::SaveFilter();
     const QString initialName =
         mode == CFileDialog::Mode::Save ? QStringLiteral("*.wav") : QString();
-    const CFileDialog::Request request{mode, filter,
+    const CFileDialog::Request request{mode, CFileDialog::Filter(mode),
                                        mix ? QString::fromUtf8(kMixFileExtension + 1)
                                            : QLatin1String(kOutputKinds[0].suffix),
                                        initialName, owner};
@@ -93,17 +88,24 @@ QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
 
 } // namespace
 
-QString CFileDialog::Filter()
+QString CFileDialog::Filter(Mode mode)
 {
-    return QStringLiteral("Windows PCM (*.wav)");
-}
-
-QString CFileDialog::SaveFilter()
-{
-    QStringList filters;
-    for (const OutputKind& kind : kOutputKinds)
-        filters << QLatin1String(kind.filter);
-    return filters.join(QStringLiteral(";;"));
+    switch (mode) {
+    case Mode::OpenFiles:
+        return QStringLiteral(
+            "Audio files (*.wav *.mp3 *.m4a *.flac *.ogg *.opus *.aif *.aiff *.wv)"
+            ";;All files (*)");
+    case Mode::Save: {
+        QStringList filters;
+        for (const OutputKind& kind : kOutputKinds)
+            filters << QLatin1String(kind.filter);
+        return filters.join(QStringLiteral(";;"));
+    }
+    case Mode::OpenMix:
+    case Mode::SaveMix:
+        break;
+    }
+    return QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER));
 }
 
 QStringList CFileDialog::GetOpenFileNames(QWidget* owner)

@@ -7,11 +7,11 @@
 
 class QWidget;
 
-// The program's file dialogs: music files to open, the output to save as WAV or FLAC, and
-// mix files to open and save. All are Qt's own (non-native) dialogs, opened at a size where
-// the file list's columns show whole. After a successful dialog the current directory moves
-// to the chosen file's folder, so the free-space readout follows the folder the user last
-// chose.
+// The program's file dialogs: music files to open (the audio formats, or all files), the
+// output to save as WAV or FLAC, and mix files to open and save. All are Qt's own
+// (non-native) dialogs, opened at a size where the file list's columns show whole. After a
+// successful dialog the current directory moves to the chosen file's folder, so the
+// free-space readout follows the folder the user last chose.
 class CFileDialog
 {
 public:
@@ -33,10 +33,9 @@ public:
     // Returns the chosen full paths; an empty list means cancelled.
     using Answerer = std::function<QStringList(const Request&)>;
 
-    static QString Filter();
-    // The save dialog's filters, WAV first; the chosen one gives a name without an
-    // extension its extension.
-    static QString SaveFilter();
+    // The dialog's name filters, ";;" between two. The save dialog's come WAV first; the
+    // chosen one gives a name without an extension its extension.
+    static QString Filter(Mode mode);
 
     // The chosen files in the order the dialog returns them; empty when cancelled.
     static QStringList GetOpenFileNames(QWidget* owner);

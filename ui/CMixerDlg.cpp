@@ -4,6 +4,7 @@
 #include "engine/CurvePresets.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/SecondsToHMS.h"
+#include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
 #include "platform/InstallPath.h"
 #include "platform/SystemServices.h"
@@ -13,6 +14,7 @@
 #include "ui/CFileDialog.h"
 #include "ui/CMessageBox.h"
 #include "ui/CMixingDlg.h"
+#include "ui/LengthProgress.h"
 #include "ui/OpenDocument.h"
 #include "ui/SpaceText.h"
 #include "ui/TextFields.h"
@@ -618,9 +620,14 @@ void CMixerDlg::OnAddFiles()
 int CMixerDlg::AddFile(const QString& path)
 {
     PlaylistEntry entry;
-    if (ReadEntry(QFile::encodeName(path).toStdString(), entry) != 0) {
-        CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_INVALID_WAV)) +
-                                    QString::fromUtf8(LoadString(IDS_INVALID_WAV_DETAILS)));
+    LengthProgress progress(this, QFileInfo(path).fileName());
+    const SourceFailure failure =
+        ReadEntry(QFile::encodeName(path).toStdString(), entry, progress.Callback());
+    if (failure.error == SourceError::Cancelled)
+        return 1; // the user stopped it: the add ends without a message
+    if (failure.error != SourceError::None) {
+        CMessageBox::Show(this,
+                          QString::fromStdString(RefusedFileMessage(path.toStdString(), failure)));
         return 1;
     }
     m_entries.push_back(entry);
@@ -770,7 +777,7 @@ bool CMixerDlg::OpenMix(const QString& path)
     QStringList missing;
     for (const std::string& entryPath : mix.playlist) {
         PlaylistEntry entry;
-        if (ReadEntry(entryPath, entry) == 0)
+        if (ReadEntry(entryPath, entry).error == SourceError::None)
             entries.push_back(entry);
         else
             missing << QFile::decodeName(entryPath.c_str());
@@ -778,6 +785,9 @@ bool CMixerDlg::OpenMix(const QString& path)
 
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);
+    // An opened mix starts its own curve history; the chooser names its preset, if any.
+    m_graph->ClearHistory();
+    ShowPreset();
     m_entries = entries;
     m_listPlaylist->clear();
     for (const PlaylistEntry& entry : m_entries) {

@@ -4,6 +4,7 @@
 #include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
+#include "support/CountingHost.h"
 #include "support/WavFixture.h"
 
 #include <chrono>
@@ -179,19 +180,6 @@ std::string WritePattern(const fixture::TempDir& dir, const std::string& name, i
     return dir.Write(name, fixture::BuildPatternWav(frames, rate));
 }
 
-class QuietHost : public IRenderHost
-{
-public:
-    void ShowMessage(int, const std::string&, const std::string&) override { ++messages; }
-    void SetRemainingText(const std::string&) override {}
-    void ShowProgress(int, const ProgressFigures&) override {}
-    Answer GoOnOrStop() override { return Answer::GoOn; }
-    int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
-    int messages = 0;
-    int completions = 0;
-};
-
 // What the main window would hand to the run for the same files and settings.
 fixture::Bytes RenderInProcess(const std::vector<std::string>& inputs, MixParams params,
                                const std::string& output)
@@ -199,14 +187,14 @@ fixture::Bytes RenderInProcess(const std::vector<std::string>& inputs, MixParams
     std::vector<PlaylistEntry> playlist;
     for (const std::string& path : inputs) {
         PlaylistEntry entry;
-        EXPECT_EQ(ReadEntry(path, entry), 0);
+        EXPECT_EQ(ReadEntry(path, entry).error, SourceError::None);
         playlist.push_back(entry);
     }
     params.outputPath = output;
     params.entries = playlist;
     params.totalFrames =
         static_cast<uint32_t>(TotalLengthSeconds(playlist, params.fadeSeconds)) * 44100u;
-    QuietHost host;
+    fixture::CountingHost host;
     CRenderRun run(host);
     run.SetParams(params);
     run.RunMix();
@@ -322,16 +310,29 @@ TEST(RenderCommand, QuietRunSaysNothing)
     EXPECT_EQ(fixture::ReadBytes(dir.Path("out.wav")).size(), 44u); // under a second: 0 s
 }
 
-TEST(RenderCommand, RefusedInputIsNamedAndNothingIsWritten)
+TEST(RenderCommand, RefusedInputIsNamedWithItsReasonAndNothingIsWritten)
 {
     fixture::TempDir dir;
     const std::string good = WritePattern(dir, "good.wav", 44100);
-    const std::string bad = dir.Write("bad.wav", fixture::BuildWav(2, 48000, 16, {1, 2}));
-    const Result result = Render({"-o", dir.Path("out.wav"), good, bad}, dir);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "velmira-render: " + bad + ": " + LoadString(IDS_INVALID_WAV) +
-                              LoadString(IDS_INVALID_WAV_DETAILS) + "\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    const struct
+    {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {dir.Write("notes.wav", {'n', 'o', 't', ' ', 'w', 'a', 'v'}), "not an audio file"},
+        {dir.Path("gone.mp3"), "file not found"},
+        {dir.Write("odd.wav",
+                   fixture::BuildRiff(
+                       {fixture::MakeChunk("fmt ", fixture::FormatPayload(2, 44100, 16, 0, 0x7777)),
+                        fixture::MakeChunk("data", {1, 2, 3, 4})})),
+         "format not supported: format tag 0x7777"},
+    };
+    for (const auto& c : cases) {
+        const Result result = Render({"-o", dir.Path("out.wav"), good, c.path}, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "velmira-render: " + c.path + ": " + c.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
 }
 
 TEST(RenderCommand, OutputThatIsOneOfTheInputsIsRefused)
@@ -744,7 +745,7 @@ TEST(RenderCommand, ClosedPipeOnStandardOutputIsNoCrash)
 TEST(RenderCommand, ControlCharactersInNamesAreShownEscaped)
 {
     fixture::TempDir dir;
-    const std::string bad = dir.Write("bad\x1b[2J\n.wav", fixture::BuildWav(2, 48000, 16, {1, 2}));
+    const std::string bad = dir.Write("bad\x1b[2J\n.wav", {'n', 'o', 't', ' ', 'w', 'a', 'v'});
     const Result result = Render({"-o", dir.Path("out.wav"), bad}, dir);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos);

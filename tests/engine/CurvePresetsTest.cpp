@@ -5,6 +5,7 @@
 #include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "run/MixModel.h"
+#include "support/CountingHost.h"
 #include "support/WavFixture.h"
 
 #include <cctype>
@@ -95,19 +96,6 @@ TEST(CurvePresets, CurvesOfNoPresetMatchNone)
     EXPECT_EQ(MatchingPreset(curve), nullptr);
 }
 
-class SilentHost : public IRenderHost
-{
-public:
-    void ShowMessage(int, const std::string&, const std::string&) override { ++messages; }
-    void SetRemainingText(const std::string&) override {}
-    void ShowProgress(int, const ProgressFigures&) override {}
-    Answer GoOnOrStop() override { return Answer::GoOn; }
-    int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
-    int messages = 0;
-    int completions = 0;
-};
-
 // A tenth of a second of music through the render run with each preset's curve: the run
 // completes and writes what the tone generator and the blend make of that curve.
 TEST(CurvePresets, EveryPresetRendersThroughTheRun)
@@ -116,7 +104,8 @@ TEST(CurvePresets, EveryPresetRendersThroughTheRun)
     fixture::TempDir dir;
     const model::Frames music = model::Pattern(kFrames, 3);
     PlaylistEntry entry;
-    ASSERT_EQ(ReadEntry(dir.Write("music.wav", model::WavOf(music)), entry), 0);
+    ASSERT_EQ(ReadEntry(dir.Write("music.wav", model::WavOf(music)), entry).error,
+              SourceError::None);
 
     for (const CurvePreset& preset : CurvePresets()) {
         SCOPED_TRACE(preset.name);
@@ -125,7 +114,7 @@ TEST(CurvePresets, EveryPresetRendersThroughTheRun)
         MixParams params = MakeMixParams(dir.Path("out.wav"), {entry}, MixSettings(), curve);
         params.totalFrames = kFrames;
 
-        SilentHost host;
+        fixture::CountingHost host;
         CRenderRun run(host);
         run.SetParams(params);
         run.RunMix();

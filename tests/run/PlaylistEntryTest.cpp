@@ -1,4 +1,5 @@
 #include "engine/PlaylistEntry.h"
+#include "support/EncodeAudio.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,44 @@ TEST(PlaylistEntry, ReadEntryValidatesAndDropsTheLastSecondsFraction)
     const std::vector<int> samples(22050 * 7 / 2, 100);
     const std::string path = dir.Write("Song.wav", fixture::BuildWav(1, 22050, 16, samples));
     PlaylistEntry entry;
-    ASSERT_EQ(ReadEntry(path, entry), 0);
+    ASSERT_EQ(ReadEntry(path, entry).error, SourceError::None);
     EXPECT_EQ(entry.seconds, 3);
+    EXPECT_EQ(entry.frames, 22050u * 7);
     EXPECT_EQ(entry.Text(), "[00:00:03]  Song");
     EXPECT_EQ(entry.path, path);
 
     PlaylistEntry refused;
-    EXPECT_EQ(ReadEntry(dir.Write("bad.wav", {'R', 'I', 'F', 'F'}), refused), 1);
-    EXPECT_EQ(ReadEntry(dir.Path("missing.wav"), refused), 1);
-    EXPECT_EQ(ReadEntry(dir.Write("rate.wav", fixture::BuildWav(2, 48000, 16, {1, 2})), refused),
-              1);
+    EXPECT_EQ(ReadEntry(dir.Write("bad.wav", {'R', 'I', 'F', 'F'}), refused).error,
+              SourceError::NotAudio);
+    EXPECT_EQ(ReadEntry(dir.Path("missing.wav"), refused).error, SourceError::NotFound);
+}
+
+// Files the WAV reader does not take are decoded: their length is the frames they
+// really give at 44100 Hz, counted by decoding where the header only estimates it.
+TEST(PlaylistEntry, DecodedFilesHaveTheirRealLength)
+{
+    fixture::TempDir dir;
+    const struct
+    {
+        const char* name;
+        fixture::AudioFormat format;
+        int inputFrames;
+        uint32_t frames;
+    } cases[] = {
+        {"Rate.wav", {"wav", "pcm_s16le", 48000}, 48000 * 5 / 2, 44100 * 5 / 2},
+        {"Song.mp3", {"mp3", "libmp3lame"}, 44100 * 5 / 2, 44100 * 5 / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path(c.name);
+        ASSERT_EQ(fixture::EncodeAudio(path, c.format,
+                                       fixture::ToneSamples(c.inputFrames, 2, c.format.rate)),
+                  "");
+        PlaylistEntry entry;
+        ASSERT_EQ(ReadEntry(path, entry).error, SourceError::None);
+        EXPECT_EQ(entry.frames, c.frames);
+        EXPECT_EQ(entry.seconds, 2);
+    }
 }
 
 // A header that claims 4 hours over 2 seconds of data: the entry is as long as the data.
@@ -49,7 +78,7 @@ TEST(PlaylistEntry, FileCutShortShowsItsRealLength)
     for (int k = 0; k < 4; ++k)
         wav[40 + k] = static_cast<uint8_t>(claimed >> (8 * k));
     PlaylistEntry entry;
-    ASSERT_EQ(ReadEntry(dir.Write("Cut.wav", wav), entry), 0);
+    ASSERT_EQ(ReadEntry(dir.Write("Cut.wav", wav), entry).error, SourceError::None);
     EXPECT_EQ(entry.Text(), "[00:00:02]  Cut");
     EXPECT_EQ(entry.frames, 2u * 44100u);
 }

@@ -77,7 +77,8 @@ protected:
     void AddEntry(const std::string& title, const Frames& frames)
     {
         PlaylistEntry entry;
-        ASSERT_EQ(ReadEntry(dir.Write(title + ".wav", model::WavOf(frames)), entry), 0);
+        ASSERT_EQ(ReadEntry(dir.Write(title + ".wav", model::WavOf(frames)), entry).error,
+                  SourceError::None);
         params.entries.push_back(entry);
     }
 

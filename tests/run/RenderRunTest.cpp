@@ -79,7 +79,7 @@ protected:
     void AddEntry(const std::string& title, const fixture::Bytes& wav)
     {
         PlaylistEntry entry;
-        ASSERT_EQ(ReadEntry(dir.Write(title + ".wav", wav), entry), 0);
+        ASSERT_EQ(ReadEntry(dir.Write(title + ".wav", wav), entry).error, SourceError::None);
         playlist.push_back(entry);
     }
 

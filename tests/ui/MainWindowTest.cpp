@@ -7,6 +7,7 @@
 #include "res/ButtonLayout.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
+#include "support/EncodeAudio.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
 #include "ui/controls/CHoverButton.h"
@@ -207,18 +208,23 @@ TEST_F(MainWindow, AddingStopsAtTheFirstRefusedFile)
 
     EXPECT_EQ(Entries(), QStringList({"[00:00:02]  one", "[00:00:01]  two"}));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, Str(IDS_INVALID_WAV) + Str(IDS_INVALID_WAV_DETAILS));
+    // What went wrong, the file and the reason, and the formats that are read.
+    EXPECT_EQ(messages.shown[0].text, Str(IDS_INVALID_WAV) + "\n\n" + bad + ": not an audio file" +
+                                          Str(IDS_INVALID_WAV_DETAILS));
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Velmira Mixer cannot recognize"));
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(messages.shown[0].caption, "Velmira");
     EXPECT_EQ(Selected(), 1);
     EXPECT_EQ(List()->item(1)->data(Qt::UserRole).toString(),
               QString::fromStdString(dir.Path("two.wav")));
     EXPECT_EQ(Text(1020), "00:00:03");
-    // The open dialog: several existing WAV files; afterwards the current directory is the
+    // The open dialog: several existing music files; afterwards the current directory is the
     // folder they came from.
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_EQ(files.requests[0].mode, CFileDialog::Mode::OpenFiles);
-    EXPECT_EQ(files.requests[0].filter, "Windows PCM (*.wav)");
+    EXPECT_EQ(
+        files.requests[0].filter,
+        "Audio files (*.wav *.mp3 *.m4a *.flac *.ogg *.opus *.aif *.aiff *.wv);;All files (*)");
     EXPECT_EQ(QDir(QDir::currentPath()).canonicalPath(),
               QDir(QString::fromStdString(dir.Root().string())).canonicalPath());
 
@@ -228,6 +234,20 @@ TEST_F(MainWindow, AddingStopsAtTheFirstRefusedFile)
     Add({QString::fromStdString(dir.Path("one.wav"))});
     EXPECT_EQ(Entries().back(), "[00:00:02]  one");
     EXPECT_EQ(List()->count(), 3);
+}
+
+TEST_F(MainWindow, DecodedFilesAreAddedWithTheirLength)
+{
+    const std::string mp3 = dir.Path("song.mp3");
+    ASSERT_EQ(fixture::EncodeAudio(mp3, {"mp3", "libmp3lame"},
+                                   fixture::ToneSamples(44100 * 5 / 2, 2, 44100)),
+              "");
+    Add({QString::fromStdString(mp3), QString::fromStdString(dir.Path("gone.flac"))});
+    EXPECT_EQ(Entries(), QStringList({"[00:00:02]  song"}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Velmira Mixer cannot read the file.\n\n" +
+                                          QString::fromStdString(dir.Path("gone.flac")) +
+                                          ": file not found");
 }
 
 TEST_F(MainWindow, DeleteClearUpAndDownFollowTheSelectionRules)

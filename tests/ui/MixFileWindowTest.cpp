@@ -276,7 +276,8 @@ TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
     EXPECT_EQ(Entries(),
               QStringList({"[00:00:04]  first", "[00:00:03]  second", "[00:00:03]  second"}));
     EXPECT_EQ(messages.Texts(),
-              std::vector<QString>({Str(IDS_INVALID_WAV) + Str(IDS_INVALID_WAV_DETAILS)}));
+              std::vector<QString>({Str(IDS_INVALID_WAV) + "\n\n" + bad + ": not an audio file" +
+                                    Str(IDS_INVALID_WAV_DETAILS)}));
 
     MixDocument mix;
     mix.playlist = {first.toStdString()};

@@ -1,0 +1,469 @@
+#include "audio/DecodedSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+// Frames asked of the resampler at a time when it is flushed.
+constexpr int kFlushBlock = 4096;
+// Container read errors in a row after which the file is taken as ended: a demuxer that
+// cannot resynchronize must not keep the reader busy for ever.
+constexpr int kMaxBadReads = 64;
+// Decoded frames between two progress reports while counting.
+constexpr int kProgressEvery = 64;
+
+// Demuxers that name other files (playlists, manifests) must not open them: an entry
+// is the one file the user chose.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
+// A sample of the converted stream (full scale 1.0) to 16 bits: rounded to the nearest,
+// clamped, not wrapped. The scale 32768 is libswresample's own, so 16-bit samples that
+// pass through it come back unchanged.
+inline int16_t ToSample(double v)
+{
+    v *= 32768.0;
+    if (v >= 32767.0)
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int16_t>(std::lrint(v));
+}
+
+bool IsPcm(AVCodecID id)
+{
+    return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
+
+SourceError OpenError(int code)
+{
+    if (code == AVERROR(ENOENT) || code == AVERROR(ENOTDIR))
+        return SourceError::NotFound;
+    if (code == AVERROR(EACCES) || code == AVERROR(EPERM))
+        return SourceError::NoPermission;
+    if (code == AVERROR(EISDIR))
+        return SourceError::NotAudio;
+    return SourceError::Unreadable;
+}
+
+// Output frames at 44100 Hz for `frames` at `rate`.
+uint64_t AtOutputRate(int64_t frames, int rate)
+{
+    if (frames <= 0 || rate <= 0)
+        return 0;
+    return static_cast<uint64_t>(
+        av_rescale_rnd(frames, FrameSource::kRate, rate, AV_ROUND_NEAR_INF));
+}
+
+} // namespace
+
+DecodedSource::~DecodedSource()
+{
+    Close();
+}
+
+SourceError DecodedSource::Fail(SourceError error, std::string detail)
+{
+    m_failure = {error, std::move(detail), m_nDelivered};
+    return error;
+}
+
+SourceError DecodedSource::Open(const std::string& path, const SourceOptions& options)
+{
+    // The libraries' own diagnostics would land on the terminal; failures are reported
+    // here with their reason instead.
+    av_log_set_level(AV_LOG_QUIET);
+    m_nDelivered = 0;
+    m_nConcealed = 0;
+    SourceError error = OpenStream(path);
+    if (error != SourceError::None)
+        return error;
+    if (options.knownFrames != 0) {
+        m_nFrames = options.knownFrames;
+        return SourceError::None;
+    }
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    if (HeaderCountIsExact()) {
+        const int64_t frames =
+            av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_pCodec->sample_rate});
+        m_nFrames = AtOutputRate(frames, m_pCodec->sample_rate);
+        return SourceError::None;
+    }
+    error = CountByDecoding(options.progress);
+    if (error != SourceError::None)
+        return error;
+    // Read again from the start: a fresh open is exact for every format, a seek is not.
+    const uint64_t frames = m_nFrames;
+    const uint64_t concealed = m_nConcealed;
+    Close();
+    error = OpenStream(path);
+    m_nFrames = frames;
+    m_nConcealed = concealed;
+    return error;
+}
+
+SourceError DecodedSource::OpenStream(const std::string& path)
+{
+    Close();
+    int code = avio_open2(&m_pIo, ("file:" + path).c_str(), AVIO_FLAG_READ, nullptr, nullptr);
+    if (code < 0)
+        return Fail(OpenError(code));
+    m_nFileSize = avio_size(m_pIo);
+    m_pFormat = avformat_alloc_context();
+    if (m_pFormat == nullptr)
+        return Fail(SourceError::Unreadable);
+    m_pFormat->pb = m_pIo;
+    m_pFormat->io_open = RefuseNestedOpen;
+    code = avformat_open_input(&m_pFormat, path.c_str(), nullptr, nullptr);
+    if (code < 0) // the context is freed by the failed open
+        return Fail(code == AVERROR(EIO) ? SourceError::Unreadable : SourceError::NotAudio);
+    if (avformat_find_stream_info(m_pFormat, nullptr) < 0)
+        return Fail(SourceError::NotAudio);
+    for (unsigned i = 0; i < m_pFormat->nb_streams; ++i) {
+        AVStream* stream = m_pFormat->streams[i];
+        if (m_nStream < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            m_nStream = static_cast<int>(i);
+        else
+            stream->discard = AVDISCARD_ALL;
+    }
+    if (m_nStream < 0)
+        return Fail(SourceError::NoAudioStream);
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    const AVCodecID id = stream->codecpar->codec_id;
+    const AVCodec* decoder = avcodec_find_decoder(id);
+    if (decoder == nullptr)
+        return Fail(SourceError::UnsupportedCodec, avcodec_get_name(id));
+    m_pCodec = avcodec_alloc_context3(decoder);
+    if (m_pCodec == nullptr || avcodec_parameters_to_context(m_pCodec, stream->codecpar) < 0)
+        return Fail(SourceError::Unreadable);
+    m_pCodec->pkt_timebase = stream->time_base;
+    m_pCodec->thread_count = 1; // one reading thread; frame threads would only add memory
+    if (avcodec_open2(m_pCodec, decoder, nullptr) < 0)
+        return Fail(SourceError::UnsupportedCodec, avcodec_get_name(id));
+    if (m_pCodec->sample_rate < kMinRate || m_pCodec->sample_rate > kMaxRate)
+        return Fail(SourceError::UnsupportedFormat, std::to_string(m_pCodec->sample_rate) + " Hz");
+    if (m_pCodec->ch_layout.nb_channels < 1)
+        return Fail(SourceError::UnsupportedFormat, "no channels");
+    m_pPacket = av_packet_alloc();
+    m_pFrame = av_frame_alloc();
+    if (m_pPacket == nullptr || m_pFrame == nullptr)
+        return Fail(SourceError::Unreadable);
+    return SourceError::None;
+}
+
+// Lossless codecs other than bare PCM keep their exact sample count in their header
+// (FLAC, WavPack, ALAC). Lossy codecs carry encoder delay and padding, and a container's
+// duration may be estimated from its bit rate; a PCM file's header may claim more data
+// than the file holds. Those are counted by decoding.
+bool DecodedSource::HeaderCountIsExact() const
+{
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(stream->codecpar->codec_id);
+    return codec != nullptr && (codec->props & AV_CODEC_PROP_LOSSLESS) != 0 && !IsPcm(codec->id) &&
+           stream->duration != AV_NOPTS_VALUE && stream->duration > 0 &&
+           m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+}
+
+SourceError DecodedSource::CountByDecoding(const CountProgress& progress)
+{
+    const int64_t size = avio_size(m_pIo);
+    double frames = 0.0; // at 44100 Hz; a stream may change its rate
+    for (int decoded = 0;; ++decoded) {
+        if (progress && decoded % kProgressEvery == 0 &&
+            !progress(size > 0 ? std::clamp(static_cast<double>(avio_tell(m_pIo)) / size, 0.0, 1.0)
+                               : 0.0))
+            return Fail(SourceError::Cancelled);
+        const Step step = DecodeNext();
+        if (step == Step::End)
+            break;
+        if (step == Step::Failed) {
+            m_failure.atFrame = static_cast<uint64_t>(frames);
+            return m_failure.error;
+        }
+        if (m_pFrame->sample_rate > 0)
+            frames += static_cast<double>(m_pFrame->nb_samples) * kRate / m_pFrame->sample_rate;
+        av_frame_unref(m_pFrame);
+    }
+    m_nFrames = static_cast<uint64_t>(std::llround(frames));
+    return SourceError::None;
+}
+
+void DecodedSource::Close()
+{
+    av_frame_free(&m_pFrame);
+    av_packet_free(&m_pPacket);
+    avcodec_free_context(&m_pCodec);
+    avformat_close_input(&m_pFormat); // leaves the caller's I/O context open
+    avio_closep(&m_pIo);
+    swr_free(&m_pSwr);
+    av_channel_layout_uninit(&m_inLayout);
+    m_nInFormat = -1;
+    m_nInRate = 0;
+    m_nStream = -1;
+    m_bDraining = false;
+    m_bEnded = false;
+    m_nBadReads = 0;
+    m_nPendingAt = 0;
+    m_nPendingEnd = 0;
+}
+
+// The next decoded frame of the stream into m_pFrame. Packets the decoder refuses as
+// damaged are skipped and counted, as players do; only a failing read of the file or
+// of memory stops the stream.
+DecodedSource::Step DecodedSource::DecodeNext()
+{
+    for (;;) {
+        int code = avcodec_receive_frame(m_pCodec, m_pFrame);
+        if (code == 0) {
+            if (m_pFrame->decode_error_flags != 0)
+                ++m_nConcealed;
+            return Step::Frame;
+        }
+        if (code == AVERROR_EOF)
+            return Step::End;
+        if (code == AVERROR(ENOMEM)) {
+            Fail(SourceError::Unreadable);
+            return Step::Failed;
+        }
+        if (code != AVERROR(EAGAIN)) {
+            ++m_nConcealed;
+            if (!m_bDraining)
+                continue;
+            return Step::End;
+        }
+        if (m_bDraining)
+            return Step::End;
+        code = av_read_frame(m_pFormat, m_pPacket);
+        if (code < 0) {
+            if (code != AVERROR_EOF && m_pIo->error != 0) {
+                Fail(SourceError::Unreadable);
+                return Step::Failed;
+            }
+            if (code != AVERROR_EOF && ++m_nBadReads < kMaxBadReads && !avio_feof(m_pIo)) {
+                ++m_nConcealed;
+                continue;
+            }
+            // The end, or a container damaged beyond repair: what was read plays.
+            m_bDraining = true;
+            avcodec_send_packet(m_pCodec, nullptr);
+            continue;
+        }
+        m_nBadReads = 0;
+        if (m_pPacket->stream_index == m_nStream) {
+            code = avcodec_send_packet(m_pCodec, m_pPacket);
+            if (code == AVERROR(ENOMEM)) {
+                av_packet_unref(m_pPacket);
+                Fail(SourceError::Unreadable);
+                return Step::Failed;
+            }
+            if (code < 0)
+                ++m_nConcealed;
+        }
+        av_packet_unref(m_pPacket);
+    }
+}
+
+SourceError DecodedSource::Read(Frame* dst, size_t n)
+{
+    // One frame at a time is how the run reads: the cheapest path.
+    if (n == 1 && m_nPendingAt < m_nPendingEnd && m_nDelivered < m_nFrames) {
+        *dst = m_pending[m_nPendingAt++];
+        ++m_nDelivered;
+        return SourceError::None;
+    }
+    for (size_t i = 0; i < n;) {
+        if (m_nDelivered >= m_nFrames || (m_nPendingAt == m_nPendingEnd && !Refill())) {
+            // Past the length, past the file's real end or after a failure: silence.
+            std::fill(dst + i, dst + n, Frame{});
+            return m_failure.error == SourceError::Unreadable ||
+                           m_failure.error == SourceError::Changed
+                       ? m_failure.error
+                       : SourceError::None;
+        }
+        const size_t take = static_cast<size_t>(
+            std::min<uint64_t>({n - i, m_nPendingEnd - m_nPendingAt, m_nFrames - m_nDelivered}));
+        std::copy_n(m_pending.begin() + static_cast<std::ptrdiff_t>(m_nPendingAt), take, dst + i);
+        m_nPendingAt += take;
+        m_nDelivered += take;
+        i += take;
+    }
+    return SourceError::None;
+}
+
+// Converts the next decoded frames into m_pending; false at the end of the file (the
+// resampler's tail flushed) or after a failure.
+bool DecodedSource::Refill()
+{
+    m_nPendingAt = 0;
+    m_nPendingEnd = 0;
+    while (m_nPendingEnd == 0) {
+        if (m_bEnded || m_failure.error == SourceError::Unreadable ||
+            m_failure.error == SourceError::Changed)
+            return false;
+        const Step step = DecodeNext();
+        if (step == Step::Failed)
+            return false;
+        if (step == Step::End) {
+            // A file cut short while it is read ends early: a failure, not silence.
+            if (avio_size(m_pIo) < m_nFileSize) {
+                Fail(SourceError::Changed);
+                return false;
+            }
+            Flush();
+            m_bEnded = true;
+            continue;
+        }
+        const bool converted = ConvertFrame();
+        av_frame_unref(m_pFrame);
+        if (!converted)
+            return false;
+    }
+    return true;
+}
+
+// Sets up the conversion for m_pFrame's format, rate and channels when they differ from
+// the last frame's (a stream may change them).
+bool DecodedSource::Configure()
+{
+    const AVFrame* f = m_pFrame;
+    if (f->format == m_nInFormat && f->sample_rate == m_nInRate &&
+        av_channel_layout_compare(&f->ch_layout, &m_inLayout) == 0)
+        return true;
+    swr_free(&m_pSwr);
+    av_channel_layout_uninit(&m_inLayout);
+    m_nInFormat = -1;
+    const int channels = f->ch_layout.nb_channels;
+    if (f->sample_rate < kMinRate || f->sample_rate > kMaxRate || channels < 1 ||
+        av_channel_layout_copy(&m_inLayout, &f->ch_layout) < 0) {
+        Fail(SourceError::UnsupportedFormat, std::to_string(f->sample_rate) + " Hz");
+        return false;
+    }
+    m_nInFormat = f->format;
+    m_nInRate = f->sample_rate;
+    m_nOutChannels = channels == 1 ? 1 : 2;
+    m_bCopy = f->sample_rate == kRate && channels <= 2 &&
+              (f->format == AV_SAMPLE_FMT_S16 || f->format == AV_SAMPLE_FMT_S16P);
+    if (m_bCopy)
+        return true;
+    AVChannelLayout in{};
+    if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&in, channels);
+    else
+        av_channel_layout_copy(&in, &f->ch_layout);
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, m_nOutChannels);
+    int code =
+        swr_alloc_set_opts2(&m_pSwr, &out, AV_SAMPLE_FMT_DBL, kRate, &in,
+                            static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    if (code >= 0) {
+        av_opt_set(m_pSwr, "resampler", "soxr", 0);
+        av_opt_set_int(m_pSwr, "precision", 28, 0);
+        // The down-mix matrix scaled so that no sum exceeds full scale, as the library
+        // does for 16-bit output.
+        av_opt_set_double(m_pSwr, "rematrix_maxval", 1.0, 0);
+        code = swr_init(m_pSwr);
+    }
+    if (code < 0) {
+        swr_free(&m_pSwr);
+        m_nInFormat = -1;
+        Fail(SourceError::UnsupportedFormat,
+             av_get_sample_fmt_name(static_cast<AVSampleFormat>(f->format))
+                 ? av_get_sample_fmt_name(static_cast<AVSampleFormat>(f->format))
+                 : "sample format");
+        return false;
+    }
+    return true;
+}
+
+bool DecodedSource::ConvertFrame()
+{
+    if (m_pFrame->nb_samples <= 0)
+        return true;
+    if (!Configure())
+        return false;
+    if (m_bCopy) {
+        CopyFrame();
+        return true;
+    }
+    const int room = swr_get_out_samples(m_pSwr, m_pFrame->nb_samples);
+    if (room < 0) {
+        Fail(SourceError::Unreadable);
+        return false;
+    }
+    return Resample(m_pFrame->extended_data, m_pFrame->nb_samples, room) >= 0;
+}
+
+// 16-bit samples at 44100 Hz as they are: the lossless path gives the very frames a WAV
+// file with the same samples gives.
+void DecodedSource::CopyFrame()
+{
+    const AVFrame* f = m_pFrame;
+    const int samples = f->nb_samples;
+    if (m_pending.size() < static_cast<size_t>(samples))
+        m_pending.resize(static_cast<size_t>(samples));
+    m_nPendingEnd = static_cast<size_t>(samples);
+    const bool planar = f->format == AV_SAMPLE_FMT_S16P;
+    const auto* first = reinterpret_cast<const int16_t*>(f->extended_data[0]);
+    if (m_nOutChannels == 1) {
+        for (int i = 0; i < samples; ++i)
+            m_pending[i] = Frame{first[i], first[i]};
+    } else if (planar) {
+        const auto* second = reinterpret_cast<const int16_t*>(f->extended_data[1]);
+        for (int i = 0; i < samples; ++i)
+            m_pending[i] = Frame{first[i], second[i]};
+    } else {
+        for (int i = 0; i < samples; ++i)
+            m_pending[i] = Frame{first[2 * i], first[2 * i + 1]};
+    }
+}
+
+// Appends what the resampler gives for `samples` input frames into at most `room`
+// output frames; the count appended, or -1 after a failure.
+int DecodedSource::Resample(const uint8_t* const* input, int samples, int room)
+{
+    m_converted.resize(static_cast<size_t>(room) * static_cast<size_t>(m_nOutChannels));
+    auto* out = reinterpret_cast<uint8_t*>(m_converted.data());
+    const int got = swr_convert(m_pSwr, &out, room, const_cast<const uint8_t**>(input), samples);
+    if (got < 0) {
+        Fail(SourceError::Unreadable);
+        return -1;
+    }
+    const size_t start = m_nPendingEnd;
+    if (m_pending.size() < start + static_cast<size_t>(got))
+        m_pending.resize(start + static_cast<size_t>(got));
+    m_nPendingEnd += static_cast<size_t>(got);
+    for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
+        Frame& frame = m_pending[start + i];
+        if (m_nOutChannels == 1) {
+            frame.left = ToSample(m_converted[i]);
+            frame.right = frame.left;
+        } else {
+            frame.left = ToSample(m_converted[2 * i]);
+            frame.right = ToSample(m_converted[2 * i + 1]);
+        }
+    }
+    return got;
+}
+
+// The resampler holds the last few milliseconds until it is told the input has ended.
+void DecodedSource::Flush()
+{
+    if (m_pSwr == nullptr)
+        return;
+    while (Resample(nullptr, 0, kFlushBlock) > 0) {
+    }
+}

@@ -1,0 +1,53 @@
+#include "audio/FrameSource.h"
+
+#include "audio/DecodedSource.h"
+#include "audio/WaveSource.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// Whether the file can be opened for reading at all, and if not, why.
+SourceError CheckReadable(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return SourceError::NotAudio;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr) {
+        std::fclose(file);
+        return SourceError::None;
+    }
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
+        return SourceError::NotFound;
+    if (errno == EACCES || errno == EPERM)
+        return SourceError::NoPermission;
+    return SourceError::Unreadable;
+}
+
+} // namespace
+
+std::unique_ptr<FrameSource> OpenFrameSource(const std::string& path, SourceFailure& failure,
+                                             const SourceOptions& options)
+{
+    failure = {};
+    failure.error = CheckReadable(path);
+    if (failure.error != SourceError::None)
+        return nullptr;
+    auto wave = std::make_unique<WaveSource>();
+    if (wave->Open(path) == 0)
+        return wave;
+    auto decoded = std::make_unique<DecodedSource>();
+    if (decoded->Open(path, options) == SourceError::None)
+        return decoded;
+    failure = decoded->GetFailure();
+    // A WAV file that no decoder takes either: the reader knows what it did not accept.
+    const std::string& refusal = wave->GetWave().GetRefusal();
+    if (!refusal.empty() &&
+        (failure.error == SourceError::NotAudio || failure.error == SourceError::NoAudioStream ||
+         failure.error == SourceError::UnsupportedCodec))
+        failure = {SourceError::UnsupportedFormat, refusal, 0};
+    return nullptr;
+}

@@ -1,0 +1,30 @@
+#include "audio/WaveSource.h"
+
+#include "platform/FileError.h"
+
+int WaveSource::Open(const std::string& path)
+{
+    m_nDelivered = 0;
+    if (m_wave.OpenRead(path, kRate) != 0)
+        return 1;
+    m_nFrames =
+        uint64_t{m_wave.GetFrameCount()} * static_cast<uint64_t>(kRate / m_wave.GetSampleRate());
+    return 0;
+}
+
+SourceError WaveSource::Read(Frame* dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (m_wave.ReadFrame(dst[i]) != 0) {
+            for (; i < n; ++i)
+                dst[i] = Frame{};
+            const SourceError error = m_wave.GetError() == file_error::kChanged
+                                          ? SourceError::Changed
+                                          : SourceError::Unreadable;
+            m_failure = {error, {}, m_nDelivered};
+            return error;
+        }
+        ++m_nDelivered;
+    }
+    return SourceError::None;
+}

@@ -1,0 +1,345 @@
+#include "audio/FrameSource.h"
+#include "audio/CWaveFile.h"
+#include "support/EncodeAudio.h"
+#include "support/WavFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <unistd.h>
+#include <vector>
+
+using fixture::AudioFormat;
+
+namespace {
+
+constexpr int kRate = FrameSource::kRate;
+
+std::vector<Frame> ReadAll(FrameSource& source, uint64_t frames)
+{
+    std::vector<Frame> out(frames);
+    EXPECT_EQ(source.Read(out.data(), out.size()), SourceError::None);
+    return out;
+}
+
+std::unique_ptr<FrameSource> Open(const std::string& path)
+{
+    SourceFailure failure;
+    auto source = OpenFrameSource(path, failure);
+    EXPECT_NE(source, nullptr) << path << ": refused, reason " << static_cast<int>(failure.error)
+                               << " " << failure.detail;
+    return source;
+}
+
+// The test tone of channel c as 44100 Hz 16-bit samples, for comparing what a decoder
+// delivers after any conversion.
+double ToneAt(size_t frame, int channel)
+{
+    return 0.5 *
+           std::sin(2 * std::numbers::pi * 220.0 * (channel + 1) * static_cast<double>(frame) /
+                    kRate) *
+           32767;
+}
+
+// The frames compared with what was encoded: 0.1 s.
+constexpr size_t kWindow = kRate / 10;
+
+struct FormatCase
+{
+    const char* file;
+    AudioFormat format;
+    // Frames the file's length may exceed the source's own (end padding of AAC).
+    int extraFrames;
+    // Largest root-mean-square distance from the tone from 0.1 s to 0.2 s, in 16-bit
+    // steps; -1: the first frames must be the very samples encoded.
+    double tolerance;
+};
+
+} // namespace
+
+// One file of each format, encoded here by the libraries themselves: 1.5 s of a tone,
+// read back as 44100 Hz stereo at its right length.
+TEST(FrameSource, EveryFormatGivesItsLengthAndItsMusic)
+{
+    const FormatCase cases[] = {
+        {"lossless.flac", {"flac", "flac"}, 0, -1},
+        {"lossless.wv", {"wv", "wavpack", kRate, 2, "s16p"}, 0, -1},
+        {"lossless.aiff", {"aiff", "pcm_s16be"}, 0, -1},
+        {"deep.wav", {"wav", "pcm_s24le"}, 0, -1},
+        {"float.wav", {"wav", "pcm_f32le"}, 0, -1},
+        {"rate.wav", {"wav", "pcm_s16le", 48000}, 0, 0.6},
+        {"mono.flac", {"flac", "flac", kRate, 1}, 0, -1},
+        {"high.flac", {"flac", "flac", 48000}, 0, 0.6},
+        {"low.flac", {"flac", "flac", 22050}, 0, 0.6},
+        {"lossy.mp3", {"mp3", "libmp3lame"}, 0, 800},
+        {"lossy.m4a", {"ipod", "aac"}, 1024, 500},
+        {"lossy.ogg", {"ogg", "libvorbis"}, 0, 300},
+        {"lossy.opus", {"opus", "libopus", 48000}, 0, 300},
+    };
+    fixture::TempDir dir;
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int inputFrames = c.format.rate * 3 / 2 + 7;
+        const std::vector<double> samples =
+            fixture::ToneSamples(inputFrames, c.format.channels, c.format.rate);
+        const std::string path = dir.Path(c.file);
+        ASSERT_EQ(fixture::EncodeAudio(path, c.format, samples), "");
+        const auto source = Open(path);
+        if (source == nullptr)
+            continue;
+        const double expected = static_cast<double>(inputFrames) * kRate / c.format.rate;
+        EXPECT_GE(source->GetFrameCount(), std::floor(expected));
+        EXPECT_LE(source->GetFrameCount(), std::ceil(expected) + c.extraFrames);
+        const std::vector<Frame> frames = ReadAll(*source, source->GetFrameCount() + 10);
+        // Lossless at 44100 Hz: the very samples from the first frame. Otherwise the tone
+        // from 0.1 s on, past the resampler's and the codec's start.
+        const int right = c.format.channels == 1 ? 0 : 1;
+        const auto encoded = [&](size_t i, int channel) {
+            return static_cast<int>(std::lround(samples[i * c.format.channels + channel] * 32768));
+        };
+        double distance = 0;
+        for (size_t i = 0; i < kWindow; ++i) {
+            if (c.tolerance < 0) {
+                ASSERT_EQ(frames[i].left, encoded(i, 0)) << "frame " << i;
+                ASSERT_EQ(frames[i].right, encoded(i, right)) << "frame " << i;
+            } else {
+                const size_t at = i + kWindow;
+                distance += std::pow(frames[at].left - ToneAt(at, 0), 2) +
+                            std::pow(frames[at].right - ToneAt(at, right), 2);
+            }
+        }
+        if (c.tolerance >= 0) {
+            EXPECT_LE(std::sqrt(distance / (2 * kWindow)), c.tolerance);
+        }
+        // Music to its last frame (not a long tail of silence), silence after it.
+        const auto heard = [](Frame f) { return f.left != 0 || f.right != 0; };
+        const size_t count = source->GetFrameCount();
+        EXPECT_TRUE(std::any_of(frames.begin() + count - 100, frames.begin() + count, heard));
+        EXPECT_TRUE(std::none_of(frames.begin() + count, frames.end(), heard));
+    }
+}
+
+// The WAV files the program's own reader takes keep it; everything else is decoded.
+TEST(FrameSource, AcceptedWavFilesKeepTheProgramsReader)
+{
+    fixture::TempDir dir;
+    const std::string path = dir.Write("low.wav", fixture::BuildWav(1, 11025, 8, {0, 255, 128}));
+    const auto source = Open(path);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetFrameCount(), 12u);
+    CWaveFile wave;
+    ASSERT_EQ(wave.OpenRead(path, kRate), 0);
+    std::vector<Frame> frames = ReadAll(*source, 12);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        Frame expected;
+        wave.ReadFrame(expected);
+        EXPECT_EQ(frames[i].left, expected.left) << i;
+        EXPECT_EQ(frames[i].right, expected.right) << i;
+    }
+}
+
+// Samples deeper than 16 bits are rounded to the nearest step, and full-scale float
+// beyond 1.0 is clamped, never wrapped.
+TEST(FrameSource, DeepSamplesAreRoundedAndClamped)
+{
+    const struct
+    {
+        const char* encoder;
+        std::vector<double> in;
+        std::vector<int> out;
+    } cases[] = {
+        {"pcm_s24le",
+         {192 / 8388608.0, 64 / 8388608.0, -192 / 8388608.0, -1.0},
+         {1, 0, -1, -32768}},
+        {"pcm_f32le",
+         {1.5, -1.5, 1.0, 0.99999, -4.0, 0.25},
+         {32767, -32768, 32767, 32767, -32768, 8192}},
+    };
+    fixture::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoder);
+        const std::string path = dir.Path(std::string(c.encoder) + ".wav");
+        ASSERT_EQ(fixture::EncodeAudio(path, {"wav", c.encoder, kRate, 1}, c.in), "");
+        const auto source = Open(path);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->GetFrameCount(), c.out.size());
+        const std::vector<Frame> frames = ReadAll(*source, c.out.size());
+        for (size_t i = 0; i < c.out.size(); ++i) {
+            EXPECT_EQ(frames[i].left, c.out[i]) << i;
+            EXPECT_EQ(frames[i].right, c.out[i]) << i;
+        }
+    }
+}
+
+// 5.1 is mixed down with the library's standard matrix: the centre on both sides, each
+// front and surround channel on its own side, the LFE left out.
+TEST(FrameSource, SurroundIsMixedDownToStereo)
+{
+    const int frames = 4410;
+    const std::vector<double> tone = fixture::ToneSamples(frames, 1, kRate, 0.5);
+    fixture::TempDir dir;
+    // 5.1 channel order: FL FR FC LFE SL SR.
+    const struct
+    {
+        int channel;
+        bool left;
+        bool right;
+    } cases[] = {{0, true, false},  {1, false, true}, {2, true, true},
+                 {3, false, false}, {4, true, false}, {5, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        std::vector<double> samples(static_cast<size_t>(frames) * 6, 0.0);
+        for (int i = 0; i < frames; ++i)
+            samples[static_cast<size_t>(i) * 6 + c.channel] = tone[i];
+        const std::string path = dir.Path("surround" + std::to_string(c.channel) + ".flac");
+        ASSERT_EQ(fixture::EncodeAudio(path, {"flac", "flac", kRate, 6}, samples), "");
+        const auto source = Open(path);
+        ASSERT_NE(source, nullptr);
+        const std::vector<Frame> out = ReadAll(*source, frames);
+        int peakLeft = 0;
+        int peakRight = 0;
+        for (const Frame f : out) {
+            peakLeft = std::max(peakLeft, std::abs(static_cast<int>(f.left)));
+            peakRight = std::max(peakRight, std::abs(static_cast<int>(f.right)));
+        }
+        EXPECT_EQ(peakLeft > 1000, c.left) << peakLeft;
+        EXPECT_EQ(peakRight > 1000, c.right) << peakRight;
+        EXPECT_LE(std::max(peakLeft, peakRight), 16384);
+        if (c.left && c.right) {
+            EXPECT_EQ(peakLeft, peakRight);
+        }
+    }
+}
+
+// A damaged MP3 still plays: what the decoder conceals is counted, the length is what
+// really decodes, and nothing reads past it.
+TEST(FrameSource, TruncatedAndCorruptedMp3StillPlay)
+{
+    fixture::TempDir dir;
+    const int frames = kRate * 4;
+    const std::string whole = dir.Path("whole.mp3");
+    ASSERT_EQ(
+        fixture::EncodeAudio(whole, {"mp3", "libmp3lame"}, fixture::ToneSamples(frames, 2, kRate)),
+        "");
+    const fixture::Bytes bytes = fixture::ReadBytes(whole);
+    fixture::Bytes corrupted = bytes;
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 3000; ++i)
+        corrupted[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    const struct
+    {
+        const char* name;
+        fixture::Bytes bytes;
+        int minFrames;
+        int maxFrames;
+        bool damaged;
+    } cases[] = {
+        {"truncated.mp3", fixture::Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2),
+         frames / 2 - 4410, frames / 2 + 4410, false},
+        {"corrupted.mp3", corrupted, frames - 44100, frames - 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = Open(dir.Write(c.name, c.bytes));
+        ASSERT_NE(source, nullptr);
+        EXPECT_GE(source->GetFrameCount(), static_cast<uint64_t>(c.minFrames));
+        EXPECT_LE(source->GetFrameCount(), static_cast<uint64_t>(c.maxFrames));
+        ReadAll(*source, source->GetFrameCount() + 100);
+        EXPECT_EQ(source->GetConcealedPackets() > 0, c.damaged);
+    }
+}
+
+// Long counts report their progress, and a refusal to go on stops the open.
+TEST(FrameSource, CountingByDecodingReportsProgressAndCanBeStopped)
+{
+    fixture::TempDir dir;
+    const std::string path = dir.Path("count.mp3");
+    ASSERT_EQ(fixture::EncodeAudio(path, {"mp3", "libmp3lame"},
+                                   fixture::ToneSamples(kRate * 10, 2, kRate)),
+              "");
+    std::vector<double> reported;
+    SourceOptions options;
+    options.progress = [&](double fraction) {
+        reported.push_back(fraction);
+        return true;
+    };
+    SourceFailure failure;
+    ASSERT_NE(OpenFrameSource(path, failure, options), nullptr);
+    ASSERT_GE(reported.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_GT(reported.back(), 0.8);
+
+    options.progress = [](double fraction) { return fraction < 0.5; };
+    EXPECT_EQ(OpenFrameSource(path, failure, options), nullptr);
+    EXPECT_EQ(failure.error, SourceError::Cancelled);
+
+    // A count found before is taken as it is.
+    options.knownFrames = 123;
+    const auto known = OpenFrameSource(path, failure, options);
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(known->GetFrameCount(), 123u);
+}
+
+// Every refusal says why.
+TEST(FrameSource, RefusalsSayWhy)
+{
+    fixture::TempDir dir;
+    const std::string locked = dir.Write("locked.flac", {'f', 'L', 'a', 'C'});
+    ::chmod(locked.c_str(), 0);
+    // A PNG picture: a media file with no sound.
+    const fixture::Bytes png = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+        0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const struct
+    {
+        std::string path;
+        SourceError error;
+        std::string detail;
+    } cases[] = {
+        {dir.Path("missing.mp3"), SourceError::NotFound, ""},
+        {dir.Root().string(), SourceError::NotAudio, ""},
+        {dir.Write("notes.mp3", {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'}),
+         SourceError::NotAudio, ""},
+        {dir.Write("picture.png", png), SourceError::NoAudioStream, ""},
+        {dir.Write("odd.wav",
+                   fixture::BuildRiff(
+                       {fixture::MakeChunk("fmt ", fixture::FormatPayload(2, 44100, 16, 0, 0x7777)),
+                        fixture::MakeChunk("data", {1, 2, 3, 4})})),
+         SourceError::UnsupportedFormat, "format tag 0x7777"},
+        {locked, geteuid() == 0 ? SourceError::NotAudio : SourceError::NoPermission, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SourceFailure failure;
+        EXPECT_EQ(OpenFrameSource(c.path, failure), nullptr);
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_EQ(failure.detail, c.detail);
+    }
+}
+
+// A file cut short while it is read stops with the point where it failed, not with
+// silence.
+TEST(FrameSource, FileCutShortWhileReadFails)
+{
+    fixture::TempDir dir;
+    const std::string path = dir.Path("cut.flac");
+    ASSERT_EQ(
+        fixture::EncodeAudio(path, {"flac", "flac"}, fixture::ToneSamples(kRate * 8, 2, kRate)),
+        "");
+    const auto source = Open(path);
+    ASSERT_NE(source, nullptr);
+    std::vector<Frame> frames(kRate);
+    ASSERT_EQ(source->Read(frames.data(), frames.size()), SourceError::None);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 4);
+    SourceError error = SourceError::None;
+    for (int second = 1; second < 8 && error == SourceError::None; ++second)
+        error = source->Read(frames.data(), frames.size());
+    EXPECT_EQ(error, SourceError::Changed);
+    EXPECT_EQ(source->GetFailure().error, SourceError::Changed);
+    EXPECT_GE(source->GetFailure().atFrame, static_cast<uint64_t>(kRate));
+    EXPECT_LT(source->GetFailure().atFrame, static_cast<uint64_t>(kRate) * 4);
+}
