@@ -4,6 +4,7 @@
 #include "audio/OutputSink.h"
 #include "engine/CBeatCurve.h"
 #include "engine/MixParams.h"
+#include "engine/MixPlan.h"
 #include "platform/SystemServices.h"
 
 #include <climits>
@@ -79,24 +80,20 @@ int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSecond
 
 std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
 {
-    const uint64_t rate = kOutputRate;
-    const uint64_t fade = static_cast<uint64_t>(fadeSeconds);
+    std::vector<uint32_t> frames;
+    for (const PlaylistEntry& entry : entries)
+        frames.push_back(entry.frames);
+    const std::vector<EntrySpan> spans = MixPlan::Plan(frames, fadeSeconds);
     std::vector<CuePoint> cues;
-    uint64_t heard = 0;     // where entry i starts to be heard
-    uint64_t ownStart = 0;  // where entry i's own part starts
-    bool fadedInto = false; // entry i was cross-faded into: its first fade's frames are played
+    uint64_t heard = 0;    // where entry i starts to be heard
+    uint64_t ownStart = 0; // where entry i's own part starts
     for (std::size_t i = 0; i < entries.size(); ++i) {
         cues.push_back({heard, entries[i].title});
-        const uint64_t frames = entries[i].frames;
-        const uint64_t own = !fadedInto ? frames : frames > fade * rate ? frames - fade * rate : 0;
-        // The cross-fade starts the fade before the last whole second of the own part, when
-        // that lies inside it and the next entry lasts the fade.
-        const uint64_t seconds = own / rate;
-        const bool last = i + 1 == entries.size();
-        fadedInto = !last && seconds >= fade && (seconds - fade) * rate < own &&
-                    entries[i + 1].frames >= fade * rate;
-        heard = fadedInto ? ownStart + (seconds - fade) * rate : ownStart + own;
-        ownStart += own;
+        const EntrySpan& span = spans[i];
+        // The next entry is heard from the cross-fade's start, or after this one's own part.
+        heard = ownStart +
+                (span.crossStart != EntrySpan::kNoCrossfade ? span.crossStart : span.ownFrames);
+        ownStart += span.ownFrames;
     }
     return cues;
 }
