@@ -1,4 +1,5 @@
-// The manual page written at build time and --help name the same options, in the same order.
+// The manual page written at build time and --help name the same options, in the same order,
+// and the user's guide names every one of them.
 
 #include <cstdio>
 #include <fstream>
@@ -83,6 +84,24 @@ TEST(ManPage, NamesTheOptionsOfHelpInTheirOrder)
                                  "--list-presets", "-h, --help", "--version"})
         EXPECT_NE(std::find(help.begin(), help.end(), expected), help.end()) << expected;
     EXPECT_EQ(ManOptions(page.str()), help);
+}
+
+TEST(ManPage, TheUsersGuideNamesEveryOptionOfHelp)
+{
+    std::ifstream file(VELMIRA_USERS_GUIDE);
+    ASSERT_TRUE(file) << VELMIRA_USERS_GUIDE;
+    std::stringstream guide;
+    guide << file.rdbuf();
+    const std::vector<std::string> help = HelpOptions(RunHelp());
+    ASSERT_FALSE(help.empty());
+    for (const std::string& option : help) {
+        // Each name as the guide writes it, in code: `--fade SECONDS` or `-o`, `--output ...`.
+        const std::regex name(R"(-{1,2}[a-z-]+)");
+        for (auto it = std::sregex_iterator(option.begin(), option.end(), name);
+             it != std::sregex_iterator(); ++it)
+            EXPECT_NE(guide.str().find("`" + it->str()), std::string::npos)
+                << it->str() << " is not in the user's guide";
+    }
 }
 
 } // namespace
