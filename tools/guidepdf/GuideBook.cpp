@@ -139,9 +139,13 @@ void GuideBook::Style(QPdfWriter& writer)
     for (auto image = m_images.cbegin(); image != m_images.cend(); ++image)
         m_body->addResource(QTextDocument::ImageResource, QUrl(image.key()), image.value());
 
+    // One edit for all the styling: the layout follows once, not after every change.
+    QTextCursor edit(m_body.get());
+    edit.beginEditBlock();
     StyleBlocks();
     StyleTables();
     FitImages();
+    edit.endEditBlock();
     KeepHeadingsWithText();
     Paginate();
 }
