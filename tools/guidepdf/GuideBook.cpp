@@ -65,6 +65,13 @@ void CollectTables(QTextFrame* frame, std::vector<QTextTable*>& tables)
     }
 }
 
+void MergeIntoBlock(const QTextBlock& block, const QTextCharFormat& chars)
+{
+    QTextCursor whole(block);
+    whole.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    whole.mergeCharFormat(chars);
+}
+
 // A line of a code block, fenced or indented.
 bool IsCode(const QTextBlock& block)
 {
@@ -153,8 +160,6 @@ void GuideBook::Style(QPdfWriter& writer)
 void GuideBook::StyleBlocks()
 {
     for (QTextBlock block = m_body->begin(); block.isValid(); block = block.next()) {
-        QTextCursor cursor(block);
-        cursor.select(QTextCursor::BlockUnderCursor);
         QTextBlockFormat format = block.blockFormat();
         const int level = format.headingLevel();
         if (level > 0) {
@@ -162,9 +167,7 @@ void GuideBook::StyleBlocks()
             QTextCharFormat chars;
             chars.setFont(Font(kSans, kSizes[std::clamp(level, 1, 6) - 1], true));
             chars.setForeground(kHeadingInk);
-            QTextCursor whole(block);
-            whole.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            whole.mergeCharFormat(chars);
+            MergeIntoBlock(block, chars);
             format.setTopMargin(Px(level <= 2 ? 7 : 4.5));
             format.setBottomMargin(Px(level <= 2 ? 2.5 : 1.5));
         } else if (IsCode(block)) {
@@ -175,28 +178,29 @@ void GuideBook::StyleBlocks()
             QTextCharFormat chars;
             chars.setFont(Font(kMono, 9));
             chars.setFontFixedPitch(true);
-            QTextCursor whole(block);
-            whole.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            whole.mergeCharFormat(chars);
+            MergeIntoBlock(block, chars);
             if (!IsCode(block.previous()))
                 format.setTopMargin(Px(1.5));
             if (!IsCode(block.next()))
                 format.setBottomMargin(Px(3));
         } else {
             format.setLineHeight(118, QTextBlockFormat::ProportionalHeight);
-            // Inline code in the mono face on a light ground.
-            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-                const QTextFragment part = fragment.fragment();
-                if (!part.charFormat().fontFixedPitch())
-                    continue;
+            // Inline code in the mono face on a light ground. The spans are found first:
+            // a changed format may merge the fragments being walked.
+            std::vector<std::pair<int, int>> spans;
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+                if (fragment.fragment().charFormat().fontFixedPitch())
+                    spans.emplace_back(fragment.fragment().position(),
+                                       fragment.fragment().length());
+            QTextCharFormat chars;
+            chars.setFontFamilies({kMono});
+            chars.setFontFixedPitch(true);
+            chars.setFontPointSize(9);
+            chars.setBackground(kCodeFill);
+            for (const auto& [position, length] : spans) {
                 QTextCursor span(m_body.get());
-                span.setPosition(part.position());
-                span.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
-                QTextCharFormat chars;
-                chars.setFontFamilies({kMono});
-                chars.setFontFixedPitch(true);
-                chars.setFontPointSize(9);
-                chars.setBackground(kCodeFill);
+                span.setPosition(position);
+                span.setPosition(position + length, QTextCursor::KeepAnchor);
                 span.mergeCharFormat(chars);
             }
         }
@@ -235,13 +239,16 @@ void GuideBook::FitImages()
 {
     m_imageCount = 0;
     for (QTextBlock block = m_body->begin(); block.isValid(); block = block.next()) {
-        bool hasImage = false;
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QTextFragment part = fragment.fragment();
-            if (!part.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat format = part.charFormat().toImageFormat();
+        // Found first, then changed: a changed format may merge the fragments being walked.
+        std::vector<std::pair<int, QTextImageFormat>> pictures;
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().isImageFormat())
+                pictures.emplace_back(fragment.fragment().position(),
+                                      fragment.fragment().charFormat().toImageFormat());
+        for (auto& [position, format] : pictures) {
             const QImage image = m_images.value(format.name());
+            if (image.isNull())
+                continue; // Load() refused every picture that is not there
             // The picture's logical size, shrunk to the text's width and half a page.
             const double naturalWidth = image.width() / kShotPixelRatio * kLogicalPixelMm;
             double width = std::min(Mm(naturalWidth), m_text.width());
@@ -254,13 +261,12 @@ void GuideBook::FitImages()
             format.setWidth(width * 96.0 / m_dpi);
             format.setHeight(height * 96.0 / m_dpi);
             QTextCursor span(m_body.get());
-            span.setPosition(part.position());
-            span.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
+            span.setPosition(position);
+            span.setPosition(position + 1, QTextCursor::KeepAnchor);
             span.setCharFormat(format);
-            hasImage = true;
             ++m_imageCount;
         }
-        if (hasImage) {
+        if (!pictures.empty()) {
             QTextBlockFormat format = block.blockFormat();
             format.setAlignment(Qt::AlignHCenter);
             format.setTopMargin(Px(3));
