@@ -7,6 +7,7 @@
 // non-zero status and no further pictures, so the guide is never built with a stale or
 // missing picture.
 
+#include "engine/CurvePresets.h"
 #include "engine/MixSettings.h"
 #include "engine/PlaylistEntry.h"
 #include "engine/ProgressFigures.h"
@@ -210,9 +211,11 @@ void TakeShots(const QString& folder)
     auto* presets = Child<QComboBox>(window, IDC_PRESET);
     const int preset = presets->findText(QString::fromUtf8(kPreset));
     Check(preset >= 0, "the preset chooser has no " + std::string(kPreset));
-    presets->setCurrentIndex(preset);
+    // As the chooser's list reports a choice.
     emit presets->activated(preset);
     QApplication::processEvents();
+    Check(MatchingPreset(window.GetCurve()) == FindCurvePreset(kPreset),
+          "the curve is not the preset's");
     Check(presets->currentText() == QString::fromUtf8(kPreset), "the preset is not shown chosen");
     Save(window, folder, "quick-start-preset.png");
 
