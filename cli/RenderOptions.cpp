@@ -1,6 +1,7 @@
 #include "cli/RenderOptions.h"
 
 #include "cli/CurveArgument.h"
+#include "cli/OptionTable.h"
 #include "engine/MixFile.h"
 
 #include <algorithm>
@@ -9,30 +10,27 @@
 
 namespace {
 
+// The options that set a whole-number setting: the field and its range and unit.
 struct IntOption
 {
-    const char* name;
+    OptionId id;
     int RenderOptions::*field;
     const IntSetting& setting;
 };
 
-// Not a setting of the mix: any number of threads writes the same file.
-const IntSetting kJobsSetting{1, RenderWorkers::kMaxThreads, RenderWorkers::DefaultThreads(),
-                              "threads"};
-
 const IntOption kIntOptions[] = {
-    {"--fade", &MixSettings::fadeSeconds, kFadeSetting},
-    {"--carrier", &MixSettings::carrierHz, kCarrierSetting},
-    {"--min-volume", &MixSettings::minVolume, kMinVolumeSetting},
-    {"--dynamics", &MixSettings::dynamics, kDynamicsSetting},
-    {"--beat", &MixSettings::flatBeatHz, kFlatBeatSetting},
-    {"--jobs", &RenderOptions::jobs, kJobsSetting},
+    {OptionId::Fade, &MixSettings::fadeSeconds, kFadeSetting},
+    {OptionId::Carrier, &MixSettings::carrierHz, kCarrierSetting},
+    {OptionId::MinVolume, &MixSettings::minVolume, kMinVolumeSetting},
+    {OptionId::Dynamics, &MixSettings::dynamics, kDynamicsSetting},
+    {OptionId::Beat, &MixSettings::flatBeatHz, kFlatBeatSetting},
+    {OptionId::Jobs, &RenderOptions::jobs, JobsSetting()},
 };
 
-const IntOption* FindIntOption(const std::string& name)
+const IntOption* FindIntOption(OptionId id)
 {
     for (const IntOption& option : kIntOptions)
-        if (name == option.name)
+        if (id == option.id)
             return &option;
     return nullptr;
 }
@@ -44,13 +42,13 @@ bool ParseWholeNumber(const std::string& text, int& value)
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-bool SetIntOption(const IntOption& option, const std::string& text, RenderOptions& out,
-                  std::string& error)
+bool SetIntOption(const IntOption& option, const std::string& name, const std::string& text,
+                  RenderOptions& out, std::string& error)
 {
     int value = 0;
     const IntSetting& setting = option.setting;
     if (!ParseWholeNumber(text, value) || !setting.Holds(value)) {
-        error = std::string(option.name) + " takes a whole number of " + setting.unit + " from " +
+        error = name + " takes a whole number of " + setting.unit + " from " +
                 std::to_string(setting.low) + " to " + std::to_string(setting.high) + ", not '" +
                 text + "'";
         return false;
@@ -59,82 +57,71 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
     return true;
 }
 
-bool TakesValue(const std::string& name)
+// One option with its value (if it takes one); name is the option as given.
+bool ApplyOption(const OptionRow& row, const std::string& name, const std::string& value,
+                 RenderOptions& out, bool& beatGiven, std::string& error)
 {
-    return name == "-o" || name == "--output" || name == "--curve" || name == "--preset" ||
-           name == "--save" || FindIntOption(name) != nullptr;
-}
-
-// One option with its value (if it takes one).
-bool ApplyOption(const std::string& name, const std::string& value, RenderOptions& out,
-                 bool& beatGiven, std::string& error)
-{
-    if (name == "-o" || name == "--output") {
-        if (value.empty()) {
-            error = "the output file name is empty";
-            return false;
-        }
-        out.output = value;
-        return true;
-    }
-    if (name == "--save") {
-        if (!IsMixFileName(value)) {
-            error = "--save takes a mix file name ending in " + std::string(kMixFileExtension) +
-                    ", not '" + value + "'";
-            return false;
-        }
-        out.saveMix = value;
-        return true;
-    }
-    if (name == "--medium") {
-        out.mediumTone = true;
-        return true;
-    }
-    if (name == "--high") {
-        out.highTone = true;
-        return true;
-    }
-    if (name == "-q" || name == "--quiet") {
-        out.quiet = true;
-        return true;
-    }
-    if (name == "--cues") {
-        out.cues = true;
-        return true;
-    }
-    if (name == "--beat" || name == "--curve" || name == "--preset") {
+    if (row.id == OptionId::Beat || row.id == OptionId::Curve || row.id == OptionId::Preset) {
         if (beatGiven) {
             error = "give the beat once: --beat HZ, --curve POINTS or --preset NAME";
             return false;
         }
         beatGiven = true;
     }
-    if (name == "--preset") {
+    switch (row.id) {
+    case OptionId::Output:
+        if (value.empty()) {
+            error = "the output file name is empty";
+            return false;
+        }
+        out.output = value;
+        return true;
+    case OptionId::Save:
+        if (!IsMixFileName(value)) {
+            error = name + " takes a mix file name ending in " + std::string(kMixFileExtension) +
+                    ", not '" + value + "'";
+            return false;
+        }
+        out.saveMix = value;
+        return true;
+    case OptionId::Medium:
+        out.mediumTone = true;
+        return true;
+    case OptionId::High:
+        out.highTone = true;
+        return true;
+    case OptionId::Quiet:
+        out.quiet = true;
+        return true;
+    case OptionId::Cues:
+        out.cues = true;
+        return true;
+    case OptionId::Preset:
         out.beat = RenderOptions::Beat::Preset;
         out.preset = FindCurvePreset(value);
         if (out.preset == nullptr) {
-            error = "--preset: no preset is named '" + value + "'; the presets are: ";
+            error = name + ": no preset is named '" + value + "'; the presets are: ";
             for (const CurvePreset& preset : CurvePresets())
                 error += std::string(&preset == &CurvePresets().front() ? "" : ", ") + preset.name;
             return false;
         }
         return true;
-    }
-    if (name == "--curve") {
+    case OptionId::Curve:
         out.beat = RenderOptions::Beat::Points;
         if (!ParseCurveArgument(value, out.curvePoints, error)) {
-            error = "--curve: " + error;
+            error = name + ": " + error;
             return false;
         }
         return true;
+    case OptionId::Beat:
+        out.beat = RenderOptions::Beat::Flat;
+        out.beatMode = BeatMode::Slider;
+        break;
+    default:
+        break;
     }
-    if (const IntOption* option = FindIntOption(name)) {
-        if (name == "--beat") {
-            out.beat = RenderOptions::Beat::Flat;
-            out.beatMode = BeatMode::Slider;
-        }
-        return SetIntOption(*option, value, out, error);
-    }
+    if (const IntOption* option = FindIntOption(row.id))
+        return SetIntOption(*option, name, value, out, error);
     error = "unknown option '" + name + "'";
     return false;
 }
@@ -156,12 +143,6 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
             onlyFiles = true;
             continue;
         }
-        if (arg == "-h" || arg == "--help")
-            return ParseStatus::Help;
-        if (arg == "--version")
-            return ParseStatus::Version;
-        if (arg == "--list-presets")
-            return ParseStatus::ListPresets;
 
         std::string name = arg;
         std::string value;
@@ -171,17 +152,30 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (TakesValue(name) && !inlineValue) {
+        const OptionRow* row = FindOption(name);
+        if (row == nullptr) {
+            error = "unknown option '" + name + "'";
+            return ParseStatus::UsageError;
+        }
+        const bool takesValue = !row->value.empty();
+        if (takesValue && !inlineValue) {
             if (a + 1 >= argc) {
                 error = name + " needs a value";
                 return ParseStatus::UsageError;
             }
             value = argv[++a];
-        } else if (!TakesValue(name) && inlineValue) {
+        } else if (!takesValue && inlineValue) {
             error = name + " takes no value";
             return ParseStatus::UsageError;
         }
-        if (!ApplyOption(name, value, out, beatGiven, error))
+        // These answer at once, whatever follows them.
+        if (row->id == OptionId::Help)
+            return ParseStatus::Help;
+        if (row->id == OptionId::Version)
+            return ParseStatus::Version;
+        if (row->id == OptionId::ListPresets)
+            return ParseStatus::ListPresets;
+        if (!ApplyOption(*row, name, value, out, beatGiven, error))
             return ParseStatus::UsageError;
     }
     for (const std::string& input : out.inputs) {
@@ -209,75 +203,37 @@ bool InputIsMixFile(const RenderOptions& options)
 
 std::string UsageText()
 {
-    const auto range = [](const IntSetting& setting) {
-        return std::to_string(setting.low) + ".." + std::to_string(setting.high);
+    // The option names in a column of this width, their texts beside them.
+    constexpr size_t kNameColumn = 25;
+    constexpr size_t kLineWidth = 79;
+    const auto paragraphs = [kLineWidth](const std::vector<std::string>& texts) {
+        std::string block;
+        for (const std::string& text : texts) {
+            for (const std::string& line : WrapParagraph(text, kLineWidth))
+                block += line + "\n";
+            block += "\n";
+        }
+        return block;
     };
-    const auto byDefault = [](const IntSetting& setting) {
-        return "(default " + std::to_string(setting.defaultValue) + ")";
-    };
-    return "Usage: velmira-render -o OUT.wav [options] FILE...\n"
-           "       velmira-render [options] MIX.velmira\n"
-           "Renders the WAV files FILE... as one playlist, in order, into OUT.wav with a\n"
-           "binaural beat tone mixed under the music; or renders the mix file MIX.velmira\n"
-           "(saved by the mixer's window or by --save) into its output file, with the\n"
-           "options given overriding the file's settings. A WAV output past 4 GiB is\n"
-           "written as RF64.\n"
-           "\n"
-           "Options:\n"
-           "  -o, --output OUT.wav   the output file (required unless a mix file names it);\n"
-           "                         a name ending in .flac writes FLAC, with a chapter\n"
-           "                         where each entry starts\n"
-           "                         - writes the WAV to standard output, /dev/null\n"
-           "                         renders without keeping it\n"
-           "  --fade SECONDS         cross-fade between entries, " +
-           range(kFadeSetting) + " " + byDefault(kFadeSetting) +
-           "\n"
-           "  --carrier HZ           carrier frequency, " +
-           range(kCarrierSetting) + " " + byDefault(kCarrierSetting) +
-           "\n"
-           "  --min-volume PERCENT   minimum tone volume, " +
-           range(kMinVolumeSetting) + " " + byDefault(kMinVolumeSetting) +
-           "\n"
-           "  --dynamics PERCENT     how strongly the tone follows the music, " +
-           range(kDynamicsSetting) +
-           "\n"
-           "                         " +
-           byDefault(kDynamicsSetting) +
-           "\n"
-           "  --medium               add the second harmonic (Medium tone)\n"
-           "  --high                 add the third harmonic (High tone)\n"
-           "  --beat HZ              a flat beat frequency, " +
-           range(kFlatBeatSetting) +
-           " (default: the default\n"
-           "                         curve, 20 Hz falling to 4 Hz, rising to 16 Hz)\n"
-           "  --curve x:hz,...       a beat curve: points in x order from x = 0 (start of\n"
-           "                         the mix) to x = 1 (end), hz 0.." +
-           std::to_string(static_cast<int>(kBeatScaleHz)) +
-           "; two points with\n"
-           "                         the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16\n"
-           "  --cues                 mark where each entry starts in a WAV output too\n"
-           "                         (a cue point labelled with its title)\n"
-           "  --jobs N               threads that mix, " +
-           range(kJobsSetting) + " (default: one per core, here " +
-           std::to_string(kJobsSetting.defaultValue) +
-           ");\n"
-           "                         every number writes the same file\n"
-           "  --preset NAME          a beat curve preset by name, in any letter case (quote\n"
-           "                         names with a space); --beat, --curve and --preset\n"
-           "                         exclude each other\n"
-           "  --list-presets         the presets' names and descriptions\n"
-           "  --save MIX.velmira     write the mix the command line describes to a mix\n"
-           "                         file instead of rendering it\n"
-           "  -q, --quiet            no progress and no completion message\n"
-           "  -h, --help             this text\n"
-           "  --version              the version\n"
-           "\n"
-           "The mix is written to a temporary file beside OUT.wav and replaces it only once\n"
-           "complete or cancelled; after a failure an existing OUT.wav stays as it was.\n"
-           "\n"
-           "Exit status: 0 completed, 1 failed, 2 wrong usage, 128 + the signal's number\n"
-           "cancelled: Ctrl-C (130), SIGHUP (129), SIGTERM (143) and the file-size limit\n"
-           "(SIGXFSZ, 153) finish a valid file with the frames written so far.\n";
+
+    std::string text;
+    for (const std::string& form : rendertext::UsageForms())
+        text += std::string(text.empty() ? "Usage: " : "       ") + "velmira-render " + form + "\n";
+    text += paragraphs(rendertext::Description());
+    text += "Options:\n";
+    for (const OptionRow& row : OptionTable()) {
+        std::string name = "  " + OptionSynopsis(row);
+        name += std::string(name.size() + 1 < kNameColumn ? kNameColumn - name.size() : 1, ' ');
+        const std::vector<std::string> lines = WrapParagraph(row.text, kLineWidth - kNameColumn);
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i == 0 ? name : std::string(kNameColumn, ' ')) + lines[i] + "\n";
+    }
+    text += "\n" + paragraphs(rendertext::OutputNotes());
+    std::vector<std::string> exitStatus = rendertext::ExitStatus();
+    exitStatus.front().insert(0, "Exit status: ");
+    text += paragraphs(exitStatus);
+    text.pop_back(); // one line break at the end
+    return text;
 }
 
 std::string PresetListText()

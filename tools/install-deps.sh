@@ -12,6 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   nlohmann-json3-dev libebur128-dev qt6-multimedia-dev
   libflac-dev
+  poppler-utils
 )
 
 missing=()

@@ -1,0 +1,163 @@
+#include "cli/OptionTable.h"
+
+#include "engine/MixFile.h"
+#include "engine/MixSettings.h"
+#include "engine/RenderWorkers.h"
+
+#include <sstream>
+
+namespace {
+
+std::string Range(const IntSetting& setting)
+{
+    return std::to_string(setting.low) + ".." + std::to_string(setting.high);
+}
+
+std::string ByDefault(const IntSetting& setting)
+{
+    return "(default " + std::to_string(setting.defaultValue) + ")";
+}
+
+} // namespace
+
+const IntSetting& JobsSetting()
+{
+    static const IntSetting setting{1, RenderWorkers::kMaxThreads, RenderWorkers::DefaultThreads(),
+                                    "threads"};
+    return setting;
+}
+
+namespace {
+
+std::vector<OptionRow> MakeTable()
+{
+    const std::string mixFile = std::string("MIX") + kMixFileExtension;
+    return {
+        {OptionId::Output, "-o", "--output", "OUT.wav",
+         "the output file (required unless a mix file names it); a name ending in .flac writes "
+         "FLAC, with a chapter where each entry starts, any other name a WAV file (RF64 past "
+         "4 GiB); - writes the WAV to standard output, /dev/null renders without keeping it"},
+        {OptionId::Fade, nullptr, "--fade", "SECONDS",
+         "cross-fade between entries, " + Range(kFadeSetting) + " " + ByDefault(kFadeSetting)},
+        {OptionId::Carrier, nullptr, "--carrier", "HZ",
+         "carrier frequency, " + Range(kCarrierSetting) + " " + ByDefault(kCarrierSetting)},
+        {OptionId::MinVolume, nullptr, "--min-volume", "PERCENT",
+         "minimum tone volume, " + Range(kMinVolumeSetting) + " " + ByDefault(kMinVolumeSetting)},
+        {OptionId::Dynamics, nullptr, "--dynamics", "PERCENT",
+         "how strongly the tone follows the music, " + Range(kDynamicsSetting) + " " +
+             ByDefault(kDynamicsSetting)},
+        {OptionId::Medium, nullptr, "--medium", "", "add the second harmonic (Medium tone)"},
+        {OptionId::High, nullptr, "--high", "", "add the third harmonic (High tone)"},
+        {OptionId::Beat, nullptr, "--beat", "HZ",
+         "a flat beat frequency, " + Range(kFlatBeatSetting) +
+             " (default: the default curve, 20 Hz falling to 4 Hz, rising to 16 Hz)"},
+        {OptionId::Curve, nullptr, "--curve", "x:hz,...",
+         "a beat curve: points in x order from x = 0 (start of the mix) to x = 1 (end), hz 0.." +
+             std::to_string(static_cast<int>(kBeatScaleHz)) +
+             "; two points with the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16"},
+        {OptionId::Preset, nullptr, "--preset", "NAME",
+         "a beat curve preset by name, in any letter case (quote names with a space); --beat, "
+         "--curve and --preset exclude each other"},
+        {OptionId::ListPresets, nullptr, "--list-presets", "",
+         "print the presets' names and descriptions, one a line"},
+        {OptionId::Cues, nullptr, "--cues", "",
+         "mark where each entry starts in a WAV output too (a cue point labelled with its "
+         "title)"},
+        {OptionId::Jobs, nullptr, "--jobs", "N",
+         "threads that mix, " + Range(JobsSetting()) +
+             " (default: one per core); every number writes the same file"},
+        {OptionId::Save, nullptr, "--save", mixFile,
+         "write the mix the command line describes to a mix file instead of rendering it"},
+        {OptionId::Quiet, "-q", "--quiet", "", "no progress and no completion message"},
+        {OptionId::Help, "-h", "--help", "", "print a summary of the options"},
+        {OptionId::Version, nullptr, "--version", "", "print the version"},
+    };
+}
+
+} // namespace
+
+const std::vector<OptionRow>& OptionTable()
+{
+    static const std::vector<OptionRow> table = MakeTable();
+    return table;
+}
+
+const OptionRow* FindOption(std::string_view name)
+{
+    for (const OptionRow& row : OptionTable())
+        if (name == row.longName || (row.shortName != nullptr && name == row.shortName))
+            return &row;
+    return nullptr;
+}
+
+std::string OptionSynopsis(const OptionRow& row)
+{
+    std::string text = row.shortName != nullptr ? std::string(row.shortName) + ", " : "";
+    text += row.longName;
+    if (!row.value.empty())
+        text += " " + row.value;
+    return text;
+}
+
+namespace rendertext {
+
+const char* const kSummary = "mix music files into one file with a binaural beat tone";
+
+const std::vector<std::string>& UsageForms()
+{
+    static const std::vector<std::string> forms = {
+        "-o OUT.wav [options] FILE...",
+        std::string("[options] MIX") + kMixFileExtension,
+    };
+    return forms;
+}
+
+const std::vector<std::string>& Description()
+{
+    static const std::vector<std::string> paragraphs = {
+        "Renders the music files FILE... (WAV, FLAC, MP3 or any other format FFmpeg decodes) as "
+        "one playlist, in order, into OUT.wav with a binaural beat tone mixed under the music; "
+        "or renders the mix file MIX.velmira (saved by the mixer's window or by --save) into its "
+        "output file, with the options given overriding the file's settings.",
+    };
+    return paragraphs;
+}
+
+const std::vector<std::string>& OutputNotes()
+{
+    static const std::vector<std::string> paragraphs = {
+        "The mix is written to a temporary file beside OUT.wav and replaces it only once complete "
+        "or cancelled; after a failure an existing OUT.wav stays as it was.",
+    };
+    return paragraphs;
+}
+
+const std::vector<std::string>& ExitStatus()
+{
+    static const std::vector<std::string> paragraphs = {
+        "0 completed, 1 failed, 2 wrong usage, 128 + the signal's number cancelled: Ctrl-C (130), "
+        "SIGHUP (129), SIGTERM (143) and the file-size limit (SIGXFSZ, 153) finish a valid file "
+        "with the frames written so far.",
+    };
+    return paragraphs;
+}
+
+} // namespace rendertext
+
+std::vector<std::string> WrapParagraph(const std::string& text, size_t width)
+{
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word;
+    std::string line;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
