@@ -3,6 +3,7 @@
 #include "audio/CWaveFile.h"
 #include "audio/OutputSink.h"
 #include "engine/CBeatCurve.h"
+#include "engine/EntryTimeline.h"
 #include "engine/MixParams.h"
 #include "platform/SystemServices.h"
 
@@ -79,25 +80,11 @@ int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSecond
 
 std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
 {
-    const uint64_t rate = kOutputRate;
-    const uint64_t fade = static_cast<uint64_t>(fadeSeconds);
+    const std::vector<EntryPlace> places = PlaceEntries(entries, fadeSeconds);
     std::vector<CuePoint> cues;
-    uint64_t heard = 0;     // where entry i starts to be heard
-    uint64_t ownStart = 0;  // where entry i's own part starts
-    bool fadedInto = false; // entry i was cross-faded into: its first fade's frames are played
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        cues.push_back({heard, entries[i].title});
-        const uint64_t frames = entries[i].frames;
-        const uint64_t own = !fadedInto ? frames : frames > fade * rate ? frames - fade * rate : 0;
-        // The cross-fade starts the fade before the last whole second of the own part, when
-        // that lies inside it and the next entry lasts the fade.
-        const uint64_t seconds = own / rate;
-        const bool last = i + 1 == entries.size();
-        fadedInto = !last && seconds >= fade && (seconds - fade) * rate < own &&
-                    entries[i + 1].frames >= fade * rate;
-        heard = fadedInto ? ownStart + (seconds - fade) * rate : ownStart + own;
-        ownStart += own;
-    }
+    cues.reserve(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        cues.push_back({places[i].heardFrame, entries[i].title});
     return cues;
 }
 
