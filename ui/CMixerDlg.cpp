@@ -702,6 +702,8 @@ void CMixerDlg::UpdateLength()
     // the run exactly the total it will produce.
     const int totalSeconds = GetTotalSeconds();
     Item<QLabel>(IDC_LENGTH)->setText(QString::fromStdString(FormatHMS(totalSeconds)));
+    // The curve is drawn over the music the entries and the fade make.
+    m_graph->SetMusic(m_entries, m_settings.fadeSeconds);
     UpdateRequiredSpace(totalSeconds);
     UpdateFreeSpace();
     ShowSettings();
