@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -139,6 +141,17 @@ TEST_F(MusicEnvelopeTest, StopsWhenAskedAndNeedsColumns)
     stop.request_stop();
     EXPECT_FALSE(MusicEnvelope(entries, 1, 700, stop.get_token()).has_value());
     EXPECT_EQ(MusicEnvelope(entries, 1, 0), std::vector<int>());
+
+    // Hours of music (silence: the file is not there), stopped from another thread.
+    const std::vector<PlaylistEntry> hours = {
+        {"/no/such.wav", "long", 20 * 3600, 20u * 3600 * kRate}};
+    std::optional<std::vector<int>> stopped = std::vector<int>();
+    std::jthread worker(
+        [&](std::stop_token token) { stopped = MusicEnvelope(hours, 0, 100, token); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    worker.request_stop();
+    worker.join();
+    EXPECT_FALSE(stopped.has_value());
     EXPECT_EQ(MusicEnvelope({}, 1, 3), std::vector<int>(3, 0));
 }
 
