@@ -237,4 +237,75 @@ TEST_F(GraphMusicTest, NewerMusicDropsTheLevelOfTheOlder)
     EXPECT_EQ(Rgb(Paint().pixel(150, kBottom - 34)), Rgb(kEnvelope));
 }
 
+// Three entries of music over the editor at the main window's size, drawn at 1x and at 2x
+// (the same drawing, each pixel doubled). With VELMIRA_SCREENS_DIR set both pictures are
+// saved there.
+TEST(GraphMusicPictures, ThreeEntriesAtOneAndTwiceThePixels)
+{
+    fixture::TempDir dir;
+    constexpr int kSeconds = 90;
+    // Mono tones whose loudness rises, pulses and falls.
+    const auto music = [&](const std::string& name, double (*loudness)(double)) {
+        // A 225 Hz tone (196 frames a period), its loudness set every period.
+        constexpr int kPeriod = kRate / 225;
+        std::vector<double> tone(kPeriod);
+        for (int k = 0; k < kPeriod; ++k)
+            tone[static_cast<size_t>(k)] = std::sin(2 * std::numbers::pi * k / kPeriod);
+        std::vector<int> samples;
+        samples.reserve(static_cast<size_t>(kSeconds) * kRate);
+        for (int start = 0; start < kSeconds * kRate; start += kPeriod) {
+            const double gain = 32767 * loudness(static_cast<double>(start) / (kSeconds * kRate));
+            for (int k = 0; k < kPeriod && start + k < kSeconds * kRate; ++k)
+                samples.push_back(static_cast<int>(gain * tone[static_cast<size_t>(k)]));
+        }
+        PlaylistEntry entry;
+        EXPECT_EQ(ReadEntry(dir.Write(name, fixture::BuildWav(1, kRate, 16, samples)), entry).error,
+                  SourceError::None);
+        return entry;
+    };
+    const std::vector<PlaylistEntry> entries = {
+        music("Morning Rise.wav", [](double u) { return 0.1 + 0.8 * u; }),
+        music("Slow Tide.wav",
+              [](double u) { return 0.45 + 0.3 * std::sin(2 * std::numbers::pi * 4 * u); }),
+        music("Night Fall.wav", [](double u) { return 0.8 - 0.7 * u; })};
+
+    QWidget host;
+    CBeatCurve curve;
+    BuildDefaultCurve(curve);
+    QLabel readout;
+    auto* editor = new CGraphDlg(&host);
+    editor->m_pCurve = &curve;
+    editor->m_dMaxBeat = 30.0;
+    editor->m_pReadout = &readout;
+    editor->setGeometry(0, 0, 249, 135); // the main window's placeholder
+    host.resize(249, 135);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    editor->grab();
+    QSignalSpy ready(editor, &CGraphDlg::EnvelopeReady);
+    editor->SetMusic(entries, 10);
+    ASSERT_TRUE(ready.wait(60000));
+
+    const QImage one = editor->grab().toImage();
+    QImage two(editor->size() * 2, QImage::Format_RGB32);
+    two.setDevicePixelRatio(2);
+    editor->render(&two);
+    // Marks at 0 s, 80 s and 160 s of 250 s.
+    const CGraphDlg::Rect& plot = editor->m_rcPlot;
+    const int width = plot.right - plot.left;
+    for (int seconds : {80, 160}) {
+        const int x = plot.left + width * seconds / 250;
+        const int y = plot.top + 3;
+        EXPECT_EQ(Rgb(one.pixel(x, y)), Rgb(kEntryMark)) << seconds;
+        EXPECT_EQ(Rgb(two.pixel(2 * x, 2 * y)), Rgb(kEntryMark)) << seconds;
+        EXPECT_EQ(Rgb(two.pixel(2 * x + 1, 2 * y + 1)), Rgb(kEntryMark)) << seconds;
+        EXPECT_EQ(editor->TitleAt({x, y}).toStdString(), entries[seconds / 80].title);
+    }
+    const QString folder = qEnvironmentVariable("VELMIRA_SCREENS_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(one.save(folder + "/curve-over-music.png"));
+        EXPECT_TRUE(two.save(folder + "/curve-over-music@2x.png"));
+    }
+}
+
 } // namespace

@@ -43,6 +43,7 @@ constexpr QRgb kLabelText = qRgb(0, 0, 0);
 // The music beneath the curve, a little lighter than the plot.
 constexpr QRgb kFadeBand = qRgb(104, 121, 141);
 constexpr QRgb kEnvelope = qRgb(116, 134, 155);
+constexpr QRgb kEnvelopeInBand = qRgb(128, 147, 169);
 constexpr QRgb kEntryMark = qRgb(150, 170, 190);
 constexpr QRgb kTimeText = qRgb(170, 186, 202);
 // The follower's full level: a full-scale sample's magnitude.
@@ -471,8 +472,7 @@ void CGraphDlg::OnMouseMove(QPoint p)
     const Rect& plot = m_rcPlot;
     const double fx = static_cast<double>(p.x() - plot.left) / (plot.right - plot.left);
     const double fy = 1.0 - static_cast<double>(p.y() - plot.top) / (plot.bottom - plot.top);
-    ShowReadout(IsInBand(p) ? ReadoutTime(fx) + QString::asprintf("%2.1f Hz", m_dMaxBeat * fy)
-                            : QString());
+    ShowReadout(IsInBand(p) ? Readout(fx, fy) : QString());
 
     if (m_bDragging) {
         m_pCurve->SetPoint(m_nSel, std::clamp(fx, 0.0, 1.0), std::clamp(fy, 0.0, 1.0));
@@ -648,12 +648,20 @@ int CGraphDlg::TimeToPixel(double seconds) const
     return plot.left + TruncToPixel((plot.right - plot.left) * (seconds / m_nMusicSeconds));
 }
 
-QString CGraphDlg::ReadoutTime(double x) const
+QString CGraphDlg::FormatReadout(int seconds, double hertz)
 {
-    if (!HasMusic())
-        return QString();
-    const int seconds = static_cast<int>(std::clamp(x, 0.0, 1.0) * m_nMusicSeconds);
-    return QString::fromStdString(FormatHMS(seconds)) + QStringLiteral("  ");
+    const QString beat = QString::asprintf("%2.1f Hz", hertz);
+    if (seconds < 0)
+        return beat;
+    return QString::fromStdString(FormatHMS(seconds)) + QStringLiteral("  ") + beat;
+}
+
+QString CGraphDlg::Readout(double x, double y) const
+{
+    // The time of a moment past either end of the plot is that end's.
+    const int seconds =
+        HasMusic() ? static_cast<int>(std::clamp(x, 0.0, 1.0) * m_nMusicSeconds) : -1;
+    return FormatReadout(seconds, m_dMaxBeat * y);
 }
 
 void CGraphDlg::DrawMusic(QPainter& dc)
@@ -669,11 +677,21 @@ void CGraphDlg::DrawMusic(QPainter& dc)
                     QColor(kFadeBand));
     }
     if (static_cast<int>(m_envelope.size()) == plot.right - plot.left) {
+        // Inside a cross-fade band the level is lighter, so that the band shows through it.
+        std::vector<bool> inBand(m_envelope.size(), false);
+        for (const EntryTimeline& entry : m_timeline) {
+            if (!entry.HasFade())
+                continue;
+            const int from = TimeToPixel(entry.fadeFromSeconds) - plot.left;
+            const int to = std::max(TimeToPixel(entry.fadeToSeconds) - plot.left, from + 1);
+            for (int k = std::max(from, 0); k < std::min<int>(to, inBand.size()); ++k)
+                inBand[static_cast<size_t>(k)] = true;
+        }
         for (size_t k = 0; k < m_envelope.size(); ++k) {
             const int level = TruncToPixel(height * (m_envelope[k] / kFullLevel));
             if (level > 0)
                 dc.fillRect(QRect(plot.left + static_cast<int>(k), plot.bottom - level, 1, level),
-                            QColor(kEnvelope));
+                            QColor(inBand[k] ? kEnvelopeInBand : kEnvelope));
         }
     }
     for (const EntryTimeline& entry : m_timeline) {

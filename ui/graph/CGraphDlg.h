@@ -67,6 +67,10 @@ public:
     // under p in the plot, the mark first; empty for none. The tip shows it.
     QString TitleAt(QPoint p) const;
 
+    // The readout's text for a beat of hertz: "%2.1f Hz", after the time ("hh:mm:ss  ") when
+    // seconds is not negative.
+    static QString FormatReadout(int seconds, double hertz);
+
     // Index of the first point whose pixel lies within 2 pixels of p on both axes, or -1.
     int HitTest(QPoint p) const;
     // The labels' font: "Verdana" (or the nearest font) with a cell of 8 points.
@@ -133,8 +137,8 @@ private:
     bool HasMusic() const;
     // The plot column of a moment of the mix, as a curve point's x maps to it.
     int TimeToPixel(double seconds) const;
-    // "hh:mm:ss  " of the moment under x of the plot; empty without music.
-    QString ReadoutTime(double x) const;
+    // The readout at x and y (fractions of the plot), with the time when there is music.
+    QString Readout(double x, double y) const;
     // Starts the level's computation for a plot this many columns wide.
     void RequestEnvelope(int columns);
     void OnEnvelope(uint64_t generation, const std::vector<int>& levels);
