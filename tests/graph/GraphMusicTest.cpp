@@ -32,6 +32,7 @@ constexpr int kRate = 44100;
 constexpr QRgb kPlotFill = qRgb(94, 110, 129);
 constexpr QRgb kFadeBand = qRgb(104, 121, 141);
 constexpr QRgb kEnvelope = qRgb(116, 134, 155);
+constexpr QRgb kEnvelopeInBand = qRgb(128, 147, 169);
 constexpr QRgb kEntryMark = qRgb(150, 170, 190);
 
 std::string Rgb(QRgb c)
@@ -301,6 +302,10 @@ TEST(GraphMusicPictures, ThreeEntriesAtOneAndTwiceThePixels)
         EXPECT_EQ(Rgb(two.pixel(2 * x + 1, 2 * y + 1)), Rgb(kEntryMark)) << seconds;
         EXPECT_EQ(editor->TitleAt({x, y}).toStdString(), entries[seconds / 80].title);
     }
+    // The level is lighter where it lies in a cross-fade band (80 s to 90 s).
+    const auto column = [&](int seconds) { return plot.left + width * seconds / 250; };
+    EXPECT_EQ(Rgb(one.pixel(column(85), plot.bottom - 20)), Rgb(kEnvelopeInBand));
+    EXPECT_EQ(Rgb(one.pixel(column(100), plot.bottom - 5)), Rgb(kEnvelope));
     const QString folder = qEnvironmentVariable("VELMIRA_SCREENS_DIR");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(one.save(folder + "/curve-over-music.png"));
