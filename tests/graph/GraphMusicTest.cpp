@@ -240,11 +240,14 @@ TEST_F(GraphMusicTest, NewerMusicDropsTheLevelOfTheOlder)
 
 // Three entries of music over the editor at the main window's size, drawn at 1x and at 2x
 // (the same drawing, each pixel doubled). With VELMIRA_SCREENS_DIR set both pictures are
-// saved there.
+// saved there, of a minute's entries; otherwise the entries are short, to spare time.
 TEST(GraphMusicPictures, ThreeEntriesAtOneAndTwiceThePixels)
 {
     fixture::TempDir dir;
-    constexpr int kSeconds = 90;
+    const QString folder = qEnvironmentVariable("VELMIRA_SCREENS_DIR");
+    const int kSeconds = folder.isEmpty() ? 15 : 60;
+    const int fade = folder.isEmpty() ? 5 : 10;
+    const int total = kSeconds + 2 * (kSeconds - fade);
     // Mono tones whose loudness rises, pulses and falls.
     const auto music = [&](const std::string& name, double (*loudness)(double)) {
         // A 225 Hz tone (196 frames a period), its loudness set every period.
@@ -284,29 +287,30 @@ TEST(GraphMusicPictures, ThreeEntriesAtOneAndTwiceThePixels)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     editor->grab();
     QSignalSpy ready(editor, &CGraphDlg::EnvelopeReady);
-    editor->SetMusic(entries, 10);
+    editor->SetMusic(entries, fade);
     ASSERT_TRUE(ready.wait(60000));
 
     const QImage one = editor->grab().toImage();
     QImage two(editor->size() * 2, QImage::Format_RGB32);
     two.setDevicePixelRatio(2);
     editor->render(&two);
-    // Marks at 0 s, 80 s and 160 s of 250 s.
+    // The second and third entries are heard from the fade before the end of the one before.
     const CGraphDlg::Rect& plot = editor->m_rcPlot;
-    const int width = plot.right - plot.left;
-    for (int seconds : {80, 160}) {
-        const int x = plot.left + width * seconds / 250;
+    const auto column = [&](double seconds) {
+        return plot.left + static_cast<int>((plot.right - plot.left) * (seconds / total));
+    };
+    for (int i : {1, 2}) {
+        const int x = column(i * (kSeconds - fade));
         const int y = plot.top + 3;
-        EXPECT_EQ(Rgb(one.pixel(x, y)), Rgb(kEntryMark)) << seconds;
-        EXPECT_EQ(Rgb(two.pixel(2 * x, 2 * y)), Rgb(kEntryMark)) << seconds;
-        EXPECT_EQ(Rgb(two.pixel(2 * x + 1, 2 * y + 1)), Rgb(kEntryMark)) << seconds;
-        EXPECT_EQ(editor->TitleAt({x, y}).toStdString(), entries[seconds / 80].title);
+        EXPECT_EQ(Rgb(one.pixel(x, y)), Rgb(kEntryMark)) << i;
+        EXPECT_EQ(Rgb(two.pixel(2 * x, 2 * y)), Rgb(kEntryMark)) << i;
+        EXPECT_EQ(Rgb(two.pixel(2 * x + 1, 2 * y + 1)), Rgb(kEntryMark)) << i;
+        EXPECT_EQ(editor->TitleAt({x, y}).toStdString(), entries[static_cast<size_t>(i)].title);
     }
-    // The level is lighter where it lies in a cross-fade band (80 s to 90 s).
-    const auto column = [&](int seconds) { return plot.left + width * seconds / 250; };
-    EXPECT_EQ(Rgb(one.pixel(column(85), plot.bottom - 20)), Rgb(kEnvelopeInBand));
-    EXPECT_EQ(Rgb(one.pixel(column(100), plot.bottom - 5)), Rgb(kEnvelope));
-    const QString folder = qEnvironmentVariable("VELMIRA_SCREENS_DIR");
+    // The level is lighter where it lies in a cross-fade band.
+    EXPECT_EQ(Rgb(one.pixel(column(kSeconds - fade / 2.0), plot.bottom - 20)),
+              Rgb(kEnvelopeInBand));
+    EXPECT_EQ(Rgb(one.pixel(column((kSeconds - fade) * 0.8), plot.bottom - 20)), Rgb(kEnvelope));
     if (!folder.isEmpty()) {
         EXPECT_TRUE(one.save(folder + "/curve-over-music.png"));
         EXPECT_TRUE(two.save(folder + "/curve-over-music@2x.png"));
