@@ -587,10 +587,7 @@ void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeco
     m_envelope.clear();
     m_nEnvelopeColumns = -1;
     ++m_nEnvelopeGeneration; // a result still on its way belongs to other music
-    if (m_envelopeWorker.joinable()) {
-        m_envelopeWorker.request_stop();
-        m_stoppedWorkers.push_back(std::move(m_envelopeWorker));
-    }
+    RetireEnvelopeWorker();
     if (HasMusic() && HasPlot())
         RequestEnvelope(m_rcPlot.right - m_rcPlot.left);
     update();
@@ -605,10 +602,7 @@ void CGraphDlg::RequestEnvelope(int columns)
 {
     const uint64_t generation = ++m_nEnvelopeGeneration;
     m_nEnvelopeColumns = columns;
-    if (m_envelopeWorker.joinable()) {
-        m_envelopeWorker.request_stop();
-        m_stoppedWorkers.push_back(std::move(m_envelopeWorker));
-    }
+    RetireEnvelopeWorker();
     m_envelopeWorker = std::jthread([this, entries = m_musicEntries, fade = m_nMusicFade, columns,
                                      generation](std::stop_token stop) {
         const std::optional<std::vector<int>> levels = MusicEnvelope(entries, fade, columns, stop);
@@ -630,6 +624,14 @@ void CGraphDlg::OnEnvelope(uint64_t generation, const std::vector<int>& levels)
     m_stoppedWorkers.clear();
     update();
     emit EnvelopeReady();
+}
+
+void CGraphDlg::RetireEnvelopeWorker()
+{
+    if (!m_envelopeWorker.joinable())
+        return;
+    m_envelopeWorker.request_stop();
+    m_stoppedWorkers.push_back(std::move(m_envelopeWorker));
 }
 
 void CGraphDlg::StopEnvelopeWorkers()

@@ -142,6 +142,8 @@ private:
     // Starts the level's computation for a plot this many columns wide.
     void RequestEnvelope(int columns);
     void OnEnvelope(uint64_t generation, const std::vector<int>& levels);
+    // Asks the worker to stop and keeps it until a result comes, so that nothing waits for it.
+    void RetireEnvelopeWorker();
     void StopEnvelopeWorkers();
 
     QFrame* m_pFrame = nullptr; // control 1130: the sunken frame over the edge of the drawing
