@@ -3,8 +3,8 @@
 #include "audio/CWaveFile.h"
 #include "audio/OutputSink.h"
 #include "engine/CBeatCurve.h"
+#include "engine/EntryTimeline.h"
 #include "engine/MixParams.h"
-#include "engine/MixPlan.h"
 #include "platform/SystemServices.h"
 
 #include <climits>
@@ -80,21 +80,11 @@ int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSecond
 
 std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
 {
-    std::vector<uint32_t> frames;
-    for (const PlaylistEntry& entry : entries)
-        frames.push_back(entry.frames);
-    const std::vector<EntrySpan> spans = MixPlan::Plan(frames, fadeSeconds);
+    const std::vector<EntryPlace> places = PlaceEntries(entries, fadeSeconds);
     std::vector<CuePoint> cues;
-    uint64_t heard = 0;    // where entry i starts to be heard
-    uint64_t ownStart = 0; // where entry i's own part starts
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        cues.push_back({heard, entries[i].title});
-        const EntrySpan& span = spans[i];
-        // The next entry is heard from the cross-fade's start, or after this one's own part.
-        heard = ownStart +
-                (span.crossStart != EntrySpan::kNoCrossfade ? span.crossStart : span.ownFrames);
-        ownStart += span.ownFrames;
-    }
+    cues.reserve(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        cues.push_back({places[i].heardFrame, entries[i].title});
     return cues;
 }
 

@@ -52,6 +52,8 @@ namespace {
 
 constexpr int kBeatModeGraph = 0;
 constexpr int kBeatModeSlider = 1;
+// Pixels the editor's readout keeps beside its widest text.
+constexpr int kReadoutPadding = 6;
 
 // The five sliders: each with its readout, the readout's text of a position, the setting it
 // sets and that setting's range and default.
@@ -297,6 +299,18 @@ void CMixerDlg::PlaceGraphEditor()
 {
     m_graph->setGeometry(GetDlgItem(IDC_GRAPH_FRAME)->geometry());
     m_graph->show();
+    // The editor's readout shows the time too once there is music: it widens about its centre
+    // to hold the widest one.
+    QLabel* readout = Item<QLabel>(IDC_FLAT_BEAT_TEXT);
+    const int needed =
+        readout->fontMetrics().horizontalAdvance(CGraphDlg::FormatReadout(0, kBeatScaleHz)) +
+        kReadoutPadding;
+    if (readout->width() < needed) {
+        QRect widened = readout->geometry();
+        widened.setLeft(widened.center().x() - needed / 2);
+        widened.setWidth(needed);
+        readout->setGeometry(widened);
+    }
 }
 
 void CMixerDlg::CreatePresetChooser()
@@ -702,6 +716,8 @@ void CMixerDlg::UpdateLength()
     // the run exactly the total it will produce.
     const int totalSeconds = GetTotalSeconds();
     Item<QLabel>(IDC_LENGTH)->setText(QString::fromStdString(FormatHMS(totalSeconds)));
+    // The curve is drawn over the music the entries and the fade make.
+    m_graph->SetMusic(m_entries, m_settings.fadeSeconds);
     UpdateRequiredSpace(totalSeconds);
     UpdateFreeSpace();
     ShowSettings();

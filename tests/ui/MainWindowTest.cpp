@@ -339,6 +339,38 @@ TEST_F(MainWindow, LengthAndSpaceReadoutsFollowThePlaylistAndTheFade)
     }
 }
 
+// The curve editor is drawn over the playlist's music: an entry's mark follows the fade, and
+// an empty playlist leaves the editor exactly as it was.
+TEST_F(MainWindow, CurveEditorShowsThePlaylistAndTheFade)
+{
+    auto* graph = dlg.findChild<CGraphDlg*>();
+    ASSERT_NE(graph, nullptr);
+    const QImage empty = graph->grab().toImage();
+    Add({SparseWav("one.wav", 180), SparseWav("two.wav", 180)});
+    const CGraphDlg::Rect& plot = graph->m_rcPlot;
+    const auto pixelOf = [&](int seconds, int total) {
+        return QPoint(plot.left + (plot.right - plot.left) * seconds / total,
+                      (plot.top + plot.bottom) / 2);
+    };
+    EXPECT_EQ(graph->TitleAt(pixelOf(170, 350)), "two"); // the default fade, 10 s
+    QTest::mouseMove(graph, pixelOf(175, 350));
+    EXPECT_TRUE(Text(1068).startsWith("00:02:5")) << Text(1068).toStdString();
+    EXPECT_TRUE(Text(1068).endsWith(" Hz")) << Text(1068).toStdString();
+    // The readout holds the time whole, centred where it was.
+    auto* readout = qobject_cast<QLabel*>(dlg.GetDlgItem(1068));
+    EXPECT_GE(readout->contentsRect().width(),
+              readout->fontMetrics().horizontalAdvance("00:00:00  30.0 Hz"));
+    EXPECT_NEAR(readout->geometry().center().x(),
+                FindDialogTemplate(kDialogMain)->FindControl(1068)->PixelRect().center().x(), 1);
+
+    Key(1069, Qt::Key_Home);
+    EXPECT_EQ(graph->TitleAt(pixelOf(180, 360)), "two");
+    EXPECT_EQ(graph->TitleAt(pixelOf(170, 360)), "");
+
+    Click(CMixerDlg::ID_CLEAR);
+    EXPECT_EQ(graph->grab().toImage(), empty);
+}
+
 TEST_F(MainWindow, SliderModeFlattensTheCurveAndRestoreBringsTheGraphBack)
 {
     auto* graph = dlg.findChild<CGraphDlg*>();

@@ -2,17 +2,21 @@
 
 #include "engine/CBeatCurve.h"
 #include "engine/MixSettings.h"
+#include "engine/MusicEnvelope.h"
+#include "engine/SecondsToHMS.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 
@@ -36,6 +40,19 @@ constexpr QRgb kBorder = qRgb(170, 140, 30);
 constexpr QRgb kCurveLine = qRgb(255, 204, 0);
 constexpr QRgb kPointSquare = qRgb(255, 230, 145);
 constexpr QRgb kLabelText = qRgb(0, 0, 0);
+// The music beneath the curve, a little lighter than the plot.
+constexpr QRgb kFadeBand = qRgb(104, 121, 141);
+constexpr QRgb kEnvelope = qRgb(116, 134, 155);
+constexpr QRgb kEnvelopeInBand = qRgb(128, 147, 169);
+constexpr QRgb kEntryMark = qRgb(150, 170, 190);
+constexpr QRgb kTimeText = qRgb(170, 186, 202);
+// The follower's full level: a full-scale sample's magnitude.
+constexpr double kFullLevel = 32768.0;
+// Time axis: ticks this many pixels high, labels at whole minutes this far apart at least.
+constexpr int kTickHeight = 3;
+constexpr int kTimeLabelGap = 8;
+constexpr int kTimeSteps[] = {60,   120,  300,   600,   900,   1200, 1800,
+                              3600, 7200, 10800, 21600, 43200, 86400};
 
 // number * numerator / denominator rounded to the nearest integer, for positive values.
 int MulDiv(int number, int numerator, int denominator)
@@ -117,6 +134,11 @@ CGraphDlg::CGraphDlg(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     OnInitDialog();
     OnGetMinMaxInfo();
+}
+
+CGraphDlg::~CGraphDlg()
+{
+    StopEnvelopeWorkers();
 }
 
 void CGraphDlg::CreateFromTemplate()
@@ -333,6 +355,8 @@ void CGraphDlg::OnPaint()
         if (roomForPlot) {
             DrawGrid(dc, r);
             DrawCurve(dc);
+            if (HasMusic() && m_nEnvelopeColumns != m_rcPlot.right - m_rcPlot.left)
+                RequestEnvelope(m_rcPlot.right - m_rcPlot.left);
         } else {
             m_rcPlot = Rect{};
         }
@@ -371,11 +395,15 @@ void CGraphDlg::DrawGrid(QPainter& dc, const Rect& r)
                     r.top + kPlotMargin + kGridSteps * step};
     const Rect& plot = m_rcPlot;
     dc.fillRect(ToQRect(plot), QColor(kPlotFill));
+    if (HasMusic())
+        DrawMusic(dc);
 
     for (int k = 0; k <= kGridSteps; ++k) {
         const int y = plot.top + k * step;
         LineTo(dc, QPoint(plot.left, y), QPoint(plot.right, y), kGridLine);
     }
+    if (HasMusic())
+        DrawTimeAxis(dc);
 
     dc.setFont(CreateLabelFont());
     const int textHeight = dc.fontMetrics().height();
@@ -444,7 +472,7 @@ void CGraphDlg::OnMouseMove(QPoint p)
     const Rect& plot = m_rcPlot;
     const double fx = static_cast<double>(p.x() - plot.left) / (plot.right - plot.left);
     const double fy = 1.0 - static_cast<double>(p.y() - plot.top) / (plot.bottom - plot.top);
-    ShowReadout(IsInBand(p) ? QString::asprintf("%2.1f Hz", m_dMaxBeat * fy) : QString());
+    ShowReadout(IsInBand(p) ? Readout(fx, fy) : QString());
 
     if (m_bDragging) {
         m_pCurve->SetPoint(m_nSel, std::clamp(fx, 0.0, 1.0), std::clamp(fy, 0.0, 1.0));
@@ -539,4 +567,198 @@ void CGraphDlg::ShowReadout(const QString& text)
 {
     if (m_pReadout)
         m_pReadout->setText(text);
+}
+
+// ---- The music beneath the curve ----
+
+void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
+{
+    const auto same = [](const PlaylistEntry& a, const PlaylistEntry& b) {
+        return a.path == b.path && a.title == b.title && a.frames == b.frames;
+    };
+    if (fadeSeconds == m_nMusicFade &&
+        std::equal(entries.begin(), entries.end(), m_musicEntries.begin(), m_musicEntries.end(),
+                   same))
+        return;
+    m_musicEntries = entries;
+    m_nMusicFade = fadeSeconds;
+    m_nMusicSeconds = TotalLengthSeconds(entries, fadeSeconds);
+    m_timeline = MakeEntryTimeline(entries, fadeSeconds);
+    m_envelope.clear();
+    m_nEnvelopeColumns = -1;
+    ++m_nEnvelopeGeneration; // a result still on its way belongs to other music
+    RetireEnvelopeWorker();
+    if (HasMusic() && HasPlot())
+        RequestEnvelope(m_rcPlot.right - m_rcPlot.left);
+    update();
+}
+
+bool CGraphDlg::HasMusic() const
+{
+    return !m_timeline.empty() && m_nMusicSeconds > 0;
+}
+
+void CGraphDlg::RequestEnvelope(int columns)
+{
+    const uint64_t generation = ++m_nEnvelopeGeneration;
+    m_nEnvelopeColumns = columns;
+    RetireEnvelopeWorker();
+    m_envelopeWorker = std::jthread([this, entries = m_musicEntries, fade = m_nMusicFade, columns,
+                                     generation](std::stop_token stop) {
+        const std::optional<std::vector<int>> levels = MusicEnvelope(entries, fade, columns, stop);
+        if (!levels)
+            return;
+        // Handed to the window's thread; dropped there if the editor is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, generation, levels = *levels] { OnEnvelope(generation, levels); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CGraphDlg::OnEnvelope(uint64_t generation, const std::vector<int>& levels)
+{
+    if (generation != m_nEnvelopeGeneration)
+        return;
+    m_envelope = levels;
+    // Stopped workers end at their next block, if they have not already.
+    m_stoppedWorkers.clear();
+    update();
+    emit EnvelopeReady();
+}
+
+void CGraphDlg::RetireEnvelopeWorker()
+{
+    if (!m_envelopeWorker.joinable())
+        return;
+    m_envelopeWorker.request_stop();
+    m_stoppedWorkers.push_back(std::move(m_envelopeWorker));
+}
+
+void CGraphDlg::StopEnvelopeWorkers()
+{
+    m_envelopeWorker.request_stop();
+    for (std::jthread& worker : m_stoppedWorkers)
+        worker.request_stop();
+    if (m_envelopeWorker.joinable())
+        m_envelopeWorker.join();
+    m_stoppedWorkers.clear();
+}
+
+int CGraphDlg::TimeToPixel(double seconds) const
+{
+    const Rect& plot = m_rcPlot;
+    return plot.left + TruncToPixel((plot.right - plot.left) * (seconds / m_nMusicSeconds));
+}
+
+QString CGraphDlg::FormatReadout(int seconds, double hertz)
+{
+    const QString beat = QString::asprintf("%2.1f Hz", hertz);
+    if (seconds < 0)
+        return beat;
+    return QString::fromStdString(FormatHMS(seconds)) + QStringLiteral("  ") + beat;
+}
+
+QString CGraphDlg::Readout(double x, double y) const
+{
+    // The time of a moment past either end of the plot is that end's.
+    const int seconds =
+        HasMusic() ? static_cast<int>(std::clamp(x, 0.0, 1.0) * m_nMusicSeconds) : -1;
+    return FormatReadout(seconds, m_dMaxBeat * y);
+}
+
+void CGraphDlg::DrawMusic(QPainter& dc)
+{
+    const Rect& plot = m_rcPlot;
+    const int height = plot.bottom - plot.top;
+    for (const EntryTimeline& entry : m_timeline) {
+        if (!entry.HasFade())
+            continue;
+        const int from = TimeToPixel(entry.fadeFromSeconds);
+        const int to = std::max(TimeToPixel(entry.fadeToSeconds), from + 1);
+        dc.fillRect(QRect(from, plot.top, std::min(to, plot.right) - from, height),
+                    QColor(kFadeBand));
+    }
+    if (static_cast<int>(m_envelope.size()) == plot.right - plot.left) {
+        // Inside a cross-fade band the level is lighter, so that the band shows through it.
+        std::vector<bool> inBand(m_envelope.size(), false);
+        for (const EntryTimeline& entry : m_timeline) {
+            if (!entry.HasFade())
+                continue;
+            const int from = TimeToPixel(entry.fadeFromSeconds) - plot.left;
+            const int to = std::max(TimeToPixel(entry.fadeToSeconds) - plot.left, from + 1);
+            for (int k = std::max(from, 0); k < std::min<int>(to, inBand.size()); ++k)
+                inBand[static_cast<size_t>(k)] = true;
+        }
+        for (size_t k = 0; k < m_envelope.size(); ++k) {
+            const int level = TruncToPixel(height * (m_envelope[k] / kFullLevel));
+            if (level > 0)
+                dc.fillRect(QRect(plot.left + static_cast<int>(k), plot.bottom - level, 1, level),
+                            QColor(inBand[k] ? kEnvelopeInBand : kEnvelope));
+        }
+    }
+    for (const EntryTimeline& entry : m_timeline) {
+        const int x = TimeToPixel(entry.startSeconds);
+        LineTo(dc, QPoint(x, plot.top), QPoint(x, plot.bottom), kEntryMark);
+    }
+}
+
+void CGraphDlg::DrawTimeAxis(QPainter& dc) const
+{
+    const Rect& plot = m_rcPlot;
+    const int width = plot.right - plot.left;
+    dc.setFont(CreateLabelFont());
+    const QFontMetrics metrics = dc.fontMetrics();
+    const auto label = [](int seconds) {
+        return QString::asprintf("%d:%02d", seconds / 3600, seconds / 60 % 60);
+    };
+    // The step whose labels, as wide as the widest the mix shows, keep a gap between them.
+    const int room = metrics.horizontalAdvance(label(m_nMusicSeconds)) + kTimeLabelGap;
+    int step = kTimeSteps[std::size(kTimeSteps) - 1];
+    for (int candidate : kTimeSteps) {
+        if (static_cast<double>(width) * candidate / m_nMusicSeconds >= room) {
+            step = candidate;
+            break;
+        }
+    }
+    dc.setPen(QColor(kTimeText));
+    const int textTop = plot.bottom - 1 - metrics.height();
+    for (int t = 0; t < m_nMusicSeconds; t += step) {
+        const int x = TimeToPixel(t);
+        LineTo(dc, QPoint(x, plot.bottom), QPoint(x, plot.bottom - kTickHeight), kTimeText);
+        const QString text = label(t);
+        if (x + 2 + metrics.horizontalAdvance(text) < plot.right)
+            dc.drawText(x + 2, textTop + metrics.ascent(), text);
+    }
+}
+
+QString CGraphDlg::TitleAt(QPoint p) const
+{
+    if (!HasMusic() || !HasPlot())
+        return QString();
+    const Rect& plot = m_rcPlot;
+    if (p.x() < plot.left || p.x() > plot.right || p.y() < plot.top || p.y() > plot.bottom)
+        return QString();
+    for (const EntryTimeline& entry : m_timeline)
+        if (std::abs(TimeToPixel(entry.startSeconds) - p.x()) <= kHitRadius)
+            return QString::fromStdString(entry.title);
+    for (const EntryTimeline& entry : m_timeline)
+        if (entry.HasFade() && p.x() >= TimeToPixel(entry.fadeFromSeconds) &&
+            p.x() < TimeToPixel(entry.fadeToSeconds))
+            return QString::fromStdString(entry.title);
+    return QString();
+}
+
+bool CGraphDlg::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString title = TitleAt(help->pos());
+    if (title.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), title, this);
+    }
+    return true;
 }

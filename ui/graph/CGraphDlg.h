@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/CurvePoint.h"
+#include "engine/EntryTimeline.h"
+#include "engine/PlaylistEntry.h"
 #include "ui/graph/CColorRGB.h"
 #include "ui/graph/CurveHistory.h"
 
@@ -8,7 +10,9 @@
 #include <QFont>
 #include <QWidget>
 
+#include <cstdint>
 #include <span>
+#include <thread>
 #include <vector>
 
 class CBeatCurve;
@@ -22,6 +26,10 @@ class QPainter;
 // m_pReadout. Disabled, it takes no input but paints as usual.
 // Every change of the curve made here is one step of its undo history: a whole mouse gesture
 // (a point added, moved or removed), a replaced curve, or a run of flat levels in a row.
+// Given the music of the mix, it draws beneath the curve, inside the plot, the music's level
+// over the whole mix (computed on a thread of its own), a mark where each entry starts, a
+// band where each cross-fade falls and a time axis; the readout then shows the time as well.
+// The music never changes what the mouse does to the curve.
 class CGraphDlg : public QWidget
 {
     Q_OBJECT
@@ -37,6 +45,7 @@ public:
     };
 
     explicit CGraphDlg(QWidget* parent = nullptr);
+    ~CGraphDlg() override;
 
     // Makes the curve a flat line at y (a fraction of the top value) and repaints. Flat
     // levels set one after the other are undone together.
@@ -49,6 +58,18 @@ public:
     void Redo();
     void ClearHistory();
     void UpdateFaceColor();
+
+    // The music the curve is drawn over: a snapshot of the mix's entries and its fade. Marks,
+    // bands and the time axis show at once, the level once computed (EnvelopeReady); a
+    // computation still going on for earlier music is stopped. No entries: no music.
+    void SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
+    // The title of the entry whose start mark (within 2 pixels) or cross-fade band lies
+    // under p in the plot, the mark first; empty for none. The tip shows it.
+    QString TitleAt(QPoint p) const;
+
+    // The readout's text for a beat of hertz: "%2.1f Hz", after the time ("hh:mm:ss  ") when
+    // seconds is not negative.
+    static QString FormatReadout(int seconds, double hertz);
 
     // Index of the first point whose pixel lies within 2 pixels of p on both axes, or -1.
     int HitTest(QPoint p) const;
@@ -68,6 +89,8 @@ public:
 signals:
     // The curve has changed here: by a gesture, a replacement, a flat level, undo or redo.
     void CurveChanged();
+    // The music's level for the music last given is drawn.
+    void EnvelopeReady();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +99,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
     void OnPaint();
     void OnLButtonDown(QPoint p);
@@ -87,6 +111,10 @@ protected:
 
     void DrawGrid(QPainter& dc, const Rect& r);
     void DrawCurve(QPainter& dc) const;
+    // Beneath the grid lines: the cross-fade bands, the music's level and the entry marks.
+    void DrawMusic(QPainter& dc);
+    // Over the grid lines, along the plot's bottom: ticks and times as h:mm.
+    void DrawTimeAxis(QPainter& dc) const;
 
 private:
     void CreateFromTemplate();
@@ -106,10 +134,33 @@ private:
     // Records before as one step when the curve now differs from it.
     bool RecordChange(std::vector<CurvePoint> before);
     void StepHistory(bool undo);
+    bool HasMusic() const;
+    // The plot column of a moment of the mix, as a curve point's x maps to it.
+    int TimeToPixel(double seconds) const;
+    // The readout at x and y (fractions of the plot), with the time when there is music.
+    QString Readout(double x, double y) const;
+    // Starts the level's computation for a plot this many columns wide.
+    void RequestEnvelope(int columns);
+    void OnEnvelope(uint64_t generation, const std::vector<int>& levels);
+    // Asks the worker to stop and keeps it until a result comes, so that nothing waits for it.
+    void RetireEnvelopeWorker();
+    void StopEnvelopeWorkers();
 
     QFrame* m_pFrame = nullptr; // control 1130: the sunken frame over the edge of the drawing
     CurveHistory m_history;
     std::vector<CurvePoint> m_gestureStart; // the points at the press
     bool m_gestureOpen = false;
     bool m_flatStepOpen = false; // the last step is a flat level: more flat levels join it
+
+    // The music, as last given.
+    std::vector<PlaylistEntry> m_musicEntries;
+    int m_nMusicFade = 0;
+    int m_nMusicSeconds = 0; // the mix's total length
+    std::vector<EntryTimeline> m_timeline;
+    // The level at each plot column (0 .. 32768), once computed for the current music.
+    std::vector<int> m_envelope;
+    int m_nEnvelopeColumns = -1;        // the plot width the level is computed for, or is being
+    uint64_t m_nEnvelopeGeneration = 0; // counts requests: a result of an older one is dropped
+    std::jthread m_envelopeWorker;
+    std::vector<std::jthread> m_stoppedWorkers; // asked to stop, joined when a result comes
 };
