@@ -4,7 +4,7 @@
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
-#include "run/MixModel.h"
+#include "support/MixModel.h"
 #include "support/CountingHost.h"
 #include "support/WavFixture.h"
 

@@ -1,4 +1,4 @@
-#include "MixModel.h"
+#include "support/MixModel.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
