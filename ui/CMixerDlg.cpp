@@ -564,6 +564,8 @@ void CMixerDlg::RestoreDefaults()
 
 void CMixerDlg::OnNewMix()
 {
+    if (!ConfirmLeaveMix())
+        return;
     RestoreDefaults();
     OnClearPlaylist();
     m_outputPath.clear();

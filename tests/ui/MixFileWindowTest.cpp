@@ -246,6 +246,26 @@ TEST_F(MixFileWindow, UnsavedChangesAreAskedAboutOnCloseAndEnter)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// New, like Open, asks before it drops unsaved changes; Cancel keeps the mix as it was.
+TEST_F(MixFileWindow, NewMixAsksBeforeDroppingUnsavedChanges)
+{
+    Key(IDC_FADE, Qt::Key_End);
+    const QString fade = Text(IDC_FADE_TEXT);
+    messages.SetAnswer(MessageAnswer::Cancel);
+    Click(CMixerDlg::ID_NEW);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::UnsavedChanges);
+    EXPECT_EQ(Text(IDC_FADE_TEXT), fade);
+
+    messages.SetAnswer(MessageAnswer::Discard);
+    Click(CMixerDlg::ID_NEW);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_NE(Text(IDC_FADE_TEXT), fade);
+    // Nothing left to lose: no question.
+    Click(CMixerDlg::ID_NEW);
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
 TEST_F(MixFileWindow, FailedSaveSaysWhyAndLeavesTheOldFile)
 {
     const std::string path = dir.Path("kept.velmira");
