@@ -58,6 +58,9 @@ enum CommandId : int
     ID_UP = 20007,
     ID_DOWN = 20008,
     ID_OUTPUT = 20009,
+    ID_OPEN = 20010,
+    ID_SAVE = 20011,
+    ID_SAVE_AS = 20012,
 };
 
 // Pictures, icon and cursor.
@@ -69,7 +72,7 @@ inline constexpr int kCursorHand = 132;
 inline constexpr int kBitmapThumb = 131;   // slider thumb, 8x16
 inline constexpr int kBitmapChannel = 132; // slider channel, 63x20
 inline constexpr int kBitmapBackground = 134;
-inline constexpr int kBitmapStart = 135; // strips 135..144, in command order
+inline constexpr int kBitmapStart = 135; // strips 135..147, in command order
 inline constexpr int kBitmapRestore = 136;
 inline constexpr int kBitmapNew = 137;
 inline constexpr int kBitmapGuide = 138;
@@ -79,6 +82,9 @@ inline constexpr int kBitmapClear = 141;
 inline constexpr int kBitmapUp = 142;
 inline constexpr int kBitmapDown = 143;
 inline constexpr int kBitmapOutput = 144;
+inline constexpr int kBitmapOpen = 145;
+inline constexpr int kBitmapSave = 146;
+inline constexpr int kBitmapSaveAs = 147;
 
 } // namespace res
 
@@ -112,6 +118,9 @@ enum StringId : int
     IDS_MISSING_ENTRIES = 61602,
     IDS_SAVE_CHANGES = 61603,
     IDS_MIX_FILE_FILTER = 61604,
+    IDS_TIP_OPEN = 61605,
+    IDS_TIP_SAVE = 61606,
+    IDS_TIP_SAVE_AS = 61607,
     IDS_TIP_PRESET = 61630,
     IDS_CUSTOM_CURVE = 61631,
     IDS_INPUT_CHANGED = 61620,
