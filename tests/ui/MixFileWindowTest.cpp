@@ -9,6 +9,7 @@
 #include "ui/graph/CGraphDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -294,6 +295,54 @@ TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
     EXPECT_EQ(Entries(), QStringList({"[00:00:04]  first"}));
     EXPECT_EQ(Text(IDC_FADE_TEXT), "0 seconds");
     EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - dropped.velmira");
+}
+
+TEST_F(MixFileWindow, OpeningStartsTheCurvesHistoryAfreshAndNamesItsPreset)
+{
+    auto* chooser = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PRESET));
+    ASSERT_NE(chooser, nullptr);
+    const std::vector<CurvePoint> custom = {{0.0, 0.5}, {0.3, 0.1}, {1.0, 0.5}};
+    const struct
+    {
+        const char* file;
+        std::vector<CurvePoint> curve;
+        const char* preset; // "" for none
+    } cases[] = {
+        {"focus.velmira", PresetCurvePoints(*FindCurvePreset("Focus")), "Focus"},
+        {"custom.velmira", custom, ""},
+        {"default.velmira", PresetCurvePoints(DefaultCurvePreset()), "Default"},
+    };
+    messages.SetAnswer(MessageAnswer::Discard);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The window's own curve has changes to take back before the file opens.
+        chooser->setFocus();
+        QTest::keyClick(chooser, Qt::Key_Down);
+        QTest::qWait(20); // the editor has painted its plot
+        DrawPoint(0.45, 0.35);
+        const std::vector<CurvePoint> edited = Curve();
+        ASSERT_EQ(chooser->currentIndex(), -1);
+
+        MixDocument mix;
+        mix.playlist = {first.toStdString()};
+        mix.curve = c.curve;
+        std::string error;
+        const std::string path = dir.Path(c.file);
+        ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
+        files.Push({Q(path)});
+        Shortcut(Qt::Key_O);
+        ASSERT_EQ(dlg.windowTitle(), "   Velmira Mixer - " + QString::fromUtf8(c.file));
+        EXPECT_EQ(Curve(), c.curve);
+        EXPECT_EQ(chooser->currentText(), QString::fromUtf8(c.preset));
+
+        // Nothing to take back or redo: the curve edited before is gone with its mix.
+        Shortcut(Qt::Key_Z);
+        EXPECT_EQ(Curve(), c.curve);
+        Shortcut(Qt::Key_Y);
+        EXPECT_EQ(Curve(), c.curve);
+        EXPECT_NE(Curve(), edited);
+        EXPECT_EQ(chooser->currentText(), QString::fromUtf8(c.preset));
+    }
 }
 
 // The mix file's buttons and their shortcuts are one command each: the same dialogs, the
