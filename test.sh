@@ -24,6 +24,6 @@ cmake --build build-tsan -j "$jobs" --target run_test blend_test
 
 echo "==> Running the run in parts under ThreadSanitizer (build-tsan/)"
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/run_test --gtest_filter='*Jobs*:*Parts*'
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/blend_test --gtest_filter='RenderChunk*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/blend_test --gtest_filter='ChunkMusic*'
 
 echo "==> All tests passed."

@@ -13,6 +13,7 @@
 #include "engine/RenderWorkers.h"
 #include "platform/SystemServices.h"
 #include "support/EncodeAudio.h"
+#include "support/WavFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,18 +43,6 @@ constexpr uint32_t kRate = 44100;
 constexpr uint32_t kTenMinutes = kRate * 600;
 constexpr double kTwoPi = 6.283185307179586;
 
-void PutU16(std::vector<char>& out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutU32(std::vector<char>& out, uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
 // The folder of the fixture and the output, once made; removed at exit.
 std::filesystem::path g_dir;
 
@@ -77,35 +66,22 @@ std::string MusicFile()
         std::filesystem::create_directories(g_dir);
         const std::string file = (g_dir / "music.wav").string();
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        std::vector<char> bytes;
-        const uint32_t dataBytes = kTenMinutes * 4;
-        for (const char* tag : {"RIFF"})
-            bytes.insert(bytes.end(), tag, tag + 4);
-        PutU32(bytes, 36 + dataBytes);
-        for (const char* tag : {"WAVE", "fmt "})
-            bytes.insert(bytes.end(), tag, tag + 4);
-        PutU32(bytes, 16);
-        PutU16(bytes, 1);
-        PutU16(bytes, 2);
-        PutU32(bytes, kRate);
-        PutU32(bytes, kRate * 4);
-        PutU16(bytes, 4);
-        PutU16(bytes, 16);
-        bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-        PutU32(bytes, dataBytes);
+        fixture::Bytes bytes = fixture::WavHeader(2, kRate, 16, kTenMinutes * 4);
         for (uint32_t n = 0; n < kTenMinutes; ++n) {
             const double t = static_cast<double>(n) / kRate;
             const double swell = 0.55 + 0.45 * std::sin(kTwoPi * 0.05 * t);
-            PutU16(bytes, static_cast<uint16_t>(static_cast<int16_t>(
-                              20000.0 * swell * std::sin(kTwoPi * 220.0 * t))));
-            PutU16(bytes, static_cast<uint16_t>(static_cast<int16_t>(
-                              20000.0 * swell * std::sin(kTwoPi * 330.0 * t))));
+            fixture::PutU16(bytes, static_cast<uint16_t>(static_cast<int16_t>(
+                                       20000.0 * swell * std::sin(kTwoPi * 220.0 * t))));
+            fixture::PutU16(bytes, static_cast<uint16_t>(static_cast<int16_t>(
+                                       20000.0 * swell * std::sin(kTwoPi * 330.0 * t))));
             if (bytes.size() >= 1 << 20) {
-                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                out.write(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<std::streamsize>(bytes.size()));
                 bytes.clear();
             }
         }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return file;
     }();
     return path;

@@ -1,5 +1,6 @@
 #include "audio/CWaveFile.h"
 #include "audio/OutputSink.h"
+#include "support/WavFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,34 +25,15 @@ std::string ScratchPath(const char* name)
         .string();
 }
 
-void PutLE(std::vector<char>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A canonical 16-bit file of kFrames frames at `rate` with `channels` channels.
 std::string WriteInput(int channels, int rate)
 {
-    const uint32_t block = 2u * static_cast<uint32_t>(channels);
-    const uint32_t dataBytes = kFrames * block;
-    std::vector<char> bytes;
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    PutLE(bytes, 36 + dataBytes, 4);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    PutLE(bytes, 16, 4);
-    PutLE(bytes, 1, 2);
-    PutLE(bytes, static_cast<uint32_t>(channels), 2);
-    PutLE(bytes, static_cast<uint32_t>(rate), 4);
-    PutLE(bytes, static_cast<uint32_t>(rate) * block, 4);
-    PutLE(bytes, block, 2);
-    PutLE(bytes, 16, 2);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    PutLE(bytes, dataBytes, 4);
-    for (uint32_t k = 0; k < kFrames * static_cast<uint32_t>(channels); ++k)
-        PutLE(bytes, (k * 2654435761u) >> 16, 2);
+    const uint32_t samples = kFrames * static_cast<uint32_t>(channels);
+    fixture::Bytes bytes = fixture::WavHeader(channels, rate, 16, samples * 2);
+    for (uint32_t k = 0; k < samples; ++k)
+        fixture::PutU16(bytes, (k * 2654435761u) >> 16);
     const std::string path = ScratchPath(channels == 2 ? "stereo.wav" : "mono.wav");
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
+    fixture::WriteBytes(path, bytes);
     return path;
 }
 

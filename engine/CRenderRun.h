@@ -41,7 +41,6 @@ public:
     CRenderRun& operator=(const CRenderRun&) = delete;
 
     void SetParams(const MixParams& params) { m_params = params; }
-    const MixParams& GetParams() const { return m_params; }
 
     // The whole run. The running flag is set while it goes on. Its outcome shows in the
     // output file and in what the host was told: a message (a failure), the completion,

@@ -4,7 +4,7 @@
 #include "audio/FrameSource.h"
 #include "engine/CurvePoint.h"
 #include "engine/PlaylistEntry.h"
-#include "res/ResourceIds.h"
+#include "engine/StringIds.h"
 
 #include <cstdint>
 #include <optional>

@@ -53,7 +53,6 @@ public:
     // Ends the chunk's use: the next Begin starts it afresh.
     void Release() { m_bBegun = false; }
 
-    uint32_t FirstFrame() const { return m_nFirst; }
     uint32_t Count() const { return m_nCount; }
     // Output frames rendered so far, from the first; each is final.
     uint32_t Rendered() const { return m_nRendered.load(std::memory_order_acquire); }

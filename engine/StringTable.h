@@ -1,6 +1,6 @@
 #pragma once
 
-#include "res/ResourceIds.h"
+#include "engine/StringIds.h"
 
 // Every text the user reads in a message box or tool tip, by its StringId. The window
 // layer and the command-line renderer show messages only from here.

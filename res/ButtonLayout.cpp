@@ -15,6 +15,10 @@ constexpr ButtonPlacement kMainButtons[] = {
     {ID_UP, res::kBitmapUp, QRect(334, 168, 28, 31), IDS_TIP_UP},
     {ID_DOWN, res::kBitmapDown, QRect(363, 168, 28, 31), IDS_TIP_DOWN},
     {ID_OUTPUT, res::kBitmapOutput, QRect(602, 58, 33, 24), IDS_TIP_OUTPUT},
+    // The mix file's commands, in one row between the mix's commands and the guide.
+    {ID_OPEN, res::kBitmapOpen, QRect(19, 146, 22, 20), IDS_TIP_OPEN},
+    {ID_SAVE, res::kBitmapSave, QRect(44, 146, 22, 20), IDS_TIP_SAVE},
+    {ID_SAVE_AS, res::kBitmapSaveAs, QRect(69, 146, 22, 20), IDS_TIP_SAVE_AS},
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <span>
 
-// The main window's ten command buttons: command id, strip picture, client rectangle in
+// The main window's thirteen command buttons: command id, strip picture, client rectangle in
 // pixels (one cell of the strip) and the string of the tool tip. The background picture
 // carries each strip's normal cell at the button's rectangle.
 struct ButtonPlacement

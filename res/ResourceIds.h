@@ -1,7 +1,9 @@
 #pragma once
 
-// Every number the windows, their controls, the pictures and the texts go by. Free of Qt so
-// that the string table and the command-line renderer read the same numbers.
+// Every number the windows, their controls, the pictures and the texts go by. The texts'
+// numbers live beside their table in engine/, which reads nothing from res/.
+
+#include "engine/StringIds.h"
 
 // Window layouts.
 inline constexpr int kDialogMain = 102;
@@ -58,6 +60,9 @@ enum CommandId : int
     ID_UP = 20007,
     ID_DOWN = 20008,
     ID_OUTPUT = 20009,
+    ID_OPEN = 20010,
+    ID_SAVE = 20011,
+    ID_SAVE_AS = 20012,
 };
 
 // Pictures, icon and cursor.
@@ -69,7 +74,7 @@ inline constexpr int kCursorHand = 132;
 inline constexpr int kBitmapThumb = 131;   // slider thumb, 8x16
 inline constexpr int kBitmapChannel = 132; // slider channel, 63x20
 inline constexpr int kBitmapBackground = 134;
-inline constexpr int kBitmapStart = 135; // strips 135..144, in command order
+inline constexpr int kBitmapStart = 135; // strips 135..147, in command order
 inline constexpr int kBitmapRestore = 136;
 inline constexpr int kBitmapNew = 137;
 inline constexpr int kBitmapGuide = 138;
@@ -79,52 +84,8 @@ inline constexpr int kBitmapClear = 141;
 inline constexpr int kBitmapUp = 142;
 inline constexpr int kBitmapDown = 143;
 inline constexpr int kBitmapOutput = 144;
+inline constexpr int kBitmapOpen = 145;
+inline constexpr int kBitmapSave = 146;
+inline constexpr int kBitmapSaveAs = 147;
 
 } // namespace res
-
-// Every text the user reads in a message box or tool tip (engine/StringTable.h).
-enum StringId : int
-{
-    IDS_SCREEN_TOO_SMALL = 61566,
-    IDS_INVALID_WAV = 61567,
-    IDS_INVALID_WAV_DETAILS = 61568,
-    IDS_TIP_START = 61570,
-    IDS_TIP_RESTORE = 61571,
-    IDS_TIP_NEW = 61572,
-    IDS_TIP_GUIDE = 61573,
-    IDS_TIP_ADD = 61574,
-    IDS_TIP_DELETE = 61575,
-    IDS_TIP_CLEAR = 61576,
-    IDS_TIP_UP = 61577,
-    IDS_TIP_DOWN = 61578,
-    IDS_TIP_OUTPUT = 61579,
-    IDS_SELECT_OUTPUT = 61580,
-    IDS_MIX_COMPLETED = 61581,
-    IDS_CANNOT_CREATE_OUTPUT = 61582,
-    IDS_CONFIRM_CANCEL = 61583,
-    IDS_CANNOT_OPEN_INPUT = 61584,
-    IDS_CANNOT_READ_INPUT = 61585,
-    IDS_CANNOT_WRITE_OUTPUT = 61586,
-    IDS_OUTPUT_IS_INPUT = 61587,
-    IDS_MIX_TOO_LONG = 61588,
-    IDS_CANNOT_OPEN_MIX = 61600,
-    IDS_CANNOT_SAVE_MIX = 61601,
-    IDS_MISSING_ENTRIES = 61602,
-    IDS_SAVE_CHANGES = 61603,
-    IDS_MIX_FILE_FILTER = 61604,
-    IDS_TIP_PRESET = 61630,
-    IDS_CUSTOM_CURVE = 61631,
-    IDS_INPUT_CHANGED = 61620,
-    IDS_NO_DISPLAY = 61621,
-    IDS_CONFIRM_REPLACE = 61622,  // %1: the path
-    IDS_GUIDE_NOT_OPENED = 61623, // %1: the path
-    IDS_CANNOT_READ_FILE = 61640,
-    IDS_REASON_NOT_FOUND = 61641,
-    IDS_REASON_NO_PERMISSION = 61642,
-    IDS_REASON_NOT_AUDIO = 61643,
-    IDS_REASON_NO_AUDIO_STREAM = 61644,
-    IDS_REASON_CODEC = 61645,
-    IDS_REASON_FORMAT = 61646,
-    IDS_REASON_UNREADABLE_AT = 61647,
-    IDS_COUNTING_LENGTH = 61648,
-};

@@ -22,7 +22,7 @@ QColor BaseGrey();
 // The picture scales held: 1 and 2.
 inline constexpr int kMaxPictureScale = 2;
 
-// Bitmap id (131..144), 24-bit RGB, at the scale the screens ask for (PictureScale); its
+// Bitmap id (131..147), 24-bit RGB, at the scale the screens ask for (PictureScale); its
 // deviceIndependentSize() is the picture's own size at 1x. A null pixmap for an id the
 // program does not hold.
 QPixmap LoadBitmap(int id);

@@ -388,6 +388,15 @@ void CMixerDlg::OnCommand(int id)
     case ID_OUTPUT:
         OnChooseOutput();
         break;
+    case ID_OPEN:
+        OnOpenMix();
+        break;
+    case ID_SAVE:
+        OnSaveMix();
+        break;
+    case ID_SAVE_AS:
+        OnSaveMixAs();
+        break;
     default:
         break;
     }

@@ -20,7 +20,7 @@ class QComboBox;
 class QListWidget;
 
 // The main window: playlist, output file, mix settings, the beat-frequency curve and
-// the ten command buttons on the skin's background picture. It shows and edits one mix
+// the thirteen command buttons on the skin's background picture. It shows and edits one mix
 // (settings, curve, entries, output), which it holds as data; the controls only show it.
 // Run modally by CMixerApp; the program ends when it closes.
 class CMixerDlg : public QDialog
@@ -28,7 +28,7 @@ class CMixerDlg : public QDialog
     Q_OBJECT
 
 public:
-    // Command ids of the ten buttons.
+    // Command ids of the thirteen buttons.
     using enum CommandId;
 
     explicit CMixerDlg(QWidget* parent = nullptr);

@@ -150,10 +150,6 @@ void CMixingDlg::OnTimer()
     });
 }
 
-void CMixingDlg::OnOK()
-{
-}
-
 void CMixingDlg::OnCancel()
 {
     if (!m_bRunning)
@@ -202,7 +198,7 @@ void CMixingDlg::AfterQuestion(std::function<void()> step)
 
 void CMixingDlg::accept()
 {
-    OnOK();
+    // Enter (the dialog's OK) never closes the window: the run ends it.
 }
 
 void CMixingDlg::reject()
@@ -221,8 +217,7 @@ void CMixingDlg::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Enter:
     case Qt::Key_Return:
-        OnOK();
-        return;
+        return; // as accept(): never closes the window
     default:
         QDialog::keyPressEvent(event);
     }

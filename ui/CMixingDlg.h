@@ -74,7 +74,6 @@ private:
     void DoDataExchange();
     bool OnInitDialog();
     void OnTimer();
-    void OnOK();
     void OnCancel();
     void OnMessage(const QString& text);
     void OnRemainingText(const QString& text);

@@ -39,7 +39,7 @@ std::vector<std::pair<int, int>> Both(const std::vector<int>& values)
     return frames;
 }
 
-class WaveReadTest : public ::testing::Test
+class WaveReader : public ::testing::Test
 {
 protected:
     std::string Write(const Bytes& bytes) { return m_dir.Write("in.wav", bytes); }
@@ -47,7 +47,7 @@ protected:
     CWaveFile m_wave;
 };
 
-TEST_F(WaveReadTest, InputAtTargetRateDeliversItsFramesThenSilenceForever)
+TEST_F(WaveReader, InputAtTargetRateDeliversItsFramesThenSilenceForever)
 {
     ASSERT_EQ(m_wave.OpenRead(Write(fixture::BuildPatternWav(20)), kRate), 0);
     EXPECT_EQ(m_wave.GetFrameCount(), 20u);
@@ -59,7 +59,7 @@ TEST_F(WaveReadTest, InputAtTargetRateDeliversItsFramesThenSilenceForever)
         EXPECT_EQ(frames[k], std::make_pair(0, 0)) << k;
 }
 
-TEST_F(WaveReadTest, SampleLayoutsDecodeToStereoFrames)
+TEST_F(WaveReader, SampleLayoutsDecodeToStereoFrames)
 {
     struct Case
     {
@@ -88,7 +88,7 @@ TEST_F(WaveReadTest, SampleLayoutsDecodeToStereoFrames)
     }
 }
 
-TEST_F(WaveReadTest, LowerRatesAreUpSampledByLinearInterpolationFromSilence)
+TEST_F(WaveReader, LowerRatesAreUpSampledByLinearInterpolationFromSilence)
 {
     struct Case
     {
@@ -116,7 +116,7 @@ TEST_F(WaveReadTest, LowerRatesAreUpSampledByLinearInterpolationFromSilence)
     }
 }
 
-TEST_F(WaveReadTest, TrailingPartialFrameIsNeverDelivered)
+TEST_F(WaveReader, TrailingPartialFrameIsNeverDelivered)
 {
     // 10 bytes of 16-bit stereo data: two whole frames and half of a third.
     ASSERT_EQ(m_wave.OpenRead(Write(fixture::BuildWav(2, kRate, 16, {1, 2, 3, 4, 5})), kRate), 0);
@@ -127,7 +127,7 @@ TEST_F(WaveReadTest, TrailingPartialFrameIsNeverDelivered)
 
 // With a format chunk of 18 bytes the data starts at offset 46, so frame 244 (offsets
 // 1022 to 1025) takes its left sample from block 0 and its right sample from block 1.
-TEST_F(WaveReadTest, FramesStraddlingCacheBlocksReadBothHalves)
+TEST_F(WaveReader, FramesStraddlingCacheBlocksReadBothHalves)
 {
     const int frames = 600;
     std::vector<int> samples;
@@ -146,7 +146,7 @@ TEST_F(WaveReadTest, FramesStraddlingCacheBlocksReadBothHalves)
 }
 
 // A data chunk that claims more than the file holds counts only the whole frames there.
-TEST_F(WaveReadTest, FramesTheFileDoesNotHoldAreNotCounted)
+TEST_F(WaveReader, FramesTheFileDoesNotHoldAreNotCounted)
 {
     Bytes file = fixture::BuildWav(1, 22050, 16, {1000, 2000});
     file[40] = 4 * 2;     // the data chunk claims 4 frames, the file holds 2
@@ -157,7 +157,7 @@ TEST_F(WaveReadTest, FramesTheFileDoesNotHoldAreNotCounted)
 }
 
 // A file that shrinks while it is read fails the read instead of turning into silence.
-TEST_F(WaveReadTest, FileCutShortWhileReadingFailsTheRead)
+TEST_F(WaveReader, FileCutShortWhileReadingFailsTheRead)
 {
     // Four times what the file layer reads ahead at once.
     const int frames = static_cast<int>(CPlatformFile::kBufferSize);
@@ -177,7 +177,7 @@ TEST_F(WaveReadTest, FileCutShortWhileReadingFailsTheRead)
 }
 
 // Sparse: a hole of 4 GiB reads as 8-bit zeros (-32767) and costs no disk space.
-TEST_F(WaveReadTest, HugeDataSizeNeedsSixtyFourBitOffsets)
+TEST_F(WaveReader, HugeDataSizeNeedsSixtyFourBitOffsets)
 {
     Bytes file = fixture::BuildWav(1, kRate, 8, {255, 0});
     file[40] = file[41] = file[42] = file[43] = 0xFF;
@@ -197,7 +197,7 @@ TEST_F(WaveReadTest, HugeDataSizeNeedsSixtyFourBitOffsets)
 }
 
 // The render run continues an entry on a second object where the first one stopped.
-TEST_F(WaveReadTest, ReadPositionHandsOverToAnotherReader)
+TEST_F(WaveReader, ReadPositionHandsOverToAnotherReader)
 {
     const std::string path = Write(fixture::BuildPatternWav(20));
     ASSERT_EQ(m_wave.OpenRead(path, kRate), 0);
@@ -218,7 +218,7 @@ TEST_F(WaveReadTest, ReadPositionHandsOverToAnotherReader)
     EXPECT_EQ(ReadFrames(next, 4), Both({0, 12, 24, 0}));
 }
 
-TEST_F(WaveReadTest, StrayReadPositionsStayInsideTheData)
+TEST_F(WaveReader, StrayReadPositionsStayInsideTheData)
 {
     ASSERT_EQ(m_wave.OpenRead(Write(fixture::BuildWav(2, kRate, 16, {5, 6, 7, 8})), kRate), 0);
     m_wave.SetReadPos(-3);
@@ -229,7 +229,7 @@ TEST_F(WaveReadTest, StrayReadPositionsStayInsideTheData)
 
 // Which chunk layouts an input may have. Every accepted case holds the 16-bit stereo
 // frames (1234, -1234), (-5, 5).
-TEST_F(WaveReadTest, ChunkLayoutsAreAcceptedOrRefused)
+TEST_F(WaveReader, ChunkLayoutsAreAcceptedOrRefused)
 {
     using fixture::MakeChunk;
     const Bytes fmt = MakeChunk("fmt ", fixture::FormatPayload(2, kRate, 16));
@@ -295,7 +295,7 @@ TEST_F(WaveReadTest, ChunkLayoutsAreAcceptedOrRefused)
     }
 }
 
-TEST_F(WaveReadTest, FormatRulesRefuseWhatCannotBeDelivered)
+TEST_F(WaveReader, FormatRulesRefuseWhatCannotBeDelivered)
 {
     struct Case
     {
@@ -319,7 +319,7 @@ TEST_F(WaveReadTest, FormatRulesRefuseWhatCannotBeDelivered)
     }
 }
 
-TEST_F(WaveReadTest, TruncatedOrForeignHeadersAreRefused)
+TEST_F(WaveReader, TruncatedOrForeignHeadersAreRefused)
 {
     const Bytes good = fixture::BuildWav(2, kRate, 16, {1, 2});
     Bytes riffx = good;
@@ -343,7 +343,7 @@ TEST_F(WaveReadTest, TruncatedOrForeignHeadersAreRefused)
         << "a header with its data cut off is still a valid file";
 }
 
-TEST_F(WaveReadTest, PathsThatAreNoReadableFileAreRefused)
+TEST_F(WaveReader, PathsThatAreNoReadableFileAreRefused)
 {
     const std::string file = Write(fixture::BuildWav(1, kRate, 16, {1}));
     const std::string fifo = m_dir.Path("pipe.wav");
@@ -361,7 +361,7 @@ TEST_F(WaveReadTest, PathsThatAreNoReadableFileAreRefused)
     EXPECT_EQ(m_wave.OpenRead(file, kRate), 0) << "the object stays usable after refusals";
 }
 
-TEST_F(WaveReadTest, FileWithoutReadPermissionIsRefused)
+TEST_F(WaveReader, FileWithoutReadPermissionIsRefused)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root";
@@ -371,7 +371,7 @@ TEST_F(WaveReadTest, FileWithoutReadPermissionIsRefused)
 }
 
 // Readers share a file; the output writer shuts them out and they shut it out.
-TEST_F(WaveReadTest, FileBeingWrittenCannotBeRead)
+TEST_F(WaveReader, FileBeingWrittenCannotBeRead)
 {
     const std::string path = Write(fixture::BuildWav(1, kRate, 16, {1}));
     CWaveFile writer;
@@ -387,7 +387,7 @@ TEST_F(WaveReadTest, FileBeingWrittenCannotBeRead)
     EXPECT_EQ(fixture::ReadBytes(path).size(), 46u) << "a refused writer must not cut the input";
 }
 
-TEST_F(WaveReadTest, ObjectCanBeReopenedOnAnotherFile)
+TEST_F(WaveReader, ObjectCanBeReopenedOnAnotherFile)
 {
     const std::string a = m_dir.Write("a.wav", fixture::BuildWav(1, 22050, 16, {100, 200}));
     const std::string b = m_dir.Write("b.wav", fixture::BuildWav(2, kRate, 8, {255, 0}));

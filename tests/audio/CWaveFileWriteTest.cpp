@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kRate = 44100;
 
-class WaveWriteTest : public ::testing::Test
+class WaveWriter : public ::testing::Test
 {
 protected:
     fixture::TempDir m_dir;
@@ -27,7 +27,7 @@ protected:
 
 using fixture::FileSizeLimit;
 
-TEST_F(WaveWriteTest, OutputIsACanonicalStereoFile)
+TEST_F(WaveWriter, OutputIsACanonicalStereoFile)
 {
     const std::vector<int> samples = {0, -1, 32767, -32768, 258, -258};
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
@@ -45,7 +45,7 @@ TEST_F(WaveWriteTest, OutputIsACanonicalStereoFile)
     EXPECT_EQ(reader.GetFrameCount(), 3u);
 }
 
-TEST_F(WaveWriteTest, EmptyOutputIsOnlyTheHeader)
+TEST_F(WaveWriter, EmptyOutputIsOnlyTheHeader)
 {
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
     EXPECT_EQ(m_wave.WriteSizes(0), 0);
@@ -60,7 +60,7 @@ TEST_F(WaveWriteTest, EmptyOutputIsOnlyTheHeader)
 
 // Many buffer loads of frames arrive complete and in order; a writer closed without
 // WriteSizes leaves both size fields 0.
-TEST_F(WaveWriteTest, FramesArriveInOrderAndSizesStayZeroWithoutWriteSizes)
+TEST_F(WaveWriter, FramesArriveInOrderAndSizesStayZeroWithoutWriteSizes)
 {
     const int frames = 100000;
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
@@ -73,7 +73,7 @@ TEST_F(WaveWriteTest, FramesArriveInOrderAndSizesStayZeroWithoutWriteSizes)
     EXPECT_TRUE(fixture::ReadBytes(m_path) == expected);
 }
 
-TEST_F(WaveWriteTest, CreateCutsAnExistingFileAndTheObjectIsReusable)
+TEST_F(WaveWriter, CreateCutsAnExistingFileAndTheObjectIsReusable)
 {
     m_dir.Write("out.wav", Bytes(5000, 0xAB));
     ASSERT_EQ(m_wave.CreateWrite(m_path, 22050), 0);
@@ -85,7 +85,7 @@ TEST_F(WaveWriteTest, CreateCutsAnExistingFileAndTheObjectIsReusable)
     EXPECT_EQ(fixture::ReadBytes(m_path), fixture::BuildWav(2, kRate, 16, {}));
 }
 
-TEST_F(WaveWriteTest, OutputThatCannotBeCreatedIsRefused)
+TEST_F(WaveWriter, OutputThatCannotBeCreatedIsRefused)
 {
     for (const std::string& path : {m_dir.Root().string(), m_dir.Path("missing/out.wav"),
                                     std::string("/dev/full"), std::string()}) {
@@ -97,7 +97,7 @@ TEST_F(WaveWriteTest, OutputThatCannotBeCreatedIsRefused)
     }
 }
 
-TEST_F(WaveWriteTest, FailedWriteIsStickyAndLeavesTheSizesZero)
+TEST_F(WaveWriter, FailedWriteIsStickyAndLeavesTheSizesZero)
 {
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
     const rlim_t limit = 44 + 100000;
@@ -121,7 +121,7 @@ TEST_F(WaveWriteTest, FailedWriteIsStickyAndLeavesTheSizesZero)
     EXPECT_EQ(fixture::GetU32(file, 40), 0u);
 }
 
-TEST_F(WaveWriteTest, SizesBeyondThirtyTwoBitsAreRefused)
+TEST_F(WaveWriter, SizesBeyondThirtyTwoBitsAreRefused)
 {
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
     ASSERT_EQ(m_wave.WriteFrame(Frame{9, 9}), 0);
@@ -166,7 +166,7 @@ TEST(WaveSizeRule, WavHoldsWhatFitsItsSizeFieldsAndRf64TheRest)
 
 // The choice is made on the planned total; the sizes (here of a mix whose frames are not
 // really written) go to the ds64 chunk in 64 bits.
-TEST_F(WaveWriteTest, PlannedTotalBeyondTheWavSizeFieldsWritesRf64)
+TEST_F(WaveWriter, PlannedTotalBeyondTheWavSizeFieldsWritesRf64)
 {
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate, 1073741814, 0), 0);
     EXPECT_FALSE(m_wave.IsRf64());
@@ -203,7 +203,7 @@ TEST_F(WaveWriteTest, PlannedTotalBeyondTheWavSizeFieldsWritesRf64)
 
 // A stream cannot be patched: its sizes are written up front, and a stream cut short
 // simply ends early.
-TEST_F(WaveWriteTest, StreamCarriesItsSizesUpFront)
+TEST_F(WaveWriter, StreamCarriesItsSizesUpFront)
 {
     ASSERT_EQ(m_wave.CreateStream(m_path, kRate, 3), 0);
     ASSERT_EQ(m_wave.WriteFrame(Frame{1, 2}), 0);
@@ -221,7 +221,7 @@ TEST_F(WaveWriteTest, StreamCarriesItsSizesUpFront)
 }
 
 // The frames that reached the file before a write failed can still make a valid file.
-TEST_F(WaveWriteTest, FramesWrittenBeforeAFailureCanBeKept)
+TEST_F(WaveWriter, FramesWrittenBeforeAFailureCanBeKept)
 {
     ASSERT_EQ(m_wave.CreateWrite(m_path, kRate), 0);
     const rlim_t limit = 44 + 100001; // room for 25000 frames and a byte
@@ -240,7 +240,7 @@ TEST_F(WaveWriteTest, FramesWrittenBeforeAFailureCanBeKept)
     EXPECT_EQ(fixture::GetU32(file, 40), 100000u);
 }
 
-TEST_F(WaveWriteTest, FailuresCarryTheSystemsReason)
+TEST_F(WaveWriter, FailuresCarryTheSystemsReason)
 {
     struct Case
     {

@@ -43,7 +43,7 @@ void ExpectSameFrames(const std::vector<Frame>& actual, const std::vector<Frame>
     }
 }
 
-class OutputSinkTest : public ::testing::Test
+class OutputFolder : public ::testing::Test
 {
 protected:
     fixture::TempDir m_dir;
@@ -63,7 +63,7 @@ TEST(OutputSinkChoice, FlacNamesGetTheFlacWriterAndEveryOtherNameWav)
 
 // Without cues the file is exactly what the WAV writer has always written, across
 // several blocks of frames.
-TEST_F(OutputSinkTest, WavWithoutCuesIsTheCanonicalFile)
+TEST_F(OutputFolder, WavWithoutCuesIsTheCanonicalFile)
 {
     const std::vector<Frame> frames = TestFrames(3 * OutputSink::kBlockFrames + 5);
     WavSink sink;
@@ -82,7 +82,7 @@ TEST_F(OutputSinkTest, WavWithoutCuesIsTheCanonicalFile)
 
 // The cue and label chunks follow the data; a label of odd chunk size is padded; a cue
 // at or past the last frame written is left out.
-TEST_F(OutputSinkTest, WavCuesFollowTheDataAndTheRiffSizeCountsThem)
+TEST_F(OutputFolder, WavCuesFollowTheDataAndTheRiffSizeCountsThem)
 {
     const std::vector<Frame> frames = TestFrames(1000);
     const std::vector<CuePoint> cues = {
@@ -143,7 +143,7 @@ TEST_F(OutputSinkTest, WavCuesFollowTheDataAndTheRiffSizeCountsThem)
     }
 }
 
-TEST_F(OutputSinkTest, FlacHoldsTheSameFramesAsTheWavAndTheCuesAsChapters)
+TEST_F(OutputFolder, FlacHoldsTheSameFramesAsTheWavAndTheCuesAsChapters)
 {
     struct Case
     {
@@ -177,7 +177,7 @@ TEST_F(OutputSinkTest, FlacHoldsTheSameFramesAsTheWavAndTheCuesAsChapters)
     }
 }
 
-TEST_F(OutputSinkTest, OutputThatCannotBeCreatedIsRefused)
+TEST_F(OutputFolder, OutputThatCannotBeCreatedIsRefused)
 {
     for (const std::string& path :
          {m_dir.Path("missing/out.wav"), m_dir.Path("missing/out.flac")}) {

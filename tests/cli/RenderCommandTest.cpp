@@ -1,10 +1,9 @@
 #include "cli/RenderOptions.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
-#include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
-#include "support/CountingHost.h"
+#include "support/RecordingHost.h"
 #include "support/WavFixture.h"
 
 #include <chrono>
@@ -194,7 +193,7 @@ fixture::Bytes RenderInProcess(const std::vector<std::string>& inputs, MixParams
     params.entries = playlist;
     params.totalFrames =
         static_cast<uint32_t>(TotalLengthSeconds(playlist, params.fadeSeconds)) * 44100u;
-    fixture::CountingHost host;
+    fixture::RecordingHost host;
     CRenderRun run(host);
     run.SetParams(params);
     run.RunMix();
@@ -354,14 +353,7 @@ TEST(RenderCommand, MixTooLongForAWavFileIsRefused)
 {
     fixture::TempDir dir;
     // 8-bit mono at 11025 Hz, 13 hours each, the data a hole in the file.
-    fixture::Bytes wav = fixture::BuildWav(1, 11025, 8, {128, 128});
-    const uint32_t claimed = 11025u * 13 * 3600;
-    wav[40] = claimed & 0xFF;
-    wav[41] = (claimed >> 8) & 0xFF;
-    wav[42] = (claimed >> 16) & 0xFF;
-    wav[43] = claimed >> 24;
-    const std::string input = dir.Write("long.wav", wav);
-    std::filesystem::resize_file(input, 44 + claimed);
+    const std::string input = fixture::WriteSparseWav(dir, "long.wav", 13 * 3600);
 
     const Result twoFiles = Render({"-o", dir.Path("out.wav"), input, input}, dir);
     EXPECT_EQ(twoFiles.exitCode, 1);

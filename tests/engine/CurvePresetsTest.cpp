@@ -2,10 +2,9 @@
 
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
-#include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "support/MixModel.h"
-#include "support/CountingHost.h"
+#include "support/RecordingHost.h"
 #include "support/WavFixture.h"
 
 #include <cctype>
@@ -114,11 +113,11 @@ TEST(CurvePresets, EveryPresetRendersThroughTheRun)
         MixParams params = MakeMixParams(dir.Path("out.wav"), {entry}, MixSettings(), curve);
         params.totalFrames = kFrames;
 
-        fixture::CountingHost host;
+        fixture::RecordingHost host;
         CRenderRun run(host);
         run.SetParams(params);
         run.RunMix();
-        EXPECT_EQ(host.messages, 0);
+        EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.completions, 1);
 
         model::Music expected;

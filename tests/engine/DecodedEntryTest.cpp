@@ -1,50 +1,23 @@
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
-#include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 #include "support/EncodeAudio.h"
+#include "support/RecordingHost.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
 constexpr int kRate = 44100;
 
-class Host : public IRenderHost
-{
-public:
-    std::vector<std::string> messages;
-    std::vector<int> messageIds;
-    std::function<void(uint64_t)> onPump;
-    uint64_t pumps = 0;
-    int completions = 0;
-
-    void ShowMessage(int id, const std::string& text, const std::string&) override
-    {
-        messageIds.push_back(id);
-        messages.push_back(text);
-    }
-    void SetRemainingText(const std::string&) override {}
-    void ShowProgress(int, const ProgressFigures&) override {}
-    Answer GoOnOrStop() override
-    {
-        if (onPump)
-            onPump(++pumps);
-        return Answer::GoOn;
-    }
-    int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
-};
-
 // Renders the files as the window would, the fade at 1 s, with `jobs` threads; the output
 // file's bytes.
-fixture::Bytes Render(const std::vector<std::string>& paths, const std::string& output, Host& host,
-                      int jobs = 1)
+fixture::Bytes Render(const std::vector<std::string>& paths, const std::string& output,
+                      fixture::RecordingHost& host, int jobs = 1)
 {
     std::vector<PlaylistEntry> entries;
     for (const std::string& path : paths) {
@@ -94,7 +67,7 @@ TEST(DecodedEntry, LosslessFilesMixExactlyAsTheirWavFiles)
     fixture::TempDir dir;
     const Music first = ToneMusic(kRate * 3 + 123, 1);
     const Music second = ToneMusic(kRate * 5 / 2, 2);
-    Host wavHost;
+    fixture::RecordingHost wavHost;
     const fixture::Bytes wav =
         Render({dir.Write("a.wav", fixture::BuildWav(2, kRate, 16, first.ints)),
                 dir.Write("b.wav", fixture::BuildWav(2, kRate, 16, second.ints))},
@@ -112,7 +85,7 @@ TEST(DecodedEntry, LosslessFilesMixExactlyAsTheirWavFiles)
         ASSERT_EQ(fixture::EncodeAudio(b, format, second.samples), "");
         for (const int jobs : {1, 3}) {
             SCOPED_TRACE(jobs);
-            Host host;
+            fixture::RecordingHost host;
             EXPECT_TRUE(Render({a, b}, dir.Path("mix.wav"), host, jobs) == wav);
             EXPECT_EQ(host.completions, 1);
         }
@@ -126,7 +99,7 @@ TEST(DecodedEntry, FileCutShortDuringTheRunStopsItWithItsName)
     fixture::TempDir dir;
     const std::string path = dir.Path("cut.flac");
     ASSERT_EQ(fixture::EncodeAudio(path, {"flac", "flac"}, ToneMusic(kRate * 6, 1).samples), "");
-    Host host;
+    fixture::RecordingHost host;
     host.onPump = [&](uint64_t pump) {
         if (pump == kRate)
             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
@@ -150,12 +123,12 @@ TEST(DecodedEntry, ResampledFilesMixTheSameInParts)
     ASSERT_EQ(fixture::EncodeAudio(b, {"ogg", "libvorbis", kRate, 1},
                                    fixture::ToneSamples(kRate * 5 / 2, 1, kRate, 0.5)),
               "");
-    Host oneHost;
+    fixture::RecordingHost oneHost;
     const fixture::Bytes one = Render({a, b}, dir.Path("one.wav"), oneHost);
     ASSERT_EQ(oneHost.completions, 1);
     for (const int jobs : {2, 3}) {
         SCOPED_TRACE(jobs);
-        Host host;
+        fixture::RecordingHost host;
         EXPECT_TRUE(Render({a, b}, dir.Path("parts.wav"), host, jobs) == one);
         EXPECT_EQ(host.completions, 1);
     }

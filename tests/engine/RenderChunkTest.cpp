@@ -14,10 +14,10 @@ namespace {
 constexpr uint32_t kFrames = 100000;
 
 // Music of four entries' own parts; the third lasts 100 frames only.
-class RenderChunkTest : public ::testing::Test
+class ChunkMusic : public ::testing::Test
 {
 protected:
-    RenderChunkTest()
+    ChunkMusic()
     {
         BuildDefaultCurve(curve);
         gain.Fill(BlendConstants::FromSettings(70, 20));
@@ -72,7 +72,7 @@ protected:
     CToneGenerator tone;
 };
 
-TEST_F(RenderChunkTest, ChunksOfAnySizeRenderTheFramesOfTheWholeStream)
+TEST_F(ChunkMusic, ChunksOfAnySizeRenderTheFramesOfTheWholeStream)
 {
     const std::vector<Frame> expected = FrameByFrame();
     for (const uint32_t size : {997u, 4096u, 22050u, 22051u, 40000u, kFrames}) {
@@ -107,7 +107,7 @@ TEST_F(RenderChunkTest, ChunksOfAnySizeRenderTheFramesOfTheWholeStream)
     }
 }
 
-TEST_F(RenderChunkTest, AStopAnswerEndsTheRenderAtTheNextCheck)
+TEST_F(ChunkMusic, AStopAnswerEndsTheRenderAtTheNextCheck)
 {
     RenderChunk chunk(kFrames);
     chunk.Begin(0, tone, nullptr, {0, 0, 0, kFrames});

@@ -1,12 +1,10 @@
 #include "support/MixModel.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
-#include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "support/FfmpegDecode.h"
+#include "support/RecordingHost.h"
 #include "support/WavFixture.h"
-
-#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -15,24 +13,6 @@ namespace {
 using model::Frames;
 
 constexpr uint32_t kRate = 44100;
-
-// Counts what the run reports and answers Stop at a given question (asked from the
-// workers' threads too in a run in parts).
-class CancellingHost : public IRenderHost
-{
-public:
-    std::atomic<uint64_t> pumps = 0;
-    uint64_t cancelAtPump = 0; // 0: never
-    int messages = 0;
-    int completions = 0;
-
-    void ShowMessage(int, const std::string&, const std::string&) override { ++messages; }
-    void SetRemainingText(const std::string&) override {}
-    void ShowProgress(int, const ProgressFigures&) override {}
-    Answer GoOnOrStop() override { return ++pumps == cancelAtPump ? Answer::Stop : Answer::GoOn; }
-    int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
-};
 
 struct Cue
 {
@@ -65,10 +45,10 @@ std::vector<Cue> ReadCues(const fixture::Bytes& file, size_t dataEnd)
     return cues;
 }
 
-class RenderOutputTest : public ::testing::Test
+class RenderOutput : public ::testing::Test
 {
 protected:
-    RenderOutputTest()
+    RenderOutput()
     {
         BuildDefaultCurve(curve);
         params.curve = &curve;
@@ -92,13 +72,13 @@ protected:
     fixture::TempDir dir;
     CBeatCurve curve;
     MixParams params;
-    CancellingHost host;
+    fixture::RecordingHost host;
     CRenderRun run{host};
 };
 
 // Three entries joined by cross-fades of 1 s: the second is heard from 2 s, the third from
 // 5 s (3 s of the first, then the second's own part up to the cross-fade).
-TEST_F(RenderOutputTest, MarkedWavCarriesACuePerEntryHeardAfterTheSameSamples)
+TEST_F(RenderOutput, MarkedWavCarriesACuePerEntryHeardAfterTheSameSamples)
 {
     AddEntry("First", model::Pattern(3 * kRate, 1));
     AddEntry("Second", model::Pattern(4 * kRate, 2));
@@ -133,7 +113,7 @@ TEST_F(RenderOutputTest, MarkedWavCarriesACuePerEntryHeardAfterTheSameSamples)
         host.pumps = 0;
         host.cancelAtPump = c.cancelAtPump;
         Run("marked.wav");
-        EXPECT_EQ(host.messages, 0);
+        EXPECT_TRUE(host.messages.empty());
         const fixture::Bytes file = fixture::ReadBytes(params.outputPath);
         const size_t dataEnd = 44 + 4 * size_t{c.frames};
         ASSERT_GT(file.size(), dataEnd);
@@ -152,7 +132,7 @@ TEST_F(RenderOutputTest, MarkedWavCarriesACuePerEntryHeardAfterTheSameSamples)
 
 // A mix planned past the WAV size fields is RF64 from its first frame, so that a cancel
 // at any moment leaves a file that says how much it holds.
-TEST_F(RenderOutputTest, LongMixIsRf64FromTheStartAndACancelLeavesItValid)
+TEST_F(RenderOutput, LongMixIsRf64FromTheStartAndACancelLeavesItValid)
 {
     const Frames a = model::Pattern(2 * kRate, 1);
     AddEntry("Long", a);
@@ -161,7 +141,7 @@ TEST_F(RenderOutputTest, LongMixIsRf64FromTheStartAndACancelLeavesItValid)
     host.cancelAtPump = 1000;
     Run("long.wav");
     EXPECT_TRUE(run.WasCancelled());
-    EXPECT_EQ(host.messages, 0);
+    EXPECT_TRUE(host.messages.empty());
 
     const fixture::Bytes file = fixture::ReadBytes(params.outputPath);
     ASSERT_GE(file.size(), 80u + 4000u);
@@ -187,7 +167,7 @@ TEST_F(RenderOutputTest, LongMixIsRf64FromTheStartAndACancelLeavesItValid)
 
 // A FLAC name gets a FLAC file of the same frames as the WAV, with the entries as
 // chapters when the parameter block is made for it.
-TEST_F(RenderOutputTest, FlacOutputHoldsTheWavsFramesAndTheEntriesAsChapters)
+TEST_F(RenderOutput, FlacOutputHoldsTheWavsFramesAndTheEntriesAsChapters)
 {
     AddEntry("One", model::Pattern(3 * kRate, 1));
     AddEntry("Two", model::Pattern(2 * kRate + 5, 2));
@@ -214,7 +194,7 @@ TEST_F(RenderOutputTest, FlacOutputHoldsTheWavsFramesAndTheEntriesAsChapters)
 
 // The sink writes what the single writer hands it in order, so every kind of output, its
 // entry marks and its planned size fields come out the same at any number of jobs.
-TEST_F(RenderOutputTest, EveryNumberOfJobsWritesTheSameMarkedWavRf64AndFlac)
+TEST_F(RenderOutput, EveryNumberOfJobsWritesTheSameMarkedWavRf64AndFlac)
 {
     AddEntry("First", model::Pattern(3 * kRate, 1));
     AddEntry("Second", model::Pattern(4 * kRate + 777, 2));
@@ -246,7 +226,7 @@ TEST_F(RenderOutputTest, EveryNumberOfJobsWritesTheSameMarkedWavRf64AndFlac)
         EXPECT_GT(reference.size(), 4 * size_t{kRate});
     }
     EXPECT_EQ(host.completions, 6);
-    EXPECT_EQ(host.messages, 0);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 #include "support/MixModel.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
-#include "engine/IRenderHost.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 #include "support/FileSizeLimit.h"
+#include "support/RecordingHost.h"
 #include "support/WavFixture.h"
 
-#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -22,54 +21,10 @@ using model::Frames;
 
 constexpr uint32_t kRate = 44100;
 
-struct Update
-{
-    int i;
-    ProgressFigures figures;
-};
-
-// A host that records what the run tells it; its clock advances clockStep seconds at
-// every progress update, and it can confirm a cancel at a given question.
-class RecordingHost : public IRenderHost
-{
-public:
-    std::vector<std::string> messages;
-    std::vector<int> messageIds;
-    std::vector<std::string> remainingTexts;
-    std::vector<Update> updates;
-    uint64_t pumps = 0;
-    uint64_t cancelAtPump = 0;            // 0: never
-    std::function<void(uint64_t)> onPump; // called with the pump's number
-    int64_t clock = 1000;
-    int64_t clockStep = 0;
-    int completions = 0;
-
-    void ShowMessage(int id, const std::string& text, const std::string&) override
-    {
-        messageIds.push_back(id);
-        messages.push_back(text);
-    }
-    void SetRemainingText(const std::string& text) override { remainingTexts.push_back(text); }
-    void ShowProgress(int i, const ProgressFigures& figures) override
-    {
-        updates.push_back({i, figures});
-        clock += clockStep;
-    }
-    Answer GoOnOrStop() override
-    {
-        const bool stop = ++pumps == cancelAtPump;
-        if (onPump)
-            onPump(pumps);
-        return stop ? Answer::Stop : Answer::GoOn;
-    }
-    int64_t WallClockSeconds() override { return clock; }
-    void HideAndShowCompletion() override { ++completions; }
-};
-
-class RenderRunTest : public ::testing::Test
+class RenderRun : public ::testing::Test
 {
 protected:
-    RenderRunTest()
+    RenderRun()
     {
         BuildDefaultCurve(curve);
         params.outputPath = dir.Path("out.wav");
@@ -154,11 +109,11 @@ protected:
     std::vector<PlaylistEntry> playlist;
     CBeatCurve curve;
     MixParams params;
-    RecordingHost host;
+    fixture::RecordingHost host;
     CRenderRun run{host};
 };
 
-TEST_F(RenderRunTest, EmptyPlaylistGivesHeaderOnlyFileAndCompletion)
+TEST_F(RenderRun, EmptyPlaylistGivesHeaderOnlyFileAndCompletion)
 {
     RunWholeMix();
     ExpectFile(0, true);
@@ -167,7 +122,7 @@ TEST_F(RenderRunTest, EmptyPlaylistGivesHeaderOnlyFileAndCompletion)
     EXPECT_FALSE(run.IsRunning());
 }
 
-TEST_F(RenderRunTest, SingleEntryPlaysWholeWithoutCrossfadeAndOnePumpPerFrame)
+TEST_F(RenderRun, SingleEntryPlaysWholeWithoutCrossfadeAndOnePumpPerFrame)
 {
     const Frames a = model::Pattern(10 * kRate, 1);
     AddEntry("a", a);
@@ -184,7 +139,7 @@ TEST_F(RenderRunTest, SingleEntryPlaysWholeWithoutCrossfadeAndOnePumpPerFrame)
     EXPECT_EQ(host.remainingTexts, std::vector<std::string>{"---"});
 }
 
-TEST_F(RenderRunTest, NextEntryContinuesWhereItsCrossfadeLeftIt)
+TEST_F(RenderRun, NextEntryContinuesWhereItsCrossfadeLeftIt)
 {
     const Frames a = model::Pattern(30 * kRate, 1);
     const Frames b = model::Pattern(40 * kRate, 2);
@@ -206,7 +161,7 @@ TEST_F(RenderRunTest, NextEntryContinuesWhereItsCrossfadeLeftIt)
     EXPECT_EQ(host.completions, 1);
 }
 
-TEST_F(RenderRunTest, LowerRateEntriesContributeTheirFullLength)
+TEST_F(RenderRun, LowerRateEntriesContributeTheirFullLength)
 {
     for (const int rate : {22050, 11025}) {
         SCOPED_TRACE(rate);
@@ -221,7 +176,7 @@ TEST_F(RenderRunTest, LowerRateEntriesContributeTheirFullLength)
     }
 }
 
-TEST_F(RenderRunTest, CancelKeepsTheFrameInHandAndLeavesAValidFile)
+TEST_F(RenderRun, CancelKeepsTheFrameInHandAndLeavesAValidFile)
 {
     AddEntry("a", model::Pattern(2 * kRate, 1));
     host.cancelAtPump = 1000;
@@ -232,7 +187,7 @@ TEST_F(RenderRunTest, CancelKeepsTheFrameInHandAndLeavesAValidFile)
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(RenderRunTest, MissingEntryStopsTheRunWithItsNameAndLeavesNoOutput)
+TEST_F(RenderRun, MissingEntryStopsTheRunWithItsNameAndLeavesNoOutput)
 {
     AddEntry("a", model::Pattern(kRate, 1));
     AddMissingEntry("Gone Song");
@@ -245,7 +200,7 @@ TEST_F(RenderRunTest, MissingEntryStopsTheRunWithItsNameAndLeavesNoOutput)
     EXPECT_EQ(host.completions, 0);
 }
 
-TEST_F(RenderRunTest, MissingEntryNeededForACrossfadeStopsTheRunToo)
+TEST_F(RenderRun, MissingEntryNeededForACrossfadeStopsTheRunToo)
 {
     AddEntry("a", model::Pattern(3 * kRate, 1));
     AddMissingEntry("Gone");
@@ -259,7 +214,7 @@ TEST_F(RenderRunTest, MissingEntryNeededForACrossfadeStopsTheRunToo)
 
 // A file cut short after it joined the playlist, or while the run reads it, stops the run
 // with its path instead of mixing silence.
-TEST_F(RenderRunTest, InputCutShortStopsTheRunNamingIt)
+TEST_F(RenderRun, InputCutShortStopsTheRunNamingIt)
 {
     for (const uint64_t cutAtPump : {uint64_t{0}, uint64_t{1000}}) {
         SCOPED_TRACE(cutAtPump == 0 ? "before the run" : "during the run");
@@ -285,7 +240,7 @@ TEST_F(RenderRunTest, InputCutShortStopsTheRunNamingIt)
     }
 }
 
-TEST_F(RenderRunTest, TotalReachedMidEntryCompletesWithoutReadingFurther)
+TEST_F(RenderRun, TotalReachedMidEntryCompletesWithoutReadingFurther)
 {
     AddEntry("a", model::Pattern(2 * kRate, 1));
     AddMissingEntry("never read");
@@ -296,7 +251,7 @@ TEST_F(RenderRunTest, TotalReachedMidEntryCompletesWithoutReadingFurther)
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(RenderRunTest, UncreatableOutputShowsItsMessageOnly)
+TEST_F(RenderRun, UncreatableOutputShowsItsMessageOnly)
 {
     AddEntry("a", model::Pattern(kRate, 1));
     params.outputPath = dir.Path("no such folder/out.wav");
@@ -308,7 +263,7 @@ TEST_F(RenderRunTest, UncreatableOutputShowsItsMessageOnly)
     EXPECT_EQ(host.pumps, 0u);
 }
 
-TEST_F(RenderRunTest, ProgressStartsAtFrameZeroAndFollowsTheEntries)
+TEST_F(RenderRun, ProgressStartsAtFrameZeroAndFollowsTheEntries)
 {
     AddEntry("First", model::Pattern(kRate, 1));
     AddEntry("Second", model::Pattern(kRate, 2));
@@ -341,7 +296,7 @@ TEST_F(RenderRunTest, ProgressStartsAtFrameZeroAndFollowsTheEntries)
     EXPECT_EQ(third.currentText, "Current 0%");
 }
 
-TEST_F(RenderRunTest, ProgressIsShownOnlyWhenTheElapsedSecondsGrow)
+TEST_F(RenderRun, ProgressIsShownOnlyWhenTheElapsedSecondsGrow)
 {
     AddEntry("a", model::Pattern(2 * kRate, 1));
     RunWholeMix(); // the clock stands still
@@ -349,7 +304,7 @@ TEST_F(RenderRunTest, ProgressIsShownOnlyWhenTheElapsedSecondsGrow)
     EXPECT_EQ(host.updates[0].figures.elapsedText, "00:00:00");
 }
 
-TEST_F(RenderRunTest, CrossfadeWeightStopsAtOneBeyondTheFade)
+TEST_F(RenderRun, CrossfadeWeightStopsAtOneBeyondTheFade)
 {
     // Full-scale opposite entries: a weight above 1 would wrap the samples round.
     const Frames a = model::Constant(kRate * 5 / 2, 30000, -30000);
@@ -379,7 +334,7 @@ TEST_F(RenderRunTest, CrossfadeWeightStopsAtOneBeyondTheFade)
     }
 }
 
-TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
+TEST_F(RenderRun, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
 {
     const Frames e1 = model::Pattern(kRate, 1);
     const Frames e3a = model::Pattern(3 * kRate, 2);
@@ -437,7 +392,7 @@ TEST_F(RenderRunTest, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(RenderRunTest, ZeroTotalWritesNoFrameAndOpensNoEntry)
+TEST_F(RenderRun, ZeroTotalWritesNoFrameAndOpensNoEntry)
 {
     AddMissingEntry("never read");
     Run(0);
@@ -449,7 +404,7 @@ TEST_F(RenderRunTest, ZeroTotalWritesNoFrameAndOpensNoEntry)
 
 using fixture::FileSizeLimit;
 
-TEST_F(RenderRunTest, FailedWriteStopsTheRunWithItsReasonAndLeavesTheOutputAsItWas)
+TEST_F(RenderRun, FailedWriteStopsTheRunWithItsReasonAndLeavesTheOutputAsItWas)
 {
     struct Case
     {
@@ -496,41 +451,7 @@ fixture::Bytes LowRateWav(int channels, int rate, int bits, int frames, int seed
     return fixture::BuildWav(channels, rate, bits, samples);
 }
 
-// A host that may be asked from several threads at once; it answers Stop from the
-// stopAt-th question on (0: never) and its clock advances a second at every update.
-class ThreadSafeHost : public IRenderHost
-{
-public:
-    explicit ThreadSafeHost(uint64_t stopAt = 0) : m_nStopAt(stopAt) {}
-
-    void ShowMessage(int, const std::string& text, const std::string&) override
-    {
-        messages.push_back(text);
-    }
-    void SetRemainingText(const std::string&) override {}
-    void ShowProgress(int i, const ProgressFigures& figures) override
-    {
-        updates.push_back({i, figures});
-        ++clock;
-    }
-    Answer GoOnOrStop() override
-    {
-        return m_nStopAt != 0 && ++m_nAsked >= m_nStopAt ? Answer::Stop : Answer::GoOn;
-    }
-    int64_t WallClockSeconds() override { return clock; }
-    void HideAndShowCompletion() override { ++completions; }
-
-    std::vector<std::string> messages;
-    std::vector<Update> updates;
-    int64_t clock = 0;
-    int completions = 0;
-
-private:
-    uint64_t m_nStopAt;
-    std::atomic<uint64_t> m_nAsked{0};
-};
-
-TEST_F(RenderRunTest, EveryNumberOfJobsWritesTheSameBytes)
+TEST_F(RenderRun, EveryNumberOfJobsWritesTheSameBytes)
 {
     CBeatCurve steps; // steps up and down early in the mix, and a step at its end
     steps.SetConstant(0.2);
@@ -607,11 +528,12 @@ TEST_F(RenderRunTest, EveryNumberOfJobsWritesTheSameBytes)
                                          : static_cast<uint32_t>(c.total);
         fixture::Bytes reference;
         std::vector<std::string> messages;
-        std::vector<Update> updates;
+        std::vector<fixture::ProgressUpdate> updates;
         int completions = 0;
         for (const int jobs : {1, 2, 3, 8}) {
             SCOPED_TRACE(jobs);
-            ThreadSafeHost told;
+            fixture::RecordingHost told;
+            told.clockStep = 1;
             CRenderRun parts(told);
             params.jobs = jobs;
             parts.SetParams(params);
@@ -642,14 +564,16 @@ TEST_F(RenderRunTest, EveryNumberOfJobsWritesTheSameBytes)
     }
 }
 
-TEST_F(RenderRunTest, AStopAnswerInARunInPartsKeepsEveryFrameUpToTheFirstNotRendered)
+TEST_F(RenderRun, AStopAnswerInARunInPartsKeepsEveryFrameUpToTheFirstNotRendered)
 {
     AddEntry("a", model::Pattern(8 * kRate, 1));
     Run(8 * kRate);
     const fixture::Bytes whole = Output();
     for (const uint64_t stopAt : {1u, 5u, 40u}) {
         SCOPED_TRACE(stopAt);
-        ThreadSafeHost told(stopAt);
+        fixture::RecordingHost told;
+        told.clockStep = 1;
+        told.cancelAtPump = stopAt;
         CRenderRun parts(told);
         params.jobs = 3;
         parts.SetParams(params);

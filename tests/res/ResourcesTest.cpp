@@ -23,9 +23,10 @@ const struct
     int id;
     QSize size;
 } kBitmapSizes[] = {
-    {131, {8, 16}},  {132, {63, 20}},  {134, {668, 496}}, {135, {216, 49}}, {136, {99, 32}},
-    {137, {99, 32}}, {138, {216, 32}}, {139, {174, 31}},  {140, {174, 31}}, {141, {174, 31}},
-    {142, {84, 31}}, {143, {84, 31}},  {144, {99, 24}},
+    {131, {8, 16}},   {132, {63, 20}},  {134, {668, 496}}, {135, {216, 49}},
+    {136, {99, 32}},  {137, {99, 32}},  {138, {216, 32}},  {139, {174, 31}},
+    {140, {174, 31}}, {141, {174, 31}}, {142, {84, 31}},   {143, {84, 31}},
+    {144, {99, 24}},  {145, {66, 20}},  {146, {66, 20}},   {147, {66, 20}},
 };
 
 TEST(Resources, EveryBitmapHasItsOwnSizeAndNoAlpha)
@@ -70,7 +71,7 @@ TEST(Resources, EveryBitmapHasATwiceAsLargeVersionOfTheSameLogicalSize)
 
 TEST(Resources, UnknownBitmapIsNull)
 {
-    for (int id : {0, 128, 130, 133, 145, -1})
+    for (int id : {0, 128, 130, 133, 148, -1})
         EXPECT_TRUE(res::LoadBitmap(id).isNull()) << id;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test helpers: WAV files built in memory, written into a private temporary folder,
-// and read back. Header-only so every test area can use them.
+// Test and benchmark helpers: WAV files built in memory, written into a private temporary
+// folder, and read back. Header-only so every test area and benchmark can use them.
 
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +103,20 @@ inline Bytes SampleBytes(const std::vector<int>& samples, int bits)
     return data;
 }
 
+// The 44 bytes that lead a canonical PCM file whose data chunk holds dataBytes bytes, for
+// files whose samples are written in pieces after it or left as a hole.
+inline Bytes WavHeader(int channels, int rate, int bits, uint32_t dataBytes)
+{
+    Bytes header;
+    PutTag(header, "RIFF");
+    PutU32(header, 36 + dataBytes);
+    PutTag(header, "WAVE");
+    PutChunk(header, "fmt ", FormatPayload(channels, rate, bits));
+    PutTag(header, "data");
+    PutU32(header, dataBytes);
+    return header;
+}
+
 // A canonical file: RIFF header, format chunk, data chunk.
 inline Bytes BuildWav(int channels, int rate, int bits, const std::vector<int>& samples)
 {
@@ -177,5 +191,18 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// A canonical file of `seconds` seconds in dir whose data is a hole in the file: all-zero
+// samples that cost no disk space, for long playlist entries. Its path.
+inline std::string WriteSparseWav(const TempDir& dir, const std::string& name, int seconds,
+                                  int rate = 11025, int channels = 1, int bits = 8)
+{
+    const uint32_t dataBytes = static_cast<uint32_t>(seconds) * static_cast<uint32_t>(rate) *
+                               static_cast<uint32_t>(channels * bits / 8);
+    const Bytes header = WavHeader(channels, rate, bits, dataBytes);
+    const std::string path = dir.Write(name, header);
+    std::filesystem::resize_file(path, header.size() + dataBytes);
+    return path;
+}
 
 } // namespace fixture

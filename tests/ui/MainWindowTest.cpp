@@ -77,7 +77,7 @@ protected:
     }
     QString SparseWav(const std::string& name, int seconds)
     {
-        return QString::fromStdString(uitest::WriteSparseWav(dir, name, seconds));
+        return QString::fromStdString(fixture::WriteSparseWav(dir, name, seconds));
     }
     void Add(const QStringList& paths)
     {

@@ -1,12 +1,15 @@
 #include "UiTestSupport.h"
 
+#include "engine/CurvePresets.h"
 #include "engine/MixFile.h"
 #include "engine/StringTable.h"
 #include "support/FileSizeLimit.h"
 #include "ui/CMixerDlg.h"
+#include "ui/controls/CHoverButton.h"
 #include "ui/graph/CGraphDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -313,5 +316,143 @@ TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
     EXPECT_EQ(Text(IDC_FADE_TEXT), "0 seconds");
     EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - dropped.velmira");
 }
+
+TEST_F(MixFileWindow, OpeningStartsTheCurvesHistoryAfreshAndNamesItsPreset)
+{
+    auto* chooser = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PRESET));
+    ASSERT_NE(chooser, nullptr);
+    const std::vector<CurvePoint> custom = {{0.0, 0.5}, {0.3, 0.1}, {1.0, 0.5}};
+    const struct
+    {
+        const char* file;
+        std::vector<CurvePoint> curve;
+        const char* preset; // "" for none
+    } cases[] = {
+        {"focus.velmira", PresetCurvePoints(*FindCurvePreset("Focus")), "Focus"},
+        {"custom.velmira", custom, ""},
+        {"default.velmira", PresetCurvePoints(DefaultCurvePreset()), "Default"},
+    };
+    messages.SetAnswer(MessageAnswer::Discard);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The window's own curve has changes to take back before the file opens.
+        chooser->setFocus();
+        QTest::keyClick(chooser, Qt::Key_Down);
+        QTest::qWait(20); // the editor has painted its plot
+        DrawPoint(0.45, 0.35);
+        const std::vector<CurvePoint> edited = Curve();
+        ASSERT_EQ(chooser->currentIndex(), -1);
+
+        MixDocument mix;
+        mix.playlist = {first.toStdString()};
+        mix.curve = c.curve;
+        std::string error;
+        const std::string path = dir.Path(c.file);
+        ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
+        files.Push({Q(path)});
+        Shortcut(Qt::Key_O);
+        ASSERT_EQ(dlg.windowTitle(), "   Velmira Mixer - " + QString::fromUtf8(c.file));
+        EXPECT_EQ(Curve(), c.curve);
+        EXPECT_EQ(chooser->currentText(), QString::fromUtf8(c.preset));
+
+        // Nothing to take back or redo: the curve edited before is gone with its mix.
+        Shortcut(Qt::Key_Z);
+        EXPECT_EQ(Curve(), c.curve);
+        Shortcut(Qt::Key_Y);
+        EXPECT_EQ(Curve(), c.curve);
+        EXPECT_NE(Curve(), edited);
+        EXPECT_EQ(chooser->currentText(), QString::fromUtf8(c.preset));
+    }
+}
+
+// The mix file's buttons and their shortcuts are one command each: the same dialogs, the
+// same files and the same title, whichever the user reaches for.
+class MixFileCommands : public MixFileWindow, public ::testing::WithParamInterface<bool>
+{
+protected:
+    struct Command
+    {
+        int id;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* keys; // as the button's tip names them
+    };
+    static constexpr Command kOpen{CMixerDlg::ID_OPEN, Qt::Key_O, Qt::ControlModifier, "Ctrl+O"};
+    static constexpr Command kSave{CMixerDlg::ID_SAVE, Qt::Key_S, Qt::ControlModifier, "Ctrl+S"};
+    static constexpr Command kSaveAs{CMixerDlg::ID_SAVE_AS, Qt::Key_S,
+                                     Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+S"};
+
+    bool ByButton() const { return GetParam(); }
+    void Run(const Command& command)
+    {
+        if (ByButton())
+            Click(command.id);
+        else
+            Shortcut(command.key, command.modifiers);
+    }
+};
+
+TEST_P(MixFileCommands, OpenSaveAndSaveAs)
+{
+    for (const Command& command : {kOpen, kSave, kSaveAs}) {
+        const auto* button = qobject_cast<CHoverButton*>(dlg.GetDlgItem(command.id));
+        ASSERT_NE(button, nullptr) << command.keys;
+        EXPECT_TRUE(button->TipText().endsWith(QStringLiteral("(%1)").arg(command.keys)))
+            << button->TipText().toStdString();
+    }
+    const size_t asked = files.requests.size();
+
+    // Save of a mix without a file asks for a name.
+    files.Push({Q(dir.Path("one"))});
+    Run(kSave);
+    ASSERT_EQ(files.requests.size(), asked + 1);
+    EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::SaveMix);
+    EXPECT_EQ(FileMix(dir.Path("one.velmira")).playlist.size(), 2u);
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - one.velmira");
+
+    // Then it saves into that file without asking.
+    Key(IDC_FADE, Qt::Key_End);
+    Run(kSave);
+    EXPECT_EQ(files.requests.size(), asked + 1);
+    EXPECT_EQ(FileMix(dir.Path("one.velmira")).settings.fadeSeconds, 20);
+
+    // Save As always asks, and the window takes the new file's name.
+    Key(IDC_FADE, Qt::Key_Home);
+    files.Push({Q(dir.Path("two"))});
+    Run(kSaveAs);
+    ASSERT_EQ(files.requests.size(), asked + 2);
+    EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::SaveMix);
+    EXPECT_EQ(FileMix(dir.Path("two.velmira")).settings.fadeSeconds, 0);
+    EXPECT_EQ(FileMix(dir.Path("one.velmira")).settings.fadeSeconds, 20);
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - two.velmira");
+
+    // Open, from a saved mix: no question, the file's mix is shown.
+    MixDocument mix;
+    mix.playlist = {second.toStdString()};
+    mix.settings.fadeSeconds = 7;
+    mix.curve = PresetCurvePoints(DefaultCurvePreset());
+    std::string error;
+    ASSERT_TRUE(WriteMixFile(dir.Path("three.velmira"), mix, error)) << error;
+    files.Push({Q(dir.Path("three.velmira"))});
+    Run(kOpen);
+    ASSERT_EQ(files.requests.size(), asked + 3);
+    EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::OpenMix);
+    EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second"}));
+    EXPECT_EQ(Text(IDC_FADE_TEXT), "7 seconds");
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - three.velmira");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // A cancelled dialog changes nothing.
+    Run(kOpen);
+    Run(kSaveAs);
+    EXPECT_EQ(files.requests.size(), asked + 5);
+    EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second"}));
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - three.velmira");
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonOrShortcut, MixFileCommands, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Button" : "Shortcut");
+                         });
 
 } // namespace

@@ -1,8 +1,7 @@
 #pragma once
 
 // Helpers for the window tests: the message-box and file-dialog seams answered and
-// recorded, a poller that acts on windows as they appear, and large WAV files that take
-// no disk space.
+// recorded, and a poller that acts on windows as they appear.
 
 #include "support/WavFixture.h"
 #include "ui/CFileDialog.h"
@@ -13,7 +12,6 @@
 #include <QWidget>
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,25 +109,6 @@ template <class T> T* FindWindow()
         if (auto* found = qobject_cast<T*>(widget); found != nullptr && found->isVisible())
             return found;
     return nullptr;
-}
-
-// A WAV file of `seconds` seconds whose data is a hole in the file: all-zero samples that
-// cost no disk space, for long playlist entries (silence at 16 bits).
-inline std::string WriteSparseWav(const fixture::TempDir& dir, const std::string& name, int seconds,
-                                  int rate = 11025, int channels = 1, int bits = 8)
-{
-    const uint32_t dataBytes = static_cast<uint32_t>(seconds) * static_cast<uint32_t>(rate) *
-                               static_cast<uint32_t>(channels * bits / 8);
-    fixture::Bytes header;
-    fixture::PutTag(header, "RIFF");
-    fixture::PutU32(header, 36 + dataBytes);
-    fixture::PutTag(header, "WAVE");
-    fixture::PutChunk(header, "fmt ", fixture::FormatPayload(channels, rate, bits));
-    fixture::PutTag(header, "data");
-    fixture::PutU32(header, dataBytes);
-    const std::string path = dir.Write(name, header);
-    std::filesystem::resize_file(path, header.size() + dataBytes);
-    return path;
 }
 
 } // namespace uitest

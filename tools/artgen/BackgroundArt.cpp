@@ -145,15 +145,6 @@ void PaintWordmark(QPainter& p)
     p.drawText(at, name);
 }
 
-// Sets the guide apart from the mixing commands in the narrow panel.
-void PaintDivider(QPainter& p)
-{
-    p.setPen(QPen(GroundShadow(), 1.0));
-    p.drawLine(QPointF(22, 155.5), QPointF(88, 155.5));
-    p.setPen(QPen(GroundLight(), 1.0));
-    p.drawLine(QPointF(22, 156.5), QPointF(88, 156.5));
-}
-
 void CopyNormalCells(QPainter& p, int scale, const std::function<QImage(int)>& strip)
 {
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -178,7 +169,6 @@ QImage PaintBackground(int scale, const std::function<QImage(int)>& strip)
         PaintFrame(p, panel);
     for (const Panel& panel : kPanels)
         PaintTitle(p, panel);
-    PaintDivider(p);
     PaintWordmark(p);
     p.setRenderHint(QPainter::Antialiasing, false);
     CopyNormalCells(p, scale, strip);

@@ -38,6 +38,9 @@ const ButtonDesign kDesigns[] = {
     {res::kBitmapUp, QSize(28, 31), "", Glyph::ArrowUp, false},
     {res::kBitmapDown, QSize(28, 31), "", Glyph::ArrowDown, false},
     {res::kBitmapOutput, QSize(33, 24), "", Glyph::Folder, false},
+    {res::kBitmapOpen, QSize(22, 20), "", Glyph::OpenFolder, false},
+    {res::kBitmapSave, QSize(22, 20), "", Glyph::Disk, false},
+    {res::kBitmapSaveAs, QSize(22, 20), "", Glyph::DiskPencil, false},
 };
 
 FaceColours SlateFace(FaceState state)
@@ -117,6 +120,12 @@ QSizeF GlyphSize(Glyph glyph, bool primary)
         return QSizeF(12, 14);
     case Glyph::Folder:
         return QSizeF(16, 12);
+    case Glyph::OpenFolder:
+        return QSizeF(14, 11);
+    case Glyph::Disk:
+        return QSizeF(12, 12);
+    case Glyph::DiskPencil:
+        return QSizeF(13, 13);
     }
     return {};
 }
@@ -277,6 +286,70 @@ void DrawFolder(QPainter& p, QSizeF s, const QColor& ink)
     p.drawLine(QPointF(0.8, 5.2), QPointF(s.width() - 0.8, 5.2));
 }
 
+// The back of an open folder with its front flap tilted towards the viewer.
+void DrawOpenFolder(QPainter& p, QSizeF s, const QColor& ink)
+{
+    const qreal bottom = s.height() - 0.6, flapTop = 4.6;
+    QPainterPath back;
+    back.moveTo(0.8, bottom);
+    back.lineTo(0.8, 1.2);
+    back.lineTo(4.8, 1.2);
+    back.lineTo(6.3, 2.8);
+    back.lineTo(s.width() - 2.6, 2.8);
+    back.lineTo(s.width() - 2.6, flapTop);
+    QPainterPath flap;
+    flap.moveTo(0.8, bottom);
+    flap.lineTo(3.4, flapTop);
+    flap.lineTo(s.width() - 0.6, flapTop);
+    flap.lineTo(s.width() - 3.0, bottom);
+    flap.closeSubpath();
+    p.setPen(GlyphPen(ink, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(back);
+    p.drawPath(flap);
+}
+
+// A diskette in a square of side `side`: its body with the top right corner cut, the
+// shutter at the top and the label at the bottom.
+void DrawDiskIn(QPainter& p, qreal side, const QColor& ink)
+{
+    const qreal a = 0.6, b = side - 0.6, cut = side * 0.22;
+    QPainterPath body;
+    body.moveTo(a, a);
+    body.lineTo(b - cut, a);
+    body.lineTo(b, a + cut);
+    body.lineTo(b, b);
+    body.lineTo(a, b);
+    body.closeSubpath();
+    p.setPen(GlyphPen(ink, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(body);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRect(QRectF(side * 0.28, a, side * 0.38, side * 0.3));
+    p.setPen(GlyphPen(ink, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(side * 0.22, side * 0.58, side * 0.56, b - side * 0.58));
+}
+
+// The diskette, smaller, with a pencil across its lower right corner: saved under a name
+// still to be written.
+void DrawDiskPencil(QPainter& p, QSizeF s, const QColor& ink, const QColor& accent)
+{
+    DrawDiskIn(p, 9.5, ink);
+    const QPointF tip(6.2, s.height() - 0.8), end(s.width() - 0.8, 5.8);
+    p.setPen(GlyphPen(accent, 2.2));
+    p.drawLine(tip + (end - tip) * 0.3, end);
+    QPainterPath point;
+    point.moveTo(tip);
+    point.lineTo(tip + QPointF(3.3, -1.2));
+    point.lineTo(tip + QPointF(1.2, -3.3));
+    point.closeSubpath();
+    p.setPen(GlyphPen(accent, 0.8));
+    p.setBrush(accent);
+    p.drawPath(point);
+}
+
 void DrawGlyph(QPainter& p, const ButtonDesign& design, const QColor& ink, const QColor& accent)
 {
     const QSizeF s = GlyphSize(design.glyph, design.primary);
@@ -306,6 +379,15 @@ void DrawGlyph(QPainter& p, const ButtonDesign& design, const QColor& ink, const
         break;
     case Glyph::Folder:
         DrawFolder(p, s, ink);
+        break;
+    case Glyph::OpenFolder:
+        DrawOpenFolder(p, s, ink);
+        break;
+    case Glyph::Disk:
+        DrawDiskIn(p, s.width(), ink);
+        break;
+    case Glyph::DiskPencil:
+        DrawDiskPencil(p, s, ink, accent);
         break;
     }
 }

@@ -19,6 +19,9 @@ enum class Glyph
     ArrowUp,
     ArrowDown,
     Folder,
+    OpenFolder,
+    Disk,
+    DiskPencil,
 };
 
 struct ButtonDesign
@@ -30,7 +33,7 @@ struct ButtonDesign
     bool primary; // the gold face of the main command
 };
 
-// The ten command buttons, in command order.
+// The thirteen command buttons, in command order.
 std::span<const ButtonDesign> ButtonDesigns();
 
 // Three cells side by side: normal, pressed, hover; at scale 1 or 2 (twice the pixels).

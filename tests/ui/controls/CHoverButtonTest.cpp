@@ -10,7 +10,7 @@
 
 namespace {
 
-class HoverButtonTest : public ::testing::Test
+class HoverButton : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -66,7 +66,7 @@ TEST(HoverButtonStrip, UnknownStripIsRefusedAndLeavesTheSizeAlone)
     EXPECT_EQ(button.sizeHint(), QSize(0, 0));
 }
 
-TEST_F(HoverButtonTest, ShowsNormalThenHoverThenNormalAsThePointerComesAndGoes)
+TEST_F(HoverButton, ShowsNormalThenHoverThenNormalAsThePointerComesAndGoes)
 {
     EXPECT_EQ(Face(), Normal());
     Enter();
@@ -79,7 +79,7 @@ TEST_F(HoverButtonTest, ShowsNormalThenHoverThenNormalAsThePointerComesAndGoes)
     EXPECT_EQ(Face(), Normal());
 }
 
-TEST_F(HoverButtonTest, PressedWinsOverHoverAndReleaseClicksOnceBackToHover)
+TEST_F(HoverButton, PressedWinsOverHoverAndReleaseClicksOnceBackToHover)
 {
     QSignalSpy clicks(m_button, &QAbstractButton::clicked);
     Enter();
@@ -91,7 +91,7 @@ TEST_F(HoverButtonTest, PressedWinsOverHoverAndReleaseClicksOnceBackToHover)
     EXPECT_EQ(Face(), Hover());
 }
 
-TEST_F(HoverButtonTest, PressedShowsWithoutHoverAndDisabledLooksNormal)
+TEST_F(HoverButton, PressedShowsWithoutHoverAndDisabledLooksNormal)
 {
     m_button->setDown(true);
     EXPECT_EQ(Face(), Pressed());
@@ -100,7 +100,7 @@ TEST_F(HoverButtonTest, PressedShowsWithoutHoverAndDisabledLooksNormal)
     EXPECT_EQ(Face(), Normal());
 }
 
-TEST_F(HoverButtonTest, DoubleClickGivesTwoClicks)
+TEST_F(HoverButton, DoubleClickGivesTwoClicks)
 {
     QSignalSpy clicks(m_button, &QAbstractButton::clicked);
     QTest::mouseDClick(m_button, Qt::LeftButton, {}, QPoint(10, 10));
@@ -123,7 +123,7 @@ TEST_F(HoverButtonTest, DoubleClickGivesTwoClicks)
     EXPECT_EQ(clicks.count(), 2);
 }
 
-TEST_F(HoverButtonTest, LoadStripWhileHoveringShowsNormalUntilThePointerLeavesAndReturns)
+TEST_F(HoverButton, LoadStripWhileHoveringShowsNormalUntilThePointerLeavesAndReturns)
 {
     Enter();
     ASSERT_EQ(Face(), Hover());
@@ -137,7 +137,7 @@ TEST_F(HoverButtonTest, LoadStripWhileHoveringShowsNormalUntilThePointerLeavesAn
     EXPECT_EQ(Face(), Hover());
 }
 
-TEST_F(HoverButtonTest, SecondSetTipChangesOnlyTheText)
+TEST_F(HoverButton, SecondSetTipChangesOnlyTheText)
 {
     m_button->SetTip(nullptr, true);
     EXPECT_EQ(m_button->TipText(), QString());
@@ -156,7 +156,7 @@ TEST_F(HoverButtonTest, SecondSetTipChangesOnlyTheText)
     EXPECT_TRUE(m_button->IsTipActive());
 }
 
-TEST_F(HoverButtonTest, TipShowsOnlyWhenActiveAndInsideItsArea)
+TEST_F(HoverButton, TipShowsOnlyWhenActiveAndInsideItsArea)
 {
     auto tipShown = [&](QPoint at) {
         QHelpEvent help(QEvent::ToolTip, at, m_button->mapToGlobal(at));

@@ -37,7 +37,7 @@ QImage Picture(int id)
     return res::LoadBitmap(id).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-class SkinSliderTest : public ::testing::Test
+class SkinSlider : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -77,7 +77,7 @@ protected:
     const QRgb m_ground = qRgb(255, 0, 255);
 };
 
-TEST_F(SkinSliderTest, PaintsOnlyTheChannelAtFourThreeAndTheThumb)
+TEST_F(SkinSlider, PaintsOnlyTheChannelAtFourThreeAndTheThumb)
 {
     m_slider->setValue(50);
     const QImage face = Face();
@@ -96,7 +96,7 @@ TEST_F(SkinSliderTest, PaintsOnlyTheChannelAtFourThreeAndTheThumb)
     }
 }
 
-TEST_F(SkinSliderTest, ThumbFollowsTheStylesHandleAtMinimumMiddleAndMaximum)
+TEST_F(SkinSlider, ThumbFollowsTheStylesHandleAtMinimumMiddleAndMaximum)
 {
     int previousX = -1;
     for (int value : {0, 50, 100}) {
@@ -108,7 +108,7 @@ TEST_F(SkinSliderTest, ThumbFollowsTheStylesHandleAtMinimumMiddleAndMaximum)
     }
 }
 
-TEST_F(SkinSliderTest, ArrowKeysMoveAndRepaint)
+TEST_F(SkinSlider, ArrowKeysMoveAndRepaint)
 {
     m_slider->setValue(50);
     m_slider->setFocus();
@@ -131,7 +131,7 @@ TEST_F(SkinSliderTest, ArrowKeysMoveAndRepaint)
     EXPECT_TRUE(ThumbAt(Face(), ExpectedThumb()));
 }
 
-TEST_F(SkinSliderTest, WheelMovesAndRepaints)
+TEST_F(SkinSlider, WheelMovesAndRepaints)
 {
     m_slider->setValue(50);
     m_slider->setFocus();
@@ -147,7 +147,7 @@ TEST_F(SkinSliderTest, WheelMovesAndRepaints)
     EXPECT_TRUE(ThumbAt(Face(), ExpectedThumb()));
 }
 
-TEST_F(SkinSliderTest, DraggingTheThumbMovesItAndSignalsTheOwner)
+TEST_F(SkinSlider, DraggingTheThumbMovesItAndSignalsTheOwner)
 {
     m_slider->setValue(0);
     QSignalSpy moved(m_slider, &QSlider::sliderMoved);

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(CColorRGBTest, ConstructsBlackOrFromRedGreenBlueAndCopies)
+TEST(ColorRGB, ConstructsBlackOrFromRedGreenBlueAndCopies)
 {
     const CColorRGB black;
     EXPECT_EQ(black.m_red, 0);
@@ -24,7 +24,7 @@ TEST(CColorRGBTest, ConstructsBlackOrFromRedGreenBlueAndCopies)
     EXPECT_EQ(copy, colour);
 }
 
-TEST(CColorRGBTest, StoresExactlyRedGreenBlueBytesAndLoadsThemBack)
+TEST(ColorRGB, StoresExactlyRedGreenBlueBytesAndLoadsThemBack)
 {
     std::ostringstream out;
     ASSERT_EQ(CColorRGB(0x0a, 0x80, 0xff).Serialize(out), 0);
@@ -39,7 +39,7 @@ TEST(CColorRGBTest, StoresExactlyRedGreenBlueBytesAndLoadsThemBack)
     EXPECT_EQ(in.tellg(), 3) << "reads nothing beyond its three bytes";
 }
 
-TEST(CColorRGBTest, ShortStreamFailsAndLeavesTheColour)
+TEST(ColorRGB, ShortStreamFailsAndLeavesTheColour)
 {
     std::istringstream in(std::string("\x01\x02", 2));
     CColorRGB colour(7, 8, 9);

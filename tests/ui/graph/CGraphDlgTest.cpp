@@ -58,7 +58,7 @@ bool SamePoints(const std::vector<CurvePoint>& a, const std::vector<CurvePoint>&
 }
 
 // The editor as the main window holds it: a child placed inside a host window.
-class GraphEditorTest : public ::testing::Test
+class GraphEditor : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -115,7 +115,7 @@ protected:
     CGraphDlg* editor = nullptr;
 };
 
-TEST_F(GraphEditorTest, DrawingOf135PixelsGivesStep14AndTheColoursOfEachPart)
+TEST_F(GraphEditor, DrawingOf135PixelsGivesStep14AndTheColoursOfEachPart)
 {
     curve.SetConstant(0.6); // row 120 - trunc(112 * 0.6) = 53
     const QImage image = Paint();
@@ -165,7 +165,7 @@ TEST_F(GraphEditorTest, DrawingOf135PixelsGivesStep14AndTheColoursOfEachPart)
     }
 }
 
-TEST_F(GraphEditorTest, LabelsReadThirtyDownToZeroCentredOnTheirLines)
+TEST_F(GraphEditor, LabelsReadThirtyDownToZeroCentredOnTheirLines)
 {
     const QImage image = Paint();
     const QFont font = editor->CreateLabelFont();
@@ -189,7 +189,7 @@ TEST_F(GraphEditorTest, LabelsReadThirtyDownToZeroCentredOnTheirLines)
     }
 }
 
-TEST_F(GraphEditorTest, ClickInTheBandAddsAnUnclampedPointThere)
+TEST_F(GraphEditor, ClickInTheBandAddsAnUnclampedPointThere)
 {
     struct Case
     {
@@ -224,7 +224,7 @@ TEST_F(GraphEditorTest, ClickInTheBandAddsAnUnclampedPointThere)
     EXPECT_GT(PointAt(2).x, 1.0) << "a click right of the plot makes a new end point";
 }
 
-TEST_F(GraphEditorTest, DraggedPointStaysBetweenItsNeighboursAndInsideThePlot)
+TEST_F(GraphEditor, DraggedPointStaysBetweenItsNeighboursAndInsideThePlot)
 {
     struct Case
     {
@@ -257,7 +257,7 @@ TEST_F(GraphEditorTest, DraggedPointStaysBetweenItsNeighboursAndInsideThePlot)
     }
 }
 
-TEST_F(GraphEditorTest, DraggingATenthOfThePlotAwayRemovesInnerPointsAndPinsEndPoints)
+TEST_F(GraphEditor, DraggingATenthOfThePlotAwayRemovesInnerPointsAndPinsEndPoints)
 {
     struct Case
     {
@@ -297,7 +297,7 @@ TEST_F(GraphEditorTest, DraggingATenthOfThePlotAwayRemovesInnerPointsAndPinsEndP
     }
 }
 
-TEST_F(GraphEditorTest, PointsWithinTwoPixelsArePickedByTheLowerIndex)
+TEST_F(GraphEditor, PointsWithinTwoPixelsArePickedByTheLowerIndex)
 {
     curve.SetConstant(0.5);
     const CurvePoint a{0.5, 0.5};            // pixel (113, 64)
@@ -316,7 +316,7 @@ TEST_F(GraphEditorTest, PointsWithinTwoPixelsArePickedByTheLowerIndex)
     EXPECT_DOUBLE_EQ(PointAt(2).y, 0.5);
 }
 
-TEST_F(GraphEditorTest, ReadoutFollowsTheMouseOverTheBandAndClearsOutsideIt)
+TEST_F(GraphEditor, ReadoutFollowsTheMouseOverTheBandAndClearsOutsideIt)
 {
     UseFourPointCurve();
     struct Case
@@ -344,7 +344,7 @@ TEST_F(GraphEditorTest, ReadoutFollowsTheMouseOverTheBandAndClearsOutsideIt)
     }
 }
 
-TEST_F(GraphEditorTest, DisabledEditorIgnoresTheMouseAndPaintsAsEnabled)
+TEST_F(GraphEditor, DisabledEditorIgnoresTheMouseAndPaintsAsEnabled)
 {
     UseFourPointCurve();
     const QImage enabled = Paint();
@@ -363,7 +363,7 @@ TEST_F(GraphEditorTest, DisabledEditorIgnoresTheMouseAndPaintsAsEnabled)
     EXPECT_EQ(editor->m_bDragging, 0);
 }
 
-TEST_F(GraphEditorTest, SetFlatLevelMakesTheCurveFlatAndRepaintsIt)
+TEST_F(GraphEditor, SetFlatLevelMakesTheCurveFlatAndRepaintsIt)
 {
     UseFourPointCurve();
     editor->SetFlatLevel(0.6);
@@ -375,7 +375,7 @@ TEST_F(GraphEditorTest, SetFlatLevelMakesTheCurveFlatAndRepaintsIt)
     EXPECT_EQ(Rgb(image.pixel(134, 64)), Rgb(kGridLine));
 }
 
-TEST_F(GraphEditorTest, DrawingRectangleBelow24PixelsShowsGreyOnlyAndTakesNoInput)
+TEST_F(GraphEditor, DrawingRectangleBelow24PixelsShowsGreyOnlyAndTakesNoInput)
 {
     struct Case
     {
@@ -490,7 +490,7 @@ TEST(GraphEditorWindow, PlaceholderSizeShowsTheDefaultCurve)
 
 // Each kind of change, undone and redone: the curve comes back to the exact points before
 // and after it, and the editor says so each time.
-TEST_F(GraphEditorTest, UndoAndRedoRestoreTheExactPointsAfterEachKindOfChange)
+TEST_F(GraphEditor, UndoAndRedoRestoreTheExactPointsAfterEachKindOfChange)
 {
     struct Case
     {
@@ -572,7 +572,7 @@ TEST_F(GraphEditorTest, UndoAndRedoRestoreTheExactPointsAfterEachKindOfChange)
     }
 }
 
-TEST_F(GraphEditorTest, HistoryKeepsOnlyChangesAndANewChangeDropsTheRedo)
+TEST_F(GraphEditor, HistoryKeepsOnlyChangesAndANewChangeDropsTheRedo)
 {
     const std::vector<CurvePoint> replacement = {{0.0, 0.25}, {1.0, 0.75}};
     UseFourPointCurve();
