@@ -4,6 +4,7 @@
 #include "engine/MixFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -62,7 +63,7 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
 bool TakesValue(const std::string& name)
 {
     return name == "-o" || name == "--output" || name == "--curve" || name == "--preset" ||
-           name == "--save" || FindIntOption(name) != nullptr;
+           name == "--save" || name == "--report" || FindIntOption(name) != nullptr;
 }
 
 // One option with its value (if it takes one).
@@ -84,6 +85,20 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
             return false;
         }
         out.saveMix = value;
+        return true;
+    }
+    if (name == "--report") {
+        // The ending keeps a slip of the keyboard from writing over a music file.
+        const std::string ending = ".json";
+        const bool json = value.size() > ending.size() &&
+                          std::equal(ending.rbegin(), ending.rend(), value.rbegin(),
+                                     [](char a, char b) { return a == std::tolower(b); });
+        if (!json && value != "-") {
+            error = "--report takes a file name ending in .json, or - for standard output, not '" +
+                    value + "'";
+            return false;
+        }
+        out.report = value;
         return true;
     }
     if (name == "--medium") {
@@ -195,6 +210,14 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         error = "no output file: give one with -o OUT.wav";
         return ParseStatus::UsageError;
     }
+    if (!out.report.empty() && !out.saveMix.empty()) {
+        error = "--report goes with a render, not with --save";
+        return ParseStatus::UsageError;
+    }
+    if (out.report == "-" && out.output == "-") {
+        error = "--report -: standard output already carries the mix";
+        return ParseStatus::UsageError;
+    }
     if (out.inputs.empty() && out.saveMix.empty()) {
         error = "no input files: give the playlist's WAV files after the options";
         return ParseStatus::UsageError;
@@ -268,6 +291,9 @@ std::string UsageText()
            "  --list-presets         the presets' names and descriptions\n"
            "  --save MIX.velmira     write the mix the command line describes to a mix\n"
            "                         file instead of rendering it\n"
+           "  --report FILE.json     write the mix's length, peak, loudness (EBU R128),\n"
+           "                         full-scale samples and entries as JSON; - writes it\n"
+           "                         to standard output\n"
            "  -q, --quiet            no progress and no completion message\n"
            "  -h, --help             this text\n"
            "  --version              the version\n"

@@ -36,6 +36,7 @@ public:
         QString caption;
         QString text;
         QWidget* owner = nullptr;
+        QString details; // lines shown under the text (figures), if any
     };
     using Answerer = std::function<MessageAnswer(const Request&)>;
 
@@ -44,6 +45,9 @@ public:
     // The text of string stringId from the string table.
     static MessageAnswer ShowString(QWidget* owner, int stringId,
                                     MessageKind kind = MessageKind::Warning);
+    // The same with details under the text.
+    static MessageAnswer ShowString(QWidget* owner, int stringId, MessageKind kind,
+                                    const QString& details);
 
     static QString Caption();
 

@@ -38,7 +38,7 @@ public:
         return Answer::GoOn;
     }
     int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
+    void HideAndShowCompletion(const MixReport&) override { ++completions; }
 };
 
 // Renders the files as the window would, the fade at 1 s, with `jobs` threads; the output

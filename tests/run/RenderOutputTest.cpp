@@ -31,7 +31,7 @@ public:
     void ShowProgress(int, const ProgressFigures&) override {}
     Answer GoOnOrStop() override { return ++pumps == cancelAtPump ? Answer::Stop : Answer::GoOn; }
     int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
+    void HideAndShowCompletion(const MixReport&) override { ++completions; }
 };
 
 struct Cue

@@ -63,7 +63,7 @@ public:
         return stop ? Answer::Stop : Answer::GoOn;
     }
     int64_t WallClockSeconds() override { return clock; }
-    void HideAndShowCompletion() override { ++completions; }
+    void HideAndShowCompletion(const MixReport&) override { ++completions; }
 };
 
 class RenderRunTest : public ::testing::Test
@@ -518,7 +518,7 @@ public:
         return m_nStopAt != 0 && ++m_nAsked >= m_nStopAt ? Answer::Stop : Answer::GoOn;
     }
     int64_t WallClockSeconds() override { return clock; }
-    void HideAndShowCompletion() override { ++completions; }
+    void HideAndShowCompletion(const MixReport&) override { ++completions; }
 
     std::vector<std::string> messages;
     std::vector<Update> updates;

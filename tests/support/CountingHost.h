@@ -17,7 +17,7 @@ public:
     void ShowProgress(int, const ProgressFigures&) override {}
     Answer GoOnOrStop() override { return Answer::GoOn; }
     int64_t WallClockSeconds() override { return 0; }
-    void HideAndShowCompletion() override { ++completions; }
+    void HideAndShowCompletion(const MixReport&) override { ++completions; }
 
     int messages = 0;
     int completions = 0;
