@@ -63,10 +63,7 @@ MessageAnswer ShowRealBox(const CMessageBox::Request& request)
 
 MessageAnswer CMessageBox::Show(QWidget* owner, const QString& text, MessageKind kind)
 {
-    const Request request{kind, Caption(), text, owner};
-    if (TestAnswerer())
-        return TestAnswerer()(request);
-    return ShowRealBox(request);
+    return Ask({kind, Caption(), text, owner, QString()});
 }
 
 MessageAnswer CMessageBox::ShowString(QWidget* owner, int stringId, MessageKind kind)
@@ -77,7 +74,11 @@ MessageAnswer CMessageBox::ShowString(QWidget* owner, int stringId, MessageKind 
 MessageAnswer CMessageBox::ShowString(QWidget* owner, int stringId, MessageKind kind,
                                       const QString& details)
 {
-    const Request request{kind, Caption(), QString::fromUtf8(LoadString(stringId)), owner, details};
+    return Ask({kind, Caption(), QString::fromUtf8(LoadString(stringId)), owner, details});
+}
+
+MessageAnswer CMessageBox::Ask(const Request& request)
+{
     if (TestAnswerer())
         return TestAnswerer()(request);
     return ShowRealBox(request);

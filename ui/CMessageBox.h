@@ -54,4 +54,7 @@ public:
     // Test seam: while an answerer is set it is asked instead of showing a box. An empty
     // answerer brings the real box back.
     static void SetAnswerer(Answerer answerer);
+
+private:
+    static MessageAnswer Ask(const Request& request);
 };
