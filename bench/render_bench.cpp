@@ -3,13 +3,14 @@
 // on as many frames (the run itself works its pow() calls out once per level before the mix,
 // so only the sines of the floor remain in it). Also the same mix from an MP3 and a FLAC entry,
 // the same mix with one job and on every core side by side, and the peak resident memory of a
-// one-hour mix.
+// one-hour mix, and the cost of the mix's report beside the mix.
 
 #include "audio/FrameSource.h"
 #include "engine/BlendConstants.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/IRenderHost.h"
+#include "engine/MixMeter.h"
 #include "engine/RenderWorkers.h"
 #include "platform/SystemServices.h"
 #include "support/EncodeAudio.h"
@@ -96,7 +97,7 @@ public:
     void ShowProgress(int, const ProgressFigures&) override {}
     Answer GoOnOrStop() override { return Answer::GoOn; }
     int64_t WallClockSeconds() override { return ::WallClockSeconds(); }
-    void HideAndShowCompletion() override { completed = true; }
+    void HideAndShowCompletion(const MixReport&) override { completed = true; }
 
     std::string failure;
     bool completed = false;
@@ -291,8 +292,37 @@ void BM_OneHourMixPeakMemory(benchmark::State& state)
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// What the mix's report costs: the meter alone on ten minutes of frames (the music file's)
+// beside the whole default ten-minute mix with one job, which measures every frame it
+// writes, in CPU seconds (the fastest of each).
+void BM_ReportOfTenMinutes(benchmark::State& state)
+{
+    SourceFailure failure;
+    const std::unique_ptr<FrameSource> source = OpenFrameSource(MusicFile(), failure);
+    std::vector<Frame> music(kTenMinutes);
+    source->Read(music.data(), music.size());
+    double bestMeter = 1e9;
+    double bestRender = 1e9;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        MixMeter meter;
+        meter.Start();
+        for (const Frame& frame : music)
+            meter.Add(frame);
+        benchmark::DoNotOptimize(meter.Finish());
+        const double metered = CpuSeconds() - start;
+        bestMeter = std::min(bestMeter, metered);
+        bestRender = std::min(bestRender, RenderSeconds(1, 0, state));
+        state.SetIterationTime(metered);
+    }
+    state.counters["meter_s"] = bestMeter;
+    state.counters["render_s"] = bestRender;
+    state.counters["share_of_render"] = bestMeter / bestRender;
+}
+
 } // namespace
 
+BENCHMARK(BM_ReportOfTenMinutes)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OneHourMixPeakMemory)
     ->ArgNames({"source", "jobs"})
     ->Args({0, 1})

@@ -93,12 +93,15 @@ int64_t CTerminalHost::WallClockSeconds()
     return ::WallClockSeconds();
 }
 
-void CTerminalHost::HideAndShowCompletion()
+void CTerminalHost::HideAndShowCompletion(const MixReport& report)
 {
     EndProgressLine();
     m_bCompleted = true;
-    if (m_bShowCompletion)
-        std::fprintf(m_pCompletionStream, "%s\n", LoadString(IDS_MIX_COMPLETED));
+    if (!m_bShowCompletion)
+        return;
+    std::fprintf(m_pCompletionStream, "%s\n", LoadString(IDS_MIX_COMPLETED));
+    if (isatty(fileno(m_pCompletionStream)) != 0)
+        std::fprintf(m_pCompletionStream, "%s\n", MixReportText(report).c_str());
 }
 
 void CTerminalHost::EndProgressLine()

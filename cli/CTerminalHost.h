@@ -6,8 +6,9 @@
 
 // Hosts a render run in a terminal: messages on stderr, the progress line redrawn in
 // place on stderr when asked for, the completion on stdout (stderr while stdout carries
-// the mix), the stop signals (see Interrupt.h) as a confirmed cancel. File names are
-// shown escaped.
+// the mix or the report), followed by the mix's figures when that stream is a terminal
+// (a script reads them from --report), the stop signals (see Interrupt.h) as a confirmed
+// cancel. File names are shown escaped.
 class CTerminalHost : public IRenderHost
 {
 public:
@@ -25,7 +26,7 @@ public:
     void ShowProgress(int i, const ProgressFigures& figures) override;
     Answer GoOnOrStop() override;
     int64_t WallClockSeconds() override;
-    void HideAndShowCompletion() override;
+    void HideAndShowCompletion(const MixReport& report) override;
 
 private:
     int TerminalWidth() const;

@@ -68,6 +68,9 @@ std::vector<OptionRow> MakeTable()
              " (default: one per core); every number writes the same file"},
         {OptionId::Save, nullptr, "--save", mixFile,
          "write the mix the command line describes to a mix file instead of rendering it"},
+        {OptionId::Report, nullptr, "--report", "FILE.json",
+         "write the mix's length, peak, loudness (EBU R128), full-scale samples and entries as "
+         "JSON; - writes it to standard output"},
         {OptionId::Quiet, "-q", "--quiet", "", "no progress and no completion message"},
         {OptionId::Help, "-h", "--help", "", "print a summary of the options"},
         {OptionId::Version, nullptr, "--version", "", "print the version"},

@@ -24,6 +24,7 @@ enum class OptionId
     Cues,
     Jobs,
     Save,
+    Report,
     Quiet,
     Help,
     Version,

@@ -9,12 +9,15 @@
 #include "engine/CRenderRun.h"
 #include "engine/CurvePresets.h"
 #include "engine/MixFile.h"
+#include "engine/MixReport.h"
 #include "engine/MixSettings.h"
 #include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
+#include "platform/FileError.h"
 #include "platform/OutputPath.h"
 #include "platform/SystemServices.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -89,6 +92,30 @@ RenderOptions OptionsOf(const MixDocument& mix)
     return options;
 }
 
+// The report of a run that kept its output (completed or cancelled) as --report asks; false
+// after reporting why it could not be written. The mix stays as it was written either way.
+bool WriteReport(const RenderOptions& options, const CRenderRun& run)
+{
+    std::error_code ignored;
+    const std::string output = options.output == kStandardOutputPath
+                                   ? options.output
+                                   : std::filesystem::absolute(options.output, ignored).string();
+    if (options.report == kStandardOutputPath) {
+        const std::string json = MixReportJson(run.GetReport(), output);
+        if (std::fwrite(json.data(), 1, json.size(), stdout) == json.size() &&
+            std::fflush(stdout) == 0)
+            return true;
+        PrintError(LoadString(IDS_CANNOT_WRITE_REPORT) + std::string("(standard output): ") +
+                   FileErrorText(errno));
+        return false;
+    }
+    std::string error;
+    if (WriteMixReport(options.report, run.GetReport(), output, error))
+        return true;
+    PrintError(EscapeForTerminal(error));
+    return false;
+}
+
 int SaveMix(const RenderOptions& options)
 {
     std::string error;
@@ -121,15 +148,20 @@ int RunRenderCommand(const RenderOptions& options)
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);
-    if (options.output == kStandardOutputPath)
-        host.SetCompletionStream(stderr); // stdout carries the mix
+    if (options.output == kStandardOutputPath || options.report == kStandardOutputPath)
+        host.SetCompletionStream(stderr); // stdout carries the mix or the report
     CRenderRun run(host);
     run.SetParams(params);
     if (Interrupted())
         return 128 + InterruptSignal();
     run.RunMix();
     host.EndProgressLine();
-    return host.ExitCode();
+    const int exitCode = host.ExitCode();
+    // A failure (1) kept no mix to report on.
+    const bool kept = exitCode == 0 || (exitCode != 1 && run.WasCancelled());
+    if (kept && !options.report.empty() && !WriteReport(options, run))
+        return exitCode == 0 ? 1 : exitCode;
+    return exitCode;
 }
 
 int RenderMain(int argc, const char* const* argv)

@@ -5,6 +5,7 @@
 #include "engine/MixFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -84,6 +85,20 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         }
         out.saveMix = value;
         return true;
+    case OptionId::Report: {
+        // The ending keeps a slip of the keyboard from writing over a music file.
+        const std::string ending = ".json";
+        const bool json = value.size() > ending.size() &&
+                          std::equal(ending.rbegin(), ending.rend(), value.rbegin(),
+                                     [](char a, char b) { return a == std::tolower(b); });
+        if (!json && value != "-") {
+            error = name + " takes a file name ending in .json, or - for standard output, not '" +
+                    value + "'";
+            return false;
+        }
+        out.report = value;
+        return true;
+    }
     case OptionId::Medium:
         out.mediumTone = true;
         return true;
@@ -187,6 +202,14 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     // A mix file names its own output (checked once it is read); --save needs none.
     if (out.output.empty() && out.saveMix.empty() && !InputIsMixFile(out)) {
         error = "no output file: give one with -o OUT.wav";
+        return ParseStatus::UsageError;
+    }
+    if (!out.report.empty() && !out.saveMix.empty()) {
+        error = "--report goes with a render, not with --save";
+        return ParseStatus::UsageError;
+    }
+    if (out.report == "-" && out.output == "-") {
+        error = "--report -: standard output already carries the mix";
         return ParseStatus::UsageError;
     }
     if (out.inputs.empty() && out.saveMix.empty()) {

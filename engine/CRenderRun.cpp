@@ -36,9 +36,11 @@ void CRenderRun::RunMix()
     m_bReported = false;
     m_failedPath.clear();
     m_bStopAnswered = false;
+    m_report = MixReport();
     // What takes time to set up (the gain table, the workers' threads and chunks) is done
     // before the clock starts, so that the first figures show no second gone by.
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    m_meter.Start();
     if (m_params.jobs > 1)
         m_pWorkers = std::make_unique<RenderWorkers>(
             m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
@@ -160,8 +162,20 @@ void CRenderRun::FinishOutput()
         Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, error));
         return;
     }
+    MakeReport();
     if (!m_bCancelled)
-        m_host.HideAndShowCompletion();
+        m_host.HideAndShowCompletion(m_report);
+}
+
+void CRenderRun::MakeReport()
+{
+    m_report = m_meter.Finish();
+    // A write cut short by a cancel keeps only the frames that reached the file.
+    m_report.frames = m_nTotalCount;
+    m_report.cancelled = m_bCancelled != 0;
+    for (const CuePoint& cue : EntryCues(m_params.entries, m_params.fadeSeconds))
+        if (cue.frame < m_nTotalCount)
+            m_report.entries.push_back({cue.frame, cue.label});
 }
 
 // A failed write: the host may confirm a stop that came with it (the file-size limit's
@@ -202,6 +216,7 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
                                  ToneRamp(m_nTotalCount, m_params.totalFrames));
     if (m_pOut->WriteFrame(out) != 0)
         return WriteFailed();
+    m_meter.Add(out);
     if (m_nTotalCount % kProgressEvery == 0)
         CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
     m_nTotalCount += 1;
@@ -406,6 +421,7 @@ int CRenderRun::WriteChunk(uint64_t n)
             m_bRunning = 0;
             return WriteFailed();
         }
+        m_meter.Add(chunk.Output(k));
         if (m_nTotalCount % kProgressEvery == 0 && m_nTotalCount != 0) {
             const RenderChunk::Mark& mark = chunk.MarkOf(k);
             CheckProgress(mark.entry, GetEntryName(mark.entry),

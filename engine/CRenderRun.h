@@ -8,8 +8,10 @@
 #include "engine/CToneGenerator.h"
 #include "engine/LevelFollower.h"
 #include "engine/LevelGain.h"
+#include "engine/MixMeter.h"
 #include "engine/MixParams.h"
 #include "engine/MixPlan.h"
+#include "engine/MixReport.h"
 #include "engine/MixSettings.h"
 #include "engine/ProgressFigures.h"
 #include "engine/RenderWorkers.h"
@@ -59,6 +61,10 @@ public:
     // Entry i's title.
     std::string GetEntryName(int i) const;
 
+    // The figures of the frames the last run wrote, once it completed or was cancelled
+    // (the completion passes them to the host too); empty after a failure.
+    const MixReport& GetReport() const { return m_report; }
+
 private:
     static constexpr int kRate = kOutputRate;
     static constexpr uint32_t kProgressEvery = 22050;
@@ -91,6 +97,7 @@ private:
     int FlushChunks();
     void StartTone();
     void FinishOutput();
+    void MakeReport();
     static uint32_t OutputFramesOf(const FrameSource& source);
 
     IRenderHost& m_host;
@@ -120,6 +127,8 @@ private:
     bool m_bReported = false; // a message was shown
     std::atomic<bool> m_bStopAnswered{false};
     std::string m_failedPath;
+    MixMeter m_meter; // every frame written passes through it
+    MixReport m_report;
 
     // A run in parts only.
     std::unique_ptr<RenderWorkers> m_pWorkers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MixReport.h"
 #include "engine/ProgressFigures.h"
 
 #include <cstdint>
@@ -41,6 +42,6 @@ public:
     virtual int64_t WallClockSeconds() = 0;
 
     // A completed run: hide the progress display, then show the completion message
-    // (IDS_MIX_COMPLETED) with an OK button.
-    virtual void HideAndShowCompletion() = 0;
+    // (IDS_MIX_COMPLETED) with an OK button, and the figures of the mix written.
+    virtual void HideAndShowCompletion(const MixReport& report) = 0;
 };

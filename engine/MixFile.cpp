@@ -2,7 +2,7 @@
 
 #include "engine/CBeatCurve.h"
 #include "platform/FileError.h"
-#include "platform/TempFile.h"
+#include "platform/WholeFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -311,23 +310,8 @@ bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
 bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error)
 {
     const std::string text = MixToJson(mix, fs::path(path).parent_path().string());
-    TempFile file;
-    int failure = file.Create(path);
-    if (failure == 0) {
-        std::FILE* out = std::fopen(file.Path().c_str(), "wb");
-        if (out == nullptr) {
-            failure = errno;
-        } else {
-            const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-            failure = written ? 0 : errno;
-            if (std::fclose(out) != 0 && failure == 0)
-                failure = errno;
-        }
-    }
-    if (failure == 0)
-        failure = file.RenameOverTarget();
+    const int failure = WriteWholeFile(path, text);
     if (failure != 0) {
-        file.Remove();
         error = path + ": " + FileErrorText(failure);
         return false;
     }

@@ -49,6 +49,7 @@ MessageAnswer ShowRealBox(const CMessageBox::Request& request)
     QMessageBox box(IconOf(request.kind), request.caption, request.text,
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, request.owner);
     box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(request.details);
     ApplySkinLook(box);
     if (yesNo)
         box.setDefaultButton(QMessageBox::Yes);
@@ -62,15 +63,25 @@ MessageAnswer ShowRealBox(const CMessageBox::Request& request)
 
 MessageAnswer CMessageBox::Show(QWidget* owner, const QString& text, MessageKind kind)
 {
-    const Request request{kind, Caption(), text, owner};
-    if (TestAnswerer())
-        return TestAnswerer()(request);
-    return ShowRealBox(request);
+    return Ask({kind, Caption(), text, owner, QString()});
 }
 
 MessageAnswer CMessageBox::ShowString(QWidget* owner, int stringId, MessageKind kind)
 {
     return Show(owner, QString::fromUtf8(LoadString(stringId)), kind);
+}
+
+MessageAnswer CMessageBox::ShowString(QWidget* owner, int stringId, MessageKind kind,
+                                      const QString& details)
+{
+    return Ask({kind, Caption(), QString::fromUtf8(LoadString(stringId)), owner, details});
+}
+
+MessageAnswer CMessageBox::Ask(const Request& request)
+{
+    if (TestAnswerer())
+        return TestAnswerer()(request);
+    return ShowRealBox(request);
 }
 
 QString CMessageBox::Caption()

@@ -36,6 +36,7 @@ public:
         QString caption;
         QString text;
         QWidget* owner = nullptr;
+        QString details; // lines shown under the text (figures), if any
     };
     using Answerer = std::function<MessageAnswer(const Request&)>;
 
@@ -44,10 +45,16 @@ public:
     // The text of string stringId from the string table.
     static MessageAnswer ShowString(QWidget* owner, int stringId,
                                     MessageKind kind = MessageKind::Warning);
+    // The same with details under the text.
+    static MessageAnswer ShowString(QWidget* owner, int stringId, MessageKind kind,
+                                    const QString& details);
 
     static QString Caption();
 
     // Test seam: while an answerer is set it is asked instead of showing a box. An empty
     // answerer brings the real box back.
     static void SetAnswerer(Answerer answerer);
+
+private:
+    static MessageAnswer Ask(const Request& request);
 };

@@ -258,9 +258,9 @@ int64_t CMixingDlg::WallClockSeconds()
     return ::WallClockSeconds();
 }
 
-void CMixingDlg::HideAndShowCompletion()
+void CMixingDlg::HideAndShowCompletion(const MixReport& report)
 {
-    emit completionTold();
+    emit completionTold(QString::fromStdString(MixReportText(report)));
 }
 
 void CMixingDlg::OnMessage(const QString& text)
@@ -274,11 +274,11 @@ void CMixingDlg::OnRemainingText(const QString& text)
     m_labelRemaining->setText(m_strRemaining);
 }
 
-void CMixingDlg::OnCompletion()
+void CMixingDlg::OnCompletion(const QString& figures)
 {
-    AfterQuestion([this] {
+    AfterQuestion([this, figures] {
         hide();
-        CMessageBox::ShowString(parentWidget(), IDS_MIX_COMPLETED, MessageKind::Warning);
+        CMessageBox::ShowString(parentWidget(), IDS_MIX_COMPLETED, MessageKind::Warning, figures);
     });
 }
 

@@ -45,7 +45,7 @@ public:
     void ShowProgress(int i, const ProgressFigures& figures) override;
     Answer GoOnOrStop() override;
     int64_t WallClockSeconds() override;
-    void HideAndShowCompletion() override;
+    void HideAndShowCompletion(const MixReport& report) override;
 
     // Filled by the Start command between construction and DoModal.
     MixParams m_params;
@@ -59,7 +59,7 @@ signals:
     void messageTold(const QString& text);
     void remainingTextTold(const QString& text);
     void progressTold(const ProgressFigures& figures);
-    void completionTold();
+    void completionTold(const QString& figures);
     void runEnded();
 
 protected:
@@ -78,7 +78,7 @@ private:
     void OnMessage(const QString& text);
     void OnRemainingText(const QString& text);
     void OnProgress(const ProgressFigures& figures);
-    void OnCompletion();
+    void OnCompletion(const QString& figures);
     void OnRunEnded();
     // Runs step now, or once the cancel question is answered: nothing the run tells comes
     // up over the question.

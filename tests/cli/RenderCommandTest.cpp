@@ -4,6 +4,7 @@
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 #include "support/RecordingHost.h"
+#include "support/MeasureWav.h"
 #include "support/WavFixture.h"
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -745,3 +747,103 @@ TEST(RenderCommand, ControlCharactersInNamesAreShownEscaped)
 }
 
 } // namespace
+
+namespace {
+
+nlohmann::json ReadJson(const std::string& path)
+{
+    return nlohmann::json::parse(ReadText(path));
+}
+
+// The figures a --report file holds and those of the file it reports on, the same.
+void ExpectReportOf(const nlohmann::json& json, const std::string& output)
+{
+    const MixReport file = fixture::MeasureWav(output);
+    EXPECT_EQ(json["output"], output);
+    EXPECT_EQ(json["length_frames"], file.frames);
+    EXPECT_EQ(json["peak_sample"], file.peakSample);
+    EXPECT_EQ(json["full_scale_samples"], file.fullScaleSamples);
+    EXPECT_NEAR(json["integrated_lufs"].get<double>(), file.integratedLufs, 0.005);
+    EXPECT_NEAR(json["loudness_range_lu"].get<double>(), file.loudnessRangeLu, 0.005);
+}
+
+} // namespace
+
+// Two entries with a cross-fade of 1 s: the second is heard from 2 s on.
+TEST(RenderCommand, ReportFileHoldsTheFiguresOfTheMixWritten)
+{
+    fixture::TempDir dir;
+    const std::vector<std::string> inputs = {WritePattern(dir, "First.wav", 44100 * 3),
+                                             WritePattern(dir, "Second.wav", 44100 * 4 + 10)};
+    const std::string report = dir.Path("mix.json");
+    const Result result = Render(
+        {"-o", dir.Path("out.wav"), "--fade", "1", "--report", report, inputs[0], inputs[1]}, dir);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n");
+    EXPECT_EQ(result.err, "");
+    const nlohmann::json json = ReadJson(report);
+    ExpectReportOf(json, dir.Path("out.wav"));
+    EXPECT_EQ(json["completed"], true);
+    EXPECT_EQ(json["length_frames"], 6 * 44100);
+    EXPECT_EQ(json["length"], "00:00:06");
+    ASSERT_EQ(json["entries"].size(), 2u);
+    EXPECT_EQ(json["entries"][0]["title"], "First");
+    EXPECT_EQ(json["entries"][0]["start_frame"], 0);
+    EXPECT_EQ(json["entries"][1]["title"], "Second");
+    EXPECT_EQ(json["entries"][1]["start_frame"], 2 * 44100);
+    EXPECT_EQ(json["entries"][1]["start"], "00:00:02");
+
+    // To standard output: the completion moves to stderr, as with the mix on stdout.
+    const Result piped =
+        Render({"-o", dir.Path("out.wav"), "--fade=1", "--report", "-", inputs[0], inputs[1]}, dir);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.err, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n");
+    EXPECT_EQ(nlohmann::json::parse(piped.out), json);
+}
+
+TEST(RenderCommand, ReportThatCannotBeWrittenFailsAndKeepsTheMix)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100 * 2);
+    ASSERT_EQ(Render({"-o", dir.Path("plain.wav"), input}, dir).exitCode, 0);
+    const std::string report = dir.Path("missing/mix.json");
+    const Result result = Render({"-o", dir.Path("out.wav"), "--report", report, input}, dir);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "velmira-render: " + std::string(LoadString(IDS_CANNOT_WRITE_REPORT)) +
+                              report + ": no such folder\n");
+    EXPECT_TRUE(fixture::ReadBytes(dir.Path("out.wav")) ==
+                fixture::ReadBytes(dir.Path("plain.wav")));
+}
+
+// Stopped by the file-size limit: the report is of the frames kept, and says so.
+TEST(RenderCommand, CancelledMixReportsWhatItWrote)
+{
+    fixture::TempDir dir;
+    const rlim_t limit = 44 + 4 * 100000 + 3;
+    std::vector<std::string> args = TenMinuteMix(dir);
+    args.insert(args.begin(), {"--report", dir.Path("mix.json")});
+    const Result result = Finish(StartWith(args, dir, {{}, -1, limit}), dir);
+    EXPECT_EQ(result.exitCode, 128 + SIGXFSZ) << result.err;
+    const nlohmann::json json = ReadJson(dir.Path("mix.json"));
+    EXPECT_EQ(json["completed"], false);
+    EXPECT_EQ(json["length_frames"], 100000);
+    ASSERT_EQ(json["entries"].size(), 1u); // the next entry starts at 30 s
+    EXPECT_EQ(json["entries"][0]["title"], "a");
+}
+
+TEST(RenderCommand, TerminalShowsTheFiguresAfterTheCompletion)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "Song.wav", 44100 * 2);
+    int exitCode = -1;
+    const std::string shown = RenderOnATerminal({"-o", dir.Path("out.wav"), input}, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const MixReport file = fixture::MeasureWav(dir.Path("out.wav"));
+    const std::string figures = MixReportText(file);
+    // The terminal turns each line break into a carriage return and a line feed.
+    std::string expected = std::string(LoadString(IDS_MIX_COMPLETED)) + "\n" + figures + "\n";
+    for (size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + 2))
+        expected.replace(at, 1, "\r\n");
+    EXPECT_NE(shown.find(expected), std::string::npos) << shown;
+    EXPECT_NE(figures.find("Length: 00:00:02 (88200 frames)"), std::string::npos) << figures;
+}

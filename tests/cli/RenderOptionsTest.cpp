@@ -129,3 +129,35 @@ TEST(RenderOptions, HelpAndVersionWinOverEverythingElse)
 }
 
 } // namespace
+
+TEST(RenderOptions, ReportTakesAJsonNameOrStandardOutput)
+{
+    for (const char* name : {"r.json", "Mix.JSON", "-"}) {
+        RenderOptions options;
+        std::string error;
+        ASSERT_EQ(Parse({"-o", "o.wav", "--report", name, "a.wav"}, options, error),
+                  ParseStatus::Render)
+            << error;
+        EXPECT_EQ(options.report, name);
+    }
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* explanation;
+    };
+    const Case cases[] = {
+        {{"-o", "o.wav", "--report", "song.wav", "a.wav"},
+         "--report takes a file name ending in .json, or - for standard output, not 'song.wav'"},
+        {{"-o", "o.wav", "--report=.json", "a.wav"}, "--report takes"},
+        {{"-o", "o.wav", "a.wav", "--report"}, "--report needs a value"},
+        {{"--save", "m.velmira", "--report", "r.json", "a.wav"},
+         "--report goes with a render, not with --save"},
+        {{"-o", "-", "--report", "-", "a.wav"}, "standard output already carries the mix"},
+    };
+    for (const Case& c : cases) {
+        RenderOptions options;
+        std::string error;
+        EXPECT_EQ(Parse(c.args, options, error), ParseStatus::UsageError) << c.explanation;
+        EXPECT_NE(error.find(c.explanation), std::string::npos) << error;
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/IRenderHost.h"
+#include "engine/MixReport.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,7 @@ public:
     std::vector<std::string> remainingTexts;
     std::vector<ProgressUpdate> updates;
     int completions = 0;
+    MixReport report;               // the last completion's
     std::atomic<uint64_t> pumps{0}; // GoOnOrStop questions so far
 
     // How it answers. Stop from the cancelAtPump-th question on (0: never), as a host does
@@ -58,7 +60,11 @@ public:
         return cancelAtPump != 0 && pump >= cancelAtPump ? Answer::Stop : Answer::GoOn;
     }
     int64_t WallClockSeconds() override { return clock; }
-    void HideAndShowCompletion() override { ++completions; }
+    void HideAndShowCompletion(const MixReport& shown) override
+    {
+        ++completions;
+        report = shown;
+    }
 };
 
 } // namespace fixture

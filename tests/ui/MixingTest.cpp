@@ -1,11 +1,13 @@
 #include "UiTestSupport.h"
 
 #include "engine/StringTable.h"
+#include "support/MeasureWav.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -252,3 +254,30 @@ TEST_F(Mixing, AFailureIsReportedOverTheVisibleWindow)
 }
 
 } // namespace
+
+// The completion message keeps its text and shows the figures of the mix written under it,
+// in the real message box.
+TEST_F(Mixing, CompletionShowsTheFiguresOfTheMixWritten)
+{
+    CMessageBox::SetAnswerer({});
+    QString text;
+    QString details;
+    Poller answer([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->text() != Str(IDS_MIX_COMPLETED))
+            return false;
+        text = box->text();
+        details = box->informativeText();
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    Click(CMixerDlg::ID_START);
+
+    ASSERT_TRUE(answer.Done());
+    EXPECT_EQ(text, Str(IDS_MIX_COMPLETED));
+    const MixReport written = fixture::MeasureWav(output);
+    EXPECT_EQ(written.frames, 6u * 44100u);
+    EXPECT_EQ(details, QString::fromStdString(MixReportText(written)));
+    EXPECT_TRUE(details.startsWith("Length: 00:00:06 (264600 frames)\nPeak sample: "))
+        << details.toStdString();
+}
