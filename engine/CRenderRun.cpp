@@ -432,29 +432,9 @@ int CRenderRun::FlushChunks()
     return 0;
 }
 
-namespace {
-
-int16_t MixSample(int16_t cur, int16_t nxt, double x)
-{
-    return static_cast<int16_t>(
-        static_cast<int>(((1.0 - x) * (cur / 32767.0) + (nxt / 32767.0) * x) * 32767.0));
-}
-
-} // namespace
-
 Frame CRenderRun::CrossfadeFrame(Frame cur, Frame nxt) const
 {
     // Beyond m_nFadeFrames (the entry's last fraction of a second) the next entry
     // carries on alone; with no fade at all it simply takes over.
-    double x = 1.0;
-    if (m_nFadeFrames != 0) {
-        x = static_cast<uint32_t>(m_nFrameInEntry - m_nCrossStart) /
-            static_cast<double>(m_nFadeFrames);
-        if (x > 1.0)
-            x = 1.0;
-    }
-    Frame out;
-    out.left = MixSample(cur.left, nxt.left, x);
-    out.right = MixSample(cur.right, nxt.right, x);
-    return out;
+    return MixPlan::Crossfade(cur, nxt, m_nFrameInEntry - m_nCrossStart, m_nFadeFrames);
 }

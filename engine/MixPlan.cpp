@@ -40,3 +40,42 @@ std::vector<EntrySpan> MixPlan::Plan(const std::vector<uint32_t>& entryFrames, i
     }
     return spans;
 }
+
+MixPosition MixPlan::Locate(const std::vector<EntrySpan>& spans, uint32_t frame)
+{
+    MixPosition position;
+    uint32_t start = 0; // output frame where the own part of position.entry begins
+    for (const EntrySpan& span : spans) {
+        if (frame - start < span.ownFrames) {
+            position.frameInEntry = frame - start;
+            return position;
+        }
+        start += span.ownFrames;
+        position.handOverFrames =
+            span.crossStart < span.ownFrames ? span.ownFrames - span.crossStart : 0;
+        ++position.entry;
+    }
+    position.frameInEntry = 0;
+    return position;
+}
+
+namespace {
+
+int16_t FadeSample(int16_t cur, int16_t nxt, double x)
+{
+    return static_cast<int16_t>(
+        static_cast<int>(((1.0 - x) * (cur / 32767.0) + (nxt / 32767.0) * x) * 32767.0));
+}
+
+} // namespace
+
+Frame MixPlan::Crossfade(Frame cur, Frame nxt, uint32_t sinceStart, uint32_t fadeFrames)
+{
+    double x = 1.0;
+    if (fadeFrames != 0) {
+        x = sinceStart / static_cast<double>(fadeFrames);
+        if (x > 1.0)
+            x = 1.0;
+    }
+    return Frame{FadeSample(cur.left, nxt.left, x), FadeSample(cur.right, nxt.right, x)};
+}

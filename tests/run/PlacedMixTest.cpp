@@ -1,0 +1,235 @@
+#include "MixModel.h"
+#include "engine/CBeatCurve.h"
+#include "engine/CRenderRun.h"
+#include "engine/MixCursor.h"
+#include "engine/MixPlan.h"
+#include "support/CountingHost.h"
+#include "support/EncodeAudio.h"
+#include "support/WavFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using model::Frames;
+
+constexpr uint32_t kRate = 44100;
+
+fixture::Bytes LowRateWav(int channels, int rate, int bits, int frames, int seed)
+{
+    std::vector<int> samples;
+    const int range = bits == 8 ? 256 : 65536;
+    const int offset = bits == 8 ? 0 : 32768;
+    for (int k = 0; k < frames * channels; ++k)
+        samples.push_back((k * (13 + seed) + 977 * seed) % range - offset);
+    return fixture::BuildWav(channels, rate, bits, samples);
+}
+
+bool Same(Frame a, Frame b)
+{
+    return a.left == b.left && a.right == b.right;
+}
+
+Frames FramesOf(const fixture::Bytes& wav)
+{
+    Frames frames;
+    for (size_t at = 44; at + 4 <= wav.size(); at += 4)
+        frames.push_back(Frame{static_cast<int16_t>(wav[at] | wav[at + 1] << 8),
+                               static_cast<int16_t>(wav[at + 2] | wav[at + 3] << 8)});
+    return frames;
+}
+
+// A mix of entries at every rate the WAV reader takes and one decoded entry resampled from
+// 48000 Hz, cross-faded with fractions of a second, with harmonics on a curve with steps;
+// rendered whole as the reference.
+class PlacedMixTest : public ::testing::Test
+{
+protected:
+    PlacedMixTest()
+    {
+        curve.SetConstant(0.2);
+        for (const CurvePoint p :
+             {CurvePoint{0.3, 0.2}, CurvePoint{0.3, 0.9}, CurvePoint{1.0, 0.4}})
+            curve.InsertPoint(&p);
+        Add(dir.Write("a.wav", model::WavOf(model::Pattern(3 * kRate + 777, 1))));
+        Add(dir.Write("b.wav", LowRateWav(1, 22050, 8, 22050 * 5 / 2 + 3, 2)));
+        Add(dir.Write("c.wav", LowRateWav(2, 11025, 16, 11025 * 3 + 5, 3)));
+        const std::string d = dir.Path("d.flac");
+        EXPECT_EQ(fixture::EncodeAudio(d, {"flac", "flac", 48000, 2},
+                                       fixture::ToneSamples(48000 * 3 + 100, 2, 48000, 0.6)),
+                  "");
+        Add(d);
+        params.entries = playlist;
+        params.fadeSeconds = 1;
+        params.mediumTone = 1;
+        params.highTone = 1;
+        params.curve = &curve;
+        params.totalFrames =
+            static_cast<uint32_t>(TotalLengthSeconds(playlist, params.fadeSeconds)) * kRate;
+        std::vector<uint32_t> lengths;
+        for (const PlaylistEntry& entry : playlist)
+            lengths.push_back(entry.frames);
+        spans = MixPlan::Plan(lengths, params.fadeSeconds);
+    }
+
+    void Add(const std::string& path)
+    {
+        PlaylistEntry entry;
+        ASSERT_EQ(ReadEntry(path, entry).error, SourceError::None) << path;
+        playlist.push_back(entry);
+    }
+
+    // The whole mix as the one-thread run writes it.
+    Frames WholeMix(const MixParams& mix)
+    {
+        MixParams whole = mix;
+        whole.outputPath = dir.Path("whole.wav");
+        fixture::CountingHost host;
+        CRenderRun run(host);
+        run.SetParams(whole);
+        run.RunMix();
+        EXPECT_EQ(host.completions, 1);
+        return FramesOf(fixture::ReadBytes(whole.outputPath));
+    }
+
+    // Output frame where entry i's own part begins.
+    uint32_t EntryStart(size_t i) const
+    {
+        uint32_t start = 0;
+        for (size_t e = 0; e < i; ++e)
+            start += spans[e].ownFrames;
+        return start;
+    }
+
+    // The first frame at or after `from` where the right channel of the mix's tone re-tunes
+    // (its phase restarts: the sample is exactly 0 after a negative one).
+    uint32_t RetuneAfter(uint32_t from) const
+    {
+        CToneGenerator tone;
+        tone.m_nCarrier = params.carrierHz;
+        tone.m_pCurve = params.curve;
+        tone.m_nTotalFrames = params.totalFrames;
+        tone.Start();
+        double previous = 1.0;
+        for (uint32_t n = 0;; ++n) {
+            double left = 0.0;
+            double right = 0.0;
+            tone.NextFrame(&left, &right);
+            if (n >= from && previous < 0.0 && right == 0.0)
+                return n;
+            previous = right;
+        }
+    }
+
+    // Reads the cursor to the mix's end in uneven pieces.
+    static Frames ReadToEnd(MixCursor& cursor)
+    {
+        Frames out;
+        Frame piece[1234];
+        while (const uint32_t n = cursor.Read(piece, 1234))
+            out.insert(out.end(), piece, piece + n);
+        return out;
+    }
+
+    static void ExpectSame(const Frames& actual, const Frames& whole, uint32_t from)
+    {
+        ASSERT_EQ(actual.size(), whole.size() - from);
+        for (size_t k = 0; k < actual.size(); ++k) {
+            ASSERT_EQ(actual[k].left, whole[from + k].left) << "frame " << from + k;
+            ASSERT_EQ(actual[k].right, whole[from + k].right) << "frame " << from + k;
+        }
+    }
+
+    fixture::TempDir dir;
+    CBeatCurve curve;
+    std::vector<PlaylistEntry> playlist;
+    std::vector<EntrySpan> spans;
+    MixParams params;
+};
+
+TEST_F(PlacedMixTest, TheCursorPlaysTheFramesOfTheWholeMixFromAnyFrame)
+{
+    const Frames whole = WholeMix(params);
+    ASSERT_EQ(whole.size(), params.totalFrames);
+    ASSERT_NE(spans[0].crossStart, EntrySpan::kNoCrossfade);
+    const uint32_t retune = RetuneAfter(EntryStart(1) + 30000);
+    const struct
+    {
+        const char* name;
+        uint32_t frame;
+    } cases[] = {
+        {"the start", 0},
+        {"inside a cross-fade", spans[0].crossStart + 1234},
+        {"the first frame of a cross-fade", EntryStart(1) + spans[1].crossStart},
+        {"the first frame of an entry handed over", EntryStart(1)},
+        {"inside a lower-rate entry, a window past an odd frame", EntryStart(2) + 22050 + 4003},
+        {"just after a re-tune of the right channel", retune + 1},
+        {"on the re-tune", retune},
+        {"inside the decoded entry, a window past its start", EntryStart(3) + 40000},
+        {"the last frame", params.totalFrames - 1},
+        {"the end", params.totalFrames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixCursor cursor;
+        ASSERT_TRUE(cursor.Place(params, c.frame));
+        EXPECT_EQ(cursor.Position(), c.frame);
+        ExpectSame(ReadToEnd(cursor), whole, c.frame);
+        EXPECT_EQ(cursor.Position(), params.totalFrames);
+    }
+}
+
+TEST_F(PlacedMixTest, RetunedSettingsPlayAsTheirOwnMixFromTheFirstFrameNotRendered)
+{
+    const Frames before = WholeMix(params);
+    CBeatCurve flat;
+    flat.SetConstant(0.5);
+    MixParams changed = params;
+    changed.curve = &flat;
+    changed.carrierHz = 190;
+    changed.mediumTone = 0;
+    changed.dynamics = 90;
+    changed.minVolume = 40;
+    const Frames after = WholeMix(changed);
+
+    MixCursor cursor;
+    ASSERT_TRUE(cursor.Place(params, EntryStart(1) - 5000));
+    Frame piece[3000];
+    ASSERT_EQ(cursor.Read(piece, 3000), 3000u);
+    ASSERT_TRUE(cursor.PlaysSameMusic(changed));
+    const uint32_t from = cursor.RenderedTo();
+    // Within the frames one block renders ahead.
+    EXPECT_LE(from - cursor.Position(), MixCursor::kBlockFrames);
+    cursor.Retune(changed);
+    const Frames rest = ReadToEnd(cursor);
+    const uint32_t first = EntryStart(1) - 2000;
+    for (uint32_t n = first; n < from; ++n)
+        ASSERT_TRUE(Same(rest[n - first], before[n])) << "frame " << n;
+    for (uint32_t n = from; n < params.totalFrames; ++n)
+        ASSERT_TRUE(Same(rest[n - first], after[n])) << "frame " << n;
+
+    MixParams longer = params;
+    longer.fadeSeconds = 0;
+    EXPECT_FALSE(cursor.PlaysSameMusic(longer));
+}
+
+TEST_F(PlacedMixTest, AnEntryThatCannotBeOpenedIsNamedWithItsReason)
+{
+    std::filesystem::remove(playlist[2].path);
+    MixCursor cursor;
+    EXPECT_TRUE(cursor.Place(params, 0));
+    Frames out = ReadToEnd(cursor);
+    EXPECT_EQ(out.size(), EntryStart(1) + spans[1].crossStart);
+    EXPECT_EQ(cursor.GetFailedEntry(), 2);
+    EXPECT_EQ(cursor.GetFailure().error, SourceError::NotFound);
+
+    EXPECT_FALSE(cursor.Place(params, EntryStart(2) + 10));
+    EXPECT_EQ(cursor.GetFailedEntry(), 2);
+    EXPECT_EQ(cursor.Read(out.data(), 1), 0u);
+}
+
+} // namespace
