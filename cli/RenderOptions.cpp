@@ -2,6 +2,7 @@
 
 #include "cli/CurveArgument.h"
 #include "engine/MixFile.h"
+#include "engine/SecondsToHMS.h"
 
 #include <algorithm>
 #include <charconv>
@@ -62,7 +63,7 @@ bool SetIntOption(const IntOption& option, const std::string& text, RenderOption
 bool TakesValue(const std::string& name)
 {
     return name == "-o" || name == "--output" || name == "--curve" || name == "--preset" ||
-           name == "--save" || FindIntOption(name) != nullptr;
+           name == "--save" || name == "--from" || name == "--to" || FindIntOption(name) != nullptr;
 }
 
 // One option with its value (if it takes one).
@@ -84,6 +85,16 @@ bool ApplyOption(const std::string& name, const std::string& value, RenderOption
             return false;
         }
         out.saveMix = value;
+        return true;
+    }
+    if (name == "--from" || name == "--to") {
+        uint32_t frame = 0;
+        if (!ParseMixTime(value, frame)) {
+            error = name + " takes a time of the mix as HH:MM:SS or seconds, not '" + value + "'";
+            return false;
+        }
+        (name == "--from" ? out.fromFrame : out.toFrame) = frame;
+        (name == "--from" ? out.fromText : out.toText) = value;
         return true;
     }
     if (name == "--medium") {
@@ -195,11 +206,75 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         error = "no output file: give one with -o OUT.wav";
         return ParseStatus::UsageError;
     }
+    if (!out.toText.empty() && out.fromFrame >= out.toFrame) {
+        error = "--from " + out.fromText + " is not before --to " + out.toText;
+        return ParseStatus::UsageError;
+    }
+    if (!out.saveMix.empty() && (!out.fromText.empty() || !out.toText.empty())) {
+        error = "--from and --to render part of the mix; --save keeps the whole mix";
+        return ParseStatus::UsageError;
+    }
     if (out.inputs.empty() && out.saveMix.empty()) {
         error = "no input files: give the playlist's WAV files after the options";
         return ParseStatus::UsageError;
     }
     return ParseStatus::Render;
+}
+
+bool ParseMixTime(const std::string& text, uint32_t& frame)
+{
+    // Up to three whole fields split by ':', the last one with a fraction.
+    uint64_t seconds = 0;
+    uint64_t fraction = 0; // of 10^digits
+    uint64_t scale = 1;
+    size_t at = 0;
+    int fields = 0;
+    while (true) {
+        const size_t start = at;
+        uint64_t field = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9)
+            field = field * 10 + static_cast<uint64_t>(text[at++] - '0');
+        if (at == start || (fields > 0 && field >= 60))
+            return false;
+        seconds = seconds * 60 + field;
+        ++fields;
+        if (at < text.size() && text[at] == ':' && fields < 3) {
+            ++at;
+            continue;
+        }
+        break;
+    }
+    if (at < text.size() && text[at] == '.') {
+        const size_t start = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+            fraction = fraction * 10 + static_cast<uint64_t>(text[at++] - '0');
+            scale *= 10;
+        }
+        if (at == start)
+            return false;
+    }
+    if (at != text.size())
+        return false;
+    const uint64_t rate = kOutputRate;
+    const uint64_t frames = seconds * rate + (fraction * rate + scale / 2) / scale;
+    if (frames > 0xFFFFFFFFu)
+        return false;
+    frame = static_cast<uint32_t>(frames);
+    return true;
+}
+
+bool CheckExcerpt(const RenderOptions& options, uint32_t totalFrames, std::string& error)
+{
+    const std::string end = FormatHMS(static_cast<int>(totalFrames / kOutputRate));
+    if (!options.fromText.empty() && options.fromFrame >= totalFrames) {
+        error = "--from " + options.fromText + " is not inside the mix, which lasts " + end;
+        return false;
+    }
+    if (!options.toText.empty() && options.toFrame > totalFrames) {
+        error = "--to " + options.toText + " is past the end of the mix, which lasts " + end;
+        return false;
+    }
+    return true;
 }
 
 bool InputIsMixFile(const RenderOptions& options)
@@ -262,6 +337,10 @@ std::string UsageText()
            std::to_string(kJobsSetting.defaultValue) +
            ");\n"
            "                         every number writes the same file\n"
+           "  --from TIME            render the mix from TIME on (HH:MM:SS, MM:SS or\n"
+           "                         seconds, with a fraction if need be); the excerpt's\n"
+           "                         samples are the whole mix's, its cues start at 0\n"
+           "  --to TIME              render the mix up to TIME (default: its end)\n"
            "  --preset NAME          a beat curve preset by name, in any letter case (quote\n"
            "                         names with a space); --beat, --curve and --preset\n"
            "                         exclude each other\n"

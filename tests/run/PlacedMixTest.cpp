@@ -164,6 +164,7 @@ TEST_F(PlacedMixTest, TheCursorPlaysTheFramesOfTheWholeMixFromAnyFrame)
     } cases[] = {
         {"the start", 0},
         {"inside a cross-fade", spans[0].crossStart + 1234},
+        {"a window past a cross-fade's start", spans[0].crossStart + 30000},
         {"the first frame of a cross-fade", EntryStart(1) + spans[1].crossStart},
         {"the first frame of an entry handed over", EntryStart(1)},
         {"inside a lower-rate entry, a window past an odd frame", EntryStart(2) + 22050 + 4003},
@@ -181,6 +182,68 @@ TEST_F(PlacedMixTest, TheCursorPlaysTheFramesOfTheWholeMixFromAnyFrame)
         ExpectSame(ReadToEnd(cursor), whole, c.frame);
         EXPECT_EQ(cursor.Position(), params.totalFrames);
     }
+}
+
+// An excerpt is the very frames of the whole mix, on one thread and in parts, its header
+// sized for it and its cues counted from its first frame.
+TEST_F(PlacedMixTest, AnExcerptWritesTheFramesOfTheWholeMixBetweenItsEnds)
+{
+    const Frames whole = WholeMix(params);
+    const uint32_t total = params.totalFrames;
+    const struct
+    {
+        const char* name;
+        uint32_t from;
+        uint32_t to; // 0: the end
+    } cases[] = {
+        {"from inside a cross-fade into a lower-rate entry", spans[0].crossStart + 5,
+         EntryStart(2)},
+        {"across an entry handed over, to the end", EntryStart(1) - 100, 0},
+        {"inside the decoded entry", EntryStart(3) + 30001, EntryStart(3) + 30001 + 20000},
+        {"a window past a cross-fade's start", spans[1].crossStart + EntryStart(1) + 30000, 0},
+        {"the start only", 0, 1},
+        {"the last frame", total - 1, total},
+        {"longer than a chunk of a run in parts", 12345, total - 6789},
+    };
+    for (const auto& c : cases)
+        for (const int jobs : {1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
+            MixParams excerpt = params;
+            excerpt.outputPath = dir.Path("excerpt.wav");
+            excerpt.fromFrame = c.from;
+            excerpt.toFrame = c.to;
+            excerpt.jobs = jobs;
+            excerpt.markEntries = true;
+            fixture::CountingHost host;
+            CRenderRun run(host);
+            run.SetParams(excerpt);
+            run.RunMix();
+            EXPECT_EQ(host.completions, 1);
+            const uint32_t to = c.to == 0 ? total : c.to;
+            const fixture::Bytes bytes = fixture::ReadBytes(excerpt.outputPath);
+            ASSERT_GE(bytes.size(), 44u + 4u * (to - c.from));
+            EXPECT_EQ(fixture::GetU32(bytes, 40), 4u * (to - c.from));
+            Frames frames =
+                FramesOf(fixture::Bytes(bytes.begin(), bytes.begin() + 44 + 4 * (to - c.from)));
+            for (uint32_t k = 0; k < frames.size(); ++k)
+                ASSERT_TRUE(Same(frames[k], whole[c.from + k])) << "frame " << c.from + k;
+        }
+}
+
+TEST(ExcerptCues, TheEntryHeardAtTheFirstFrameIsMarkedThereAndTheRestShifted)
+{
+    const std::vector<CuePoint> cues = {{0, "a"}, {100, "b"}, {250, "c"}, {400, "d"}};
+    const auto text = [](const std::vector<CuePoint>& points) {
+        std::string out;
+        for (const CuePoint& p : points)
+            out += std::to_string(p.frame) + p.label + " ";
+        return out;
+    };
+    EXPECT_EQ(text(ExcerptCues(cues, 0, 1000)), "0a 100b 250c 400d ");
+    EXPECT_EQ(text(ExcerptCues(cues, 100, 400)), "0b 150c ");
+    EXPECT_EQ(text(ExcerptCues(cues, 120, 250)), "0b ");
+    EXPECT_EQ(text(ExcerptCues(cues, 401, 402)), "0d ");
+    EXPECT_EQ(text(ExcerptCues({}, 10, 20)), "");
 }
 
 TEST_F(PlacedMixTest, RetunedSettingsPlayAsTheirOwnMixFromTheFirstFrameNotRendered)
