@@ -67,13 +67,12 @@ bool MixCursor::Place(const MixParams& params, uint32_t frame)
     return true;
 }
 
-bool MixCursor::PlaysSameMusic(const MixParams& params) const
+bool MixCursor::SameMusic(const MixParams& a, const MixParams& b)
 {
-    return params.fadeSeconds == m_params.fadeSeconds &&
-           params.totalFrames == m_params.totalFrames &&
-           std::equal(params.entries.begin(), params.entries.end(), m_params.entries.begin(),
-                      m_params.entries.end(), [](const PlaylistEntry& a, const PlaylistEntry& b) {
-                          return a.path == b.path && a.frames == b.frames;
+    return a.fadeSeconds == b.fadeSeconds && a.totalFrames == b.totalFrames &&
+           std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                      [](const PlaylistEntry& x, const PlaylistEntry& y) {
+                          return x.path == y.path && x.frames == y.frames;
                       });
 }
 

@@ -38,7 +38,9 @@ public:
     // entries, fade and total are those of the last Place (see PlaysSameMusic).
     void Retune(const MixParams& params);
     // Whether params play the same music as the last Place, so that Retune suffices.
-    bool PlaysSameMusic(const MixParams& params) const;
+    bool PlaysSameMusic(const MixParams& params) const { return SameMusic(params, m_params); }
+    // The same entries (files and lengths), fade and total.
+    static bool SameMusic(const MixParams& a, const MixParams& b);
 
     // Fills out with the next frames, at most n: fewer at the mix's end, 0 past it or after a
     // failure.

@@ -79,6 +79,8 @@ inline constexpr int kBitmapClear = 141;
 inline constexpr int kBitmapUp = 142;
 inline constexpr int kBitmapDown = 143;
 inline constexpr int kBitmapOutput = 144;
+inline constexpr int kBitmapPlay = 145; // the preview's button, playing or not
+inline constexpr int kBitmapStop = 146;
 
 } // namespace res
 
@@ -127,4 +129,9 @@ enum StringId : int
     IDS_REASON_FORMAT = 61646,
     IDS_REASON_UNREADABLE_AT = 61647,
     IDS_COUNTING_LENGTH = 61648,
+    IDS_TIP_PLAY = 61680,
+    IDS_TIP_STOP = 61681,
+    IDS_PREVIEW_NO_DEVICE = 61682,
+    IDS_PREVIEW_DEVICE_LOST = 61683,
+    IDS_PREVIEW_CANNOT_READ = 61684, // followed by the entry's title and the reason
 };

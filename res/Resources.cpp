@@ -19,7 +19,8 @@ constexpr BitmapFile kBitmapFiles[] = {
     {kBitmapGuide, "strip-guide.png"},     {kBitmapAdd, "strip-add.png"},
     {kBitmapDelete, "strip-delete.png"},   {kBitmapClear, "strip-clear.png"},
     {kBitmapUp, "strip-up.png"},           {kBitmapDown, "strip-down.png"},
-    {kBitmapOutput, "strip-output.png"},
+    {kBitmapOutput, "strip-output.png"},   {kBitmapPlay, "strip-play.png"},
+    {kBitmapStop, "strip-stop.png"},
 };
 
 constexpr int kHandHotSpotX = 7;

@@ -2,6 +2,7 @@
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/MixCursor.h"
+#include "engine/MixFeed.h"
 #include "engine/MixPlan.h"
 #include "support/CountingHost.h"
 #include "support/EncodeAudio.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -53,7 +56,7 @@ protected:
     {
         curve.SetConstant(0.2);
         for (const CurvePoint p :
-             {CurvePoint{0.3, 0.2}, CurvePoint{0.3, 0.9}, CurvePoint{1.0, 0.4}})
+             {CurvePoint{0.3, 0.2}, CurvePoint{0.3, 0.9}, CurvePoint{0.8, 0.4}})
             curve.InsertPoint(&p);
         Add(dir.Write("a.wav", model::WavOf(model::Pattern(3 * kRate + 777, 1))));
         Add(dir.Write("b.wav", LowRateWav(1, 22050, 8, 22050 * 5 / 2 + 3, 2)));
@@ -293,6 +296,101 @@ TEST_F(PlacedMixTest, AnEntryThatCannotBeOpenedIsNamedWithItsReason)
     EXPECT_FALSE(cursor.Place(params, EntryStart(2) + 10));
     EXPECT_EQ(cursor.GetFailedEntry(), 2);
     EXPECT_EQ(cursor.Read(out.data(), 1), 0u);
+}
+
+// Takes what the feed renders until count frames are taken or the mix ends.
+Frames Take(MixFeed& feed, size_t count)
+{
+    Frames out;
+    Frame piece[777];
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (out.size() < count && !feed.AtEnd() && std::chrono::steady_clock::now() < giveUp) {
+        const auto want = static_cast<uint32_t>(std::min<size_t>(777, count - out.size()));
+        const uint32_t n = feed.Read(piece, want);
+        out.insert(out.end(), piece, piece + n);
+        if (n == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return out;
+}
+
+TEST_F(PlacedMixTest, TheFeedPlaysTheWholeMixsFramesFromWhereItStarts)
+{
+    const Frames whole = WholeMix(params);
+    const std::vector<CurvePoint> points = CurvePointsOf(curve);
+    MixFeed feed;
+    for (const uint32_t from : {0u, spans[0].crossStart + 30000, EntryStart(3) + 1})
+        for (const bool restart : {false, true}) {
+            SCOPED_TRACE(std::to_string(from) + (restart ? " playing" : ""));
+            // Played afresh while it plays, or after a stop.
+            if (!restart)
+                feed.Stop();
+            feed.Play(params, points, from);
+            EXPECT_EQ(feed.Position(), from);
+            ExpectSame(Take(feed, whole.size()), whole, from);
+            EXPECT_TRUE(feed.AtEnd());
+            SourceFailure failure;
+            int entry = 0;
+            EXPECT_FALSE(feed.Failed(failure, entry));
+        }
+}
+
+// New settings are heard within kLatencyFrames, from one frame on exactly as their own mix
+// has it; new music plays from the next frame taken.
+TEST_F(PlacedMixTest, TheFeedPlaysAChangeWithinItsLatency)
+{
+    const Frames before = WholeMix(params);
+    CBeatCurve flat;
+    flat.SetConstant(0.5);
+    MixParams retuned = params;
+    retuned.carrierHz = 180;
+    retuned.highTone = 0;
+    retuned.dynamics = 0;
+    retuned.curve = &flat;
+    const Frames after = WholeMix(retuned);
+
+    MixFeed feed;
+    const uint32_t start = EntryStart(1) - 30000;
+    feed.Play(params, CurvePointsOf(curve), start);
+    Frames played = Take(feed, 20000);
+    const uint32_t changedAt = start + 20000;
+    feed.Change(retuned, CurvePointsOf(flat));
+    const Frames rest = Take(feed, before.size());
+    played.insert(played.end(), rest.begin(), rest.end());
+    ASSERT_EQ(played.size(), before.size() - start);
+    uint32_t heard = start;
+    while (heard < before.size() && Same(played[heard - start], before[heard]))
+        ++heard;
+    EXPECT_GE(heard, changedAt);
+    EXPECT_LE(heard, changedAt + MixFeed::kLatencyFrames);
+    for (uint32_t n = heard; n < after.size(); ++n)
+        ASSERT_TRUE(Same(played[n - start], after[n])) << "frame " << n;
+
+    MixParams noFade = params;
+    noFade.fadeSeconds = 0;
+    noFade.totalFrames =
+        static_cast<uint32_t>(TotalLengthSeconds(playlist, noFade.fadeSeconds)) * kRate;
+    const Frames other = WholeMix(noFade);
+    feed.Play(params, CurvePointsOf(curve), 1000);
+    Take(feed, 5000);
+    feed.Change(noFade, CurvePointsOf(curve));
+    EXPECT_EQ(feed.Position(), 6000u);
+    ExpectSame(Take(feed, other.size()), other, 6000);
+}
+
+TEST_F(PlacedMixTest, TheFeedEndsAtAnEntryItCannotReadAndSaysWhy)
+{
+    std::filesystem::remove(playlist[1].path);
+    MixFeed feed;
+    feed.Play(params, CurvePointsOf(curve), 100);
+    const Frames played = Take(feed, params.totalFrames);
+    EXPECT_EQ(played.size(), spans[0].crossStart - 100);
+    EXPECT_TRUE(feed.AtEnd());
+    SourceFailure failure;
+    int entry = 0;
+    ASSERT_TRUE(feed.Failed(failure, entry));
+    EXPECT_EQ(entry, 1);
+    EXPECT_EQ(failure.error, SourceError::NotFound);
 }
 
 } // namespace

@@ -38,6 +38,8 @@ const ButtonDesign kDesigns[] = {
     {res::kBitmapUp, QSize(28, 31), "", Glyph::ArrowUp, false},
     {res::kBitmapDown, QSize(28, 31), "", Glyph::ArrowDown, false},
     {res::kBitmapOutput, QSize(33, 24), "", Glyph::Folder, false},
+    {res::kBitmapPlay, QSize(24, 24), "", Glyph::Play, false},
+    {res::kBitmapStop, QSize(24, 24), "", Glyph::Stop, false},
 };
 
 FaceColours SlateFace(FaceState state)
@@ -117,6 +119,8 @@ QSizeF GlyphSize(Glyph glyph, bool primary)
         return QSizeF(12, 14);
     case Glyph::Folder:
         return QSizeF(16, 12);
+    case Glyph::Stop:
+        return QSizeF(8, 8);
     }
     return {};
 }
@@ -306,6 +310,11 @@ void DrawGlyph(QPainter& p, const ButtonDesign& design, const QColor& ink, const
         break;
     case Glyph::Folder:
         DrawFolder(p, s, ink);
+        break;
+    case Glyph::Stop:
+        p.setPen(GlyphPen(ink, 1.0));
+        p.setBrush(ink);
+        p.drawRect(QRectF(0.5, 0.5, s.width() - 1.0, s.height() - 1.0));
         break;
     }
 }

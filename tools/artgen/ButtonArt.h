@@ -19,6 +19,7 @@ enum class Glyph
     ArrowUp,
     ArrowDown,
     Folder,
+    Stop,
 };
 
 struct ButtonDesign
@@ -30,7 +31,7 @@ struct ButtonDesign
     bool primary; // the gold face of the main command
 };
 
-// The ten command buttons, in command order.
+// The ten command buttons, in command order, then the preview's Play and Stop faces.
 std::span<const ButtonDesign> ButtonDesigns();
 
 // Three cells side by side: normal, pressed, hover; at scale 1 or 2 (twice the pixels).
