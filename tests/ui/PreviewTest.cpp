@@ -10,6 +10,9 @@
 #include "ui/PreviewPlayer.h"
 #include "ui/controls/CHoverButton.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSlider>
 #include <QTest>
 
 #include <chrono>
@@ -119,6 +122,36 @@ TEST(Preview, NoSoundDeviceIsSaidOnceAndTheWindowGoesOn)
     QTest::mouseClick(dlg.GetDlgItem(CMixerDlg::ID_ADD), Qt::LeftButton);
     EXPECT_EQ(dlg.GetTotalSeconds(), 4);
     EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Through a real sound output, where a sound server runs (skipped without one): the play head
+// follows what is heard, changes are taken while playing, and the mix's end stops it.
+TEST(Preview, PlaysThroughTheSoundOutputToTheMixsEnd)
+{
+    if (qEnvironmentVariableIsSet("PULSE_SERVER") || QMediaDevices::defaultAudioOutput().isNull())
+        GTEST_SKIP() << "no sound output here";
+    fixture::TempDir dir;
+    uitest::MessageLog messages;
+    uitest::FileAnswers files;
+    CMixerDlg dlg;
+    dlg.show();
+    files.Push({QString::fromStdString(dir.Write("a.wav", fixture::BuildPatternWav(44100 * 2)))});
+    QTest::mouseClick(dlg.GetDlgItem(CMixerDlg::ID_ADD), Qt::LeftButton);
+    PreviewControl* preview = dlg.GetPreview();
+    dlg.SetPreviewStart(44100 / 2);
+    QTest::keyClick(&dlg, Qt::Key_Space);
+    ASSERT_TRUE(preview->IsPlaying());
+    EXPECT_EQ(preview->Button()->TipText(), Str(IDS_TIP_STOP));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Player()->HeardFrame() > 44100; }, 3000));
+    // A change of the carrier while playing is passed on; playing goes on to the end.
+    qobject_cast<QSlider*>(dlg.GetDlgItem(IDC_CARRIER))->setValue(190);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->IsPlaying(); }, 5000));
+    EXPECT_EQ(preview->Button()->TipText(), Str(IDS_TIP_PLAY));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace
