@@ -79,8 +79,8 @@ inline constexpr int kBitmapClear = 141;
 inline constexpr int kBitmapUp = 142;
 inline constexpr int kBitmapDown = 143;
 inline constexpr int kBitmapOutput = 144;
-inline constexpr int kBitmapPlay = 145; // the preview's button, playing or not
-inline constexpr int kBitmapStop = 146;
+inline constexpr int kBitmapPlay = 150; // the preview's button, playing or not
+inline constexpr int kBitmapStop = 151;
 
 } // namespace res
 
