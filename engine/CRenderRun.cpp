@@ -67,6 +67,7 @@ void CRenderRun::RunMix()
     m_nWritten = 0;
     m_nQueued = 0;
     m_bGap = false;
+    m_bPlaced = false;
 
     // The total is tested before a frame is produced too: a total of 0 writes none.
     if (m_nTotalCount >= m_nOutFrames)
