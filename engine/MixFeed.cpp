@@ -172,7 +172,7 @@ void MixFeed::Apply(std::unique_lock<std::mutex>& lock)
     MixParams params = m_params;
     const uint32_t frame = m_nPlaceFrame;
     auto curve = std::make_unique<CBeatCurve>();
-    BuildCurveFromPoints(m_curvePoints, *curve);
+    curve->Assign(m_curvePoints); // exactly the points, in their order
     const uint64_t generation = m_nGeneration;
     lock.unlock();
     params.curve = curve.get();

@@ -54,9 +54,11 @@ class PlacedMixTest : public ::testing::Test
 protected:
     PlacedMixTest()
     {
+        // A step inside, and a point added at the very end after the end point, as a click on
+        // the plot's last column adds it: the preview must keep the points' order.
         curve.SetConstant(0.2);
         for (const CurvePoint p :
-             {CurvePoint{0.3, 0.2}, CurvePoint{0.3, 0.9}, CurvePoint{0.8, 0.4}})
+             {CurvePoint{0.3, 0.2}, CurvePoint{0.3, 0.9}, CurvePoint{1.0, 0.4}})
             curve.InsertPoint(&p);
         Add(dir.Write("a.wav", model::WavOf(model::Pattern(3 * kRate + 777, 1))));
         Add(dir.Write("b.wav", LowRateWav(1, 22050, 8, 22050 * 5 / 2 + 3, 2)));
