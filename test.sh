@@ -23,7 +23,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIRA_TS
 cmake --build build-tsan -j "$jobs" --target run_test blend_test
 
 echo "==> Running the run in parts under ThreadSanitizer (build-tsan/)"
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/run_test --gtest_filter='*Jobs*:*Parts*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/run_test --gtest_filter='*Jobs*:*Parts*:*Feed*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/blend_test --gtest_filter='ChunkMusic*'
 
 echo "==> All tests passed."

@@ -237,6 +237,38 @@ int CWaveFile::ReadFrame(Frame& out)
     return 0;
 }
 
+int CWaveFile::SkipFrames(uint64_t n)
+{
+    Frame dropped;
+    // The rest of the input frame in hand, as ReadFrame takes it.
+    for (; n > 0 && m_nRepeat > 0 && m_nReadPos < m_nDataEnd; --n)
+        if (ReadFrame(dropped) != 0)
+            return 1;
+    // Whole input frames: past the end nothing changes any more; otherwise only the last one
+    // skipped is read, the frame the next interpolation starts from.
+    const auto step = static_cast<uint64_t>(m_nStep);
+    const uint64_t inputs = n / step;
+    if (inputs > 0 && m_nReadPos < m_nDataEnd) {
+        const auto left = static_cast<uint64_t>((m_nDataEnd - m_nReadPos) / m_nBlockAlign);
+        if (inputs > left) {
+            m_nReadPos = m_nDataEnd;
+            return 0;
+        }
+        if (m_nStep == 1) {
+            m_nReadPos += static_cast<int64_t>(inputs) * m_nBlockAlign;
+        } else {
+            m_nReadPos += static_cast<int64_t>(inputs - 1) * m_nBlockAlign;
+            if (ReadInputFrame(m_cur) != 0)
+                return 1;
+            m_nReadPos += m_nBlockAlign;
+        }
+    }
+    for (n -= inputs * step; n > 0 && m_nReadPos < m_nDataEnd; --n)
+        if (ReadFrame(dropped) != 0)
+            return 1;
+    return 0;
+}
+
 // Every byte comes from the cached copy of its own block. Every frame of the data was in
 // the file when it was opened: one that is not there now means the file shrank or was
 // rewritten while it was being read.

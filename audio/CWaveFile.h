@@ -52,6 +52,9 @@ public:
     // The next frame at the target rate; (0, 0) past the end of the data. 1 when the file
     // cannot be read, or holds fewer bytes than when it was opened (file_error::kChanged).
     int ReadFrame(Frame& out);
+    // Leaves the reader as n calls of ReadFrame would, reading only the input frame the
+    // interpolation of a lower rate starts from; 1 as ReadFrame fails.
+    int SkipFrames(uint64_t n);
     // File offset of the next input frame; SetReadPos takes a value GetReadPos returned
     // on an object reading the same file, and starts the interpolation afresh from (0, 0).
     int64_t GetReadPos() const { return m_nReadPos; }

@@ -29,6 +29,20 @@ SourceError CheckReadable(const std::string& path)
 
 } // namespace
 
+SourceError FrameSource::Skip(uint64_t n)
+{
+    constexpr size_t kBatch = 1024;
+    Frame dropped[kBatch];
+    while (n > 0) {
+        const size_t count = n < kBatch ? static_cast<size_t>(n) : kBatch;
+        const SourceError error = Read(dropped, count);
+        if (error != SourceError::None)
+            return error;
+        n -= count;
+    }
+    return SourceError::None;
+}
+
 std::unique_ptr<FrameSource> OpenFrameSource(const std::string& path, SourceFailure& failure,
                                              const SourceOptions& options)
 {

@@ -48,6 +48,9 @@ public:
     // read any more (GetFailure says where), SourceError::Changed when it shrank or was
     // replaced since it was opened; the frames not read are then silence.
     virtual SourceError Read(Frame* dst, size_t n) = 0;
+    // Moves n frames on, exactly as reading them would; failures as Read's. Here by reading
+    // them: a decoder's state at a frame is known only by decoding up to it.
+    virtual SourceError Skip(uint64_t n);
     // The cross-fade into this source has ended and it plays on alone: it continues where
     // the cross-fade left it, as a reader reopened there would (the WAV reader's
     // interpolation of a lower rate then starts afresh from silence).

@@ -18,13 +18,25 @@ SourceError WaveSource::Read(Frame* dst, size_t n)
         if (m_wave.ReadFrame(dst[i]) != 0) {
             for (; i < n; ++i)
                 dst[i] = Frame{};
-            const SourceError error = m_wave.GetError() == file_error::kChanged
-                                          ? SourceError::Changed
-                                          : SourceError::Unreadable;
-            m_failure = {error, {}, m_nDelivered};
-            return error;
+            return Failed();
         }
         ++m_nDelivered;
     }
     return SourceError::None;
+}
+
+SourceError WaveSource::Skip(uint64_t n)
+{
+    if (m_wave.SkipFrames(n) != 0)
+        return Failed();
+    m_nDelivered += n;
+    return SourceError::None;
+}
+
+SourceError WaveSource::Failed()
+{
+    const SourceError error =
+        m_wave.GetError() == file_error::kChanged ? SourceError::Changed : SourceError::Unreadable;
+    m_failure = {error, {}, m_nDelivered};
+    return error;
 }

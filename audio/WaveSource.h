@@ -14,9 +14,13 @@ public:
 
     uint64_t GetFrameCount() const override { return m_nFrames; }
     SourceError Read(Frame* dst, size_t n) override;
+    // Exact without reading the frames skipped.
+    SourceError Skip(uint64_t n) override;
     void ContinueAlone() override { m_wave.SetReadPos(m_wave.GetReadPos()); }
 
 private:
+    SourceError Failed();
+
     CWaveFile m_wave;
     uint64_t m_nFrames = 0;    // at 44100 Hz: the data chunk's frames times the up-sampling
     uint64_t m_nDelivered = 0; // frames read so far

@@ -66,6 +66,10 @@ std::vector<OptionRow> MakeTable()
         {OptionId::Jobs, nullptr, "--jobs", "N",
          "threads that mix, " + Range(JobsSetting()) +
              " (default: one per core); every number writes the same file"},
+        {OptionId::From, nullptr, "--from", "TIME",
+         "render the mix from TIME on (HH:MM:SS, MM:SS or seconds, with a fraction if need be); "
+         "the excerpt's samples are the whole mix's, its cues start at 0"},
+        {OptionId::To, nullptr, "--to", "TIME", "render the mix up to TIME (default: its end)"},
         {OptionId::Save, nullptr, "--save", mixFile,
          "write the mix the command line describes to a mix file instead of rendering it"},
         {OptionId::Report, nullptr, "--report", "FILE.json",

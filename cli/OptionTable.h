@@ -23,6 +23,8 @@ enum class OptionId
     ListPresets,
     Cues,
     Jobs,
+    From,
+    To,
     Save,
     Report,
     Quiet,

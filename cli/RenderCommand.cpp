@@ -145,6 +145,13 @@ int RunRenderCommand(const RenderOptions& options)
     MixParams params = MakeMixParams(options.output, playlist, options, curve);
     params.markEntries = params.markEntries || options.cues;
     params.jobs = options.jobs;
+    std::string error;
+    if (!CheckExcerpt(options, params.totalFrames, error)) {
+        PrintError(EscapeForTerminal(error));
+        return 2;
+    }
+    params.fromFrame = options.fromFrame;
+    params.toFrame = options.toFrame;
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);

@@ -3,6 +3,7 @@
 #include "cli/CurveArgument.h"
 #include "cli/OptionTable.h"
 #include "engine/MixFile.h"
+#include "engine/SecondsToHMS.h"
 
 #include <algorithm>
 #include <cctype>
@@ -97,6 +98,18 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
             return false;
         }
         out.report = value;
+        return true;
+    }
+    case OptionId::From:
+    case OptionId::To: {
+        uint32_t frame = 0;
+        if (!ParseMixTime(value, frame)) {
+            error = name + " takes a time of the mix as HH:MM:SS or seconds, not '" + value + "'";
+            return false;
+        }
+        const bool from = row.id == OptionId::From;
+        (from ? out.fromFrame : out.toFrame) = frame;
+        (from ? out.fromText : out.toText) = value;
         return true;
     }
     case OptionId::Medium:
@@ -212,11 +225,75 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         error = "--report -: standard output already carries the mix";
         return ParseStatus::UsageError;
     }
+    if (!out.toText.empty() && out.fromFrame >= out.toFrame) {
+        error = "--from " + out.fromText + " is not before --to " + out.toText;
+        return ParseStatus::UsageError;
+    }
+    if (!out.saveMix.empty() && (!out.fromText.empty() || !out.toText.empty())) {
+        error = "--from and --to render part of the mix; --save keeps the whole mix";
+        return ParseStatus::UsageError;
+    }
     if (out.inputs.empty() && out.saveMix.empty()) {
         error = "no input files: give the playlist's WAV files after the options";
         return ParseStatus::UsageError;
     }
     return ParseStatus::Render;
+}
+
+bool ParseMixTime(const std::string& text, uint32_t& frame)
+{
+    // Up to three whole fields split by ':', the last one with a fraction.
+    uint64_t seconds = 0;
+    uint64_t fraction = 0; // of 10^digits
+    uint64_t scale = 1;
+    size_t at = 0;
+    int fields = 0;
+    while (true) {
+        const size_t start = at;
+        uint64_t field = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9)
+            field = field * 10 + static_cast<uint64_t>(text[at++] - '0');
+        if (at == start || (fields > 0 && field >= 60))
+            return false;
+        seconds = seconds * 60 + field;
+        ++fields;
+        if (at < text.size() && text[at] == ':' && fields < 3) {
+            ++at;
+            continue;
+        }
+        break;
+    }
+    if (at < text.size() && text[at] == '.') {
+        const size_t start = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9) {
+            fraction = fraction * 10 + static_cast<uint64_t>(text[at++] - '0');
+            scale *= 10;
+        }
+        if (at == start)
+            return false;
+    }
+    if (at != text.size())
+        return false;
+    const uint64_t rate = kOutputRate;
+    const uint64_t frames = seconds * rate + (fraction * rate + scale / 2) / scale;
+    if (frames > 0xFFFFFFFFu)
+        return false;
+    frame = static_cast<uint32_t>(frames);
+    return true;
+}
+
+bool CheckExcerpt(const RenderOptions& options, uint32_t totalFrames, std::string& error)
+{
+    const std::string end = FormatHMS(static_cast<int>(totalFrames / kOutputRate));
+    if (!options.fromText.empty() && options.fromFrame >= totalFrames) {
+        error = "--from " + options.fromText + " is not inside the mix, which lasts " + end;
+        return false;
+    }
+    if (!options.toText.empty() && options.toFrame > totalFrames) {
+        error = "--to " + options.toText + " is past the end of the mix, which lasts " + end;
+        return false;
+    }
+    return true;
 }
 
 bool InputIsMixFile(const RenderOptions& options)

@@ -27,9 +27,15 @@ struct RenderOptions : MixSettings
     bool quiet = false;
     bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)
     int jobs = RenderWorkers::DefaultThreads(); // threads that mix
-    Beat beat = Beat::DefaultCurve;             // Flat also sets beatMode to BeatMode::Slider
-    std::vector<CurvePoint> curvePoints;        // y already divided by 30
-    const CurvePreset* preset = nullptr;        // with Beat::Preset
+    // --from / --to: the excerpt's first frame and the frame after its last (toFrame 0: the
+    // mix's end), with the times as given, for messages.
+    uint32_t fromFrame = 0;
+    uint32_t toFrame = 0;
+    std::string fromText;
+    std::string toText;
+    Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
+    std::vector<CurvePoint> curvePoints; // y already divided by 30
+    const CurvePreset* preset = nullptr; // with Beat::Preset
 };
 
 enum class ParseStatus
@@ -45,6 +51,15 @@ enum class ParseStatus
 // settings). On UsageError, error holds a one-line explanation.
 ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& out,
                                std::string& error);
+
+// A time of the mix as --from and --to take it: [[H:]MM:]SS or plain seconds, the seconds
+// with an optional decimal fraction; its output frame (the fraction rounded to the nearest
+// frame). False when text is no such time.
+bool ParseMixTime(const std::string& text, uint32_t& frame);
+
+// After the playlist's total is known: the excerpt must lie inside the mix. False with a
+// message naming the option in error.
+bool CheckExcerpt(const RenderOptions& options, uint32_t totalFrames, std::string& error);
 
 // True when the inputs are one mix file (rendered or re-saved with the options applied).
 bool InputIsMixFile(const RenderOptions& options);

@@ -1,11 +1,12 @@
 #include "engine/CRenderRun.h"
 
-#include "engine/Crossfade.h"
 #include "engine/IRenderHost.h"
 #include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
 #include "platform/FileError.h"
 #include "platform/OutputPath.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +42,11 @@ void CRenderRun::RunMix()
     // before the clock starts, so that the first figures show no second gone by.
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
     m_meter.Start();
+    const uint32_t end = m_params.toFrame != 0 && m_params.toFrame < m_params.totalFrames
+                             ? m_params.toFrame
+                             : m_params.totalFrames;
+    m_nFirstFrame = std::min(m_params.fromFrame, end);
+    m_nOutFrames = end - m_nFirstFrame;
     if (m_params.jobs > 1)
         m_pWorkers = std::make_unique<RenderWorkers>(
             m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
@@ -63,17 +69,22 @@ void CRenderRun::RunMix()
     m_nWritten = 0;
     m_nQueued = 0;
     m_bGap = false;
+    m_bPlaced = false;
 
     // The total is tested before a frame is produced too: a total of 0 writes none.
-    if (m_nTotalCount >= m_params.totalFrames)
+    if (m_nTotalCount >= m_nOutFrames)
         m_bRunning = 0;
     int failed = 0;
-    for (int i = 0; i < m_nEntries && m_bRunning && failed == 0; ++i)
+    const int first = m_nFirstFrame > 0 && m_bRunning ? PlaceAtFirstFrame() : 0;
+    if (first < 0)
+        failed = 1;
+    for (int i = first; i < m_nEntries && m_bRunning && failed == 0; ++i)
         failed = RenderEntry(i);
     // The frames read before a failure are written as the one-thread run writes them.
     if (m_pWorkers != nullptr && FlushChunks() != 0)
         failed = 1;
     m_pWorkers.reset();
+    m_pWindow.reset();
     if (m_bStopAnswered)
         m_bCancelled = 1;
     if (failed != 0) {
@@ -96,26 +107,28 @@ void CRenderRun::StartTone()
     m_tone.m_pCurve = m_params.curve;
     m_tone.m_nTotalFrames = m_params.totalFrames;
     m_tone.Start();
+    m_tone.Skip(m_nFirstFrame);
 }
 
 int CRenderRun::OpenOutput()
 {
     const std::string& path = m_params.outputPath;
     m_pOut = OutputSink::ForPath(path);
-    const std::vector<CuePoint> cues = m_params.markEntries
-                                           ? EntryCues(m_params.entries, m_params.fadeSeconds)
-                                           : std::vector<CuePoint>();
+    const std::vector<CuePoint> cues =
+        m_params.markEntries ? ExcerptCues(EntryCues(m_params.entries, m_params.fadeSeconds),
+                                           m_nFirstFrame, m_nFirstFrame + m_nOutFrames)
+                             : std::vector<CuePoint>();
     int error = 0;
     switch (ClassifyOutputPath(path)) {
     case OutputKind::File:
         error = m_outFile.Create(path);
-        if (error == 0 && m_pOut->Create(m_outFile.Path(), kRate, m_params.totalFrames, cues) != 0)
+        if (error == 0 && m_pOut->Create(m_outFile.Path(), kRate, m_nOutFrames, cues) != 0)
             error = m_pOut->GetError();
         break;
     case OutputKind::NullDevice:
     case OutputKind::StandardOutput:
         if (m_pOut->CreateStream(path == kStandardOutputPath ? std::string() : path, kRate,
-                                 m_params.totalFrames) != 0)
+                                 m_nOutFrames) != 0)
             error = m_pOut->GetError();
         break;
     case OutputKind::Terminal:
@@ -213,7 +226,7 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     double toneRight = 0.0;
     m_tone.NextFrame(&toneLeft, &toneRight);
     const Frame out = BlendFrame(music, toneLeft, toneRight, m_gain.Get(m_level.GetLevel()),
-                                 ToneRamp(m_nTotalCount, m_params.totalFrames));
+                                 ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames));
     if (m_pOut->WriteFrame(out) != 0)
         return WriteFailed();
     m_meter.Add(out);
@@ -222,29 +235,23 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     m_nTotalCount += 1;
     if (!AskHost())
         m_bRunning = 0;
-    if (m_nTotalCount >= m_params.totalFrames)
+    if (m_nTotalCount >= m_nOutFrames)
         m_bRunning = 0;
     return 0;
 }
 
 int CRenderRun::RenderEntry(int i)
 {
-    if (!m_plan.HandsOver() && OpenEntry(i, m_current) != 0)
-        return 1;
-    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(*m_current), i == m_nEntries - 1);
-    m_nEntryFrames = span.ownFrames;
-    // Continue where the cross-fade into this entry left it.
-    if (span.handedOver)
-        m_current->ContinueAlone();
+    if (!m_bPlaced) {
+        if (BeginPart(i) != 0)
+            return 1;
+        if (m_pWorkers != nullptr)
+            FillingChunk(i).BeginEntry(i, m_nEntryFrames);
+    }
+    m_bPlaced = false;
     const std::string name = GetEntryName(i);
-    m_level.Reset();
-    m_nCrossStart = span.crossStart;
-    m_bCrossActive = 0;
-    m_nFrameInEntry = 0;
-    if (m_pWorkers != nullptr)
-        FillingChunk(i).BeginEntry(i, m_nEntryFrames);
 
-    for (m_nFrameInEntry = 0; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
+    for (; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
         if ((m_pWorkers != nullptr ? QueueFrame(i) : ProduceFrame(i, name)) != 0)
             return 1;
 
@@ -257,14 +264,82 @@ int CRenderRun::RenderEntry(int i)
     return 0;
 }
 
+// The own part of entry i begins.
+int CRenderRun::BeginPart(int i)
+{
+    if (!m_plan.HandsOver() && OpenEntry(i, m_current) != 0)
+        return 1;
+    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(*m_current), i == m_nEntries - 1);
+    m_nEntryFrames = span.ownFrames;
+    // Continue where the cross-fade into this entry left it.
+    if (span.handedOver)
+        m_current->ContinueAlone();
+    m_level.Reset();
+    m_nCrossStart = span.crossStart;
+    m_bCrossActive = 0;
+    m_nFrameInEntry = 0;
+    return 0;
+}
+
+// An excerpt: the run stands at its first frame as the whole run stands there, the music of
+// the level follower's window before it read again (into the first chunk's window in a run
+// in parts). The entry to go on with, or -1 after a failure (reported).
+int CRenderRun::PlaceAtFirstFrame()
+{
+    std::vector<uint32_t> lengths;
+    for (const PlaylistEntry& entry : m_params.entries)
+        lengths.push_back(entry.frames);
+    const std::vector<EntrySpan> spans = MixPlan::Plan(lengths, m_params.fadeSeconds);
+    const MixPosition at = MixPlan::Locate(spans, m_nFirstFrame);
+    const int i = at.entry;
+    if (i >= m_nEntries)
+        return i;
+    if (spans[static_cast<size_t>(i)].handedOver) {
+        if (OpenEntry(i, m_current) != 0 || SkipFrames(i, *m_current, at.handOverFrames) != 0)
+            return -1;
+        m_plan.HandOver();
+    }
+    if (BeginPart(i) != 0)
+        return -1;
+    const uint32_t window = std::min(at.frameInEntry, static_cast<uint32_t>(LevelFollower::kSlots));
+    m_nFrameInEntry = at.frameInEntry - window;
+    if (SkipFrames(i, *m_current, m_nFrameInEntry) != 0)
+        return -1;
+    if (m_nFrameInEntry > m_nCrossStart) {
+        if (StartCrossfade(i) != 0)
+            return -1;
+        if (m_bCrossActive && SkipFrames(i + 1, *m_next, m_nFrameInEntry - m_nCrossStart) != 0)
+            return -1;
+    }
+    if (m_pWorkers != nullptr) {
+        m_pWindow = std::make_unique<RenderChunk>(LevelFollower::kSlots);
+        m_pWindow->Begin(0, m_tone, nullptr, {0, i, m_nFrameInEntry, m_nEntryFrames});
+    }
+    for (uint32_t k = 0; k < window; ++k, ++m_nFrameInEntry) {
+        Frame music;
+        if (ReadMusicFrame(music, i) != 0)
+            return -1;
+        if (m_pWindow != nullptr)
+            m_pWindow->Append(music);
+        else
+            m_level.Push(music);
+    }
+    m_bPlaced = true;
+    return i;
+}
+
+int CRenderRun::SkipFrames(int i, FrameSource& source, uint64_t frames)
+{
+    return source.Skip(frames) == SourceError::None ? 0 : ReadFailed(i, source);
+}
+
 void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInEntry,
                                uint32_t entryFrames)
 {
     const int elapsed = static_cast<int>(m_host.WallClockSeconds() - m_timeStart);
     if (elapsed > m_nLastShown)
-        m_host.ShowProgress(i,
-                            ProgressFigures::Make(m_nTotalCount, m_params.totalFrames, frameInEntry,
-                                                  entryFrames, i, m_nEntries, name, elapsed));
+        m_host.ShowProgress(i, ProgressFigures::Make(m_nTotalCount, m_nOutFrames, frameInEntry,
+                                                     entryFrames, i, m_nEntries, name, elapsed));
     m_nLastShown = elapsed;
 }
 
@@ -367,8 +442,10 @@ RenderChunk& CRenderRun::FillingChunk(int i)
 {
     RenderChunk& chunk = m_pWorkers->Chunk(m_nFilling);
     if (!chunk.IsBegun()) {
-        const RenderChunk* previous = m_nFilling > 0 ? &m_pWorkers->Chunk(m_nFilling - 1) : nullptr;
-        chunk.Begin(m_nQueued, m_tone, previous, {0, i, m_nFrameInEntry, m_nEntryFrames});
+        const RenderChunk* previous =
+            m_nFilling > 0 ? &m_pWorkers->Chunk(m_nFilling - 1) : m_pWindow.get();
+        chunk.Begin(m_nFirstFrame + m_nQueued, m_tone, previous,
+                    {0, i, m_nFrameInEntry, m_nEntryFrames});
     }
     return chunk;
 }
@@ -385,7 +462,7 @@ int CRenderRun::QueueFrame(int i)
     RenderChunk& chunk = FillingChunk(i);
     chunk.Append(music);
     m_nQueued += 1;
-    if (m_nQueued >= m_params.totalFrames)
+    if (m_nQueued >= m_nOutFrames)
         m_bRunning = 0;
     return chunk.IsFull() ? SubmitChunk() : 0;
 }
@@ -453,7 +530,5 @@ Frame CRenderRun::CrossfadeFrame(Frame cur, Frame nxt) const
 {
     // Beyond m_nFadeFrames (the entry's last fraction of a second) the next entry
     // carries on alone; with no fade at all it simply takes over.
-    return CrossfadeMix(
-        cur, nxt,
-        CrossfadeShare(static_cast<uint32_t>(m_nFrameInEntry - m_nCrossStart), m_nFadeFrames));
+    return MixPlan::Crossfade(cur, nxt, m_nFrameInEntry - m_nCrossStart, m_nFadeFrames);
 }

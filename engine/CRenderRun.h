@@ -74,6 +74,9 @@ private:
     static constexpr int kChunksPerWorker = 2;
 
     int RenderEntry(int i);
+    int BeginPart(int i);
+    int PlaceAtFirstFrame();
+    int SkipFrames(int i, FrameSource& source, uint64_t frames);
     int OpenEntry(int i, std::unique_ptr<FrameSource>& source);
     int ReadMusicFrame(Frame& out, int i);
     int StartCrossfade(int i);
@@ -114,6 +117,11 @@ private:
     uint32_t m_nEntryFrames = 0; // output frames the current entry contributes
     uint32_t m_nFrameInEntry = 0;
     uint32_t m_nTotalCount = 0; // output frames written so far
+    // An excerpt's first frame in the mix, and the frames it writes (the whole mix: 0 and
+    // the total).
+    uint32_t m_nFirstFrame = 0;
+    uint32_t m_nOutFrames = 0;
+    bool m_bPlaced = false; // the excerpt's first entry stands at its first frame
     int m_nEntries = 0;
     uint32_t m_nFadeFrames = 0;
     uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
@@ -136,4 +144,5 @@ private:
     uint64_t m_nWritten = 0; // chunks written
     uint32_t m_nQueued = 0;  // output frames read into chunks
     bool m_bGap = false;     // a chunk was left unrendered: nothing after it is written
+    std::unique_ptr<RenderChunk> m_pWindow; // an excerpt's music before its first chunk
 };

@@ -26,4 +26,8 @@ struct MixParams
     int jobs = 1; // threads mixing; 1: every frame in turn on the caller's thread
     const CBeatCurve* curve = nullptr;
     bool markEntries = false; // the output marks where each entry starts (see EntryCues)
+    // An excerpt: only the output frames [fromFrame, toFrame) of the mix are written, each
+    // as the whole mix has it; toFrame 0 (or past the total) reaches the mix's end.
+    uint32_t fromFrame = 0;
+    uint32_t toFrame = 0;
 };

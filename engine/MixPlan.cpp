@@ -1,5 +1,7 @@
 #include "engine/MixPlan.h"
 
+#include "engine/Crossfade.h"
+
 #include <cstddef>
 
 MixPlan::MixPlan(int fadeSeconds)
@@ -39,4 +41,27 @@ std::vector<EntrySpan> MixPlan::Plan(const std::vector<uint32_t>& entryFrames, i
         spans.push_back(span);
     }
     return spans;
+}
+
+MixPosition MixPlan::Locate(const std::vector<EntrySpan>& spans, uint32_t frame)
+{
+    MixPosition position;
+    uint32_t start = 0; // output frame where the own part of position.entry begins
+    for (const EntrySpan& span : spans) {
+        if (frame - start < span.ownFrames) {
+            position.frameInEntry = frame - start;
+            return position;
+        }
+        start += span.ownFrames;
+        position.handOverFrames =
+            span.crossStart < span.ownFrames ? span.ownFrames - span.crossStart : 0;
+        ++position.entry;
+    }
+    position.frameInEntry = 0;
+    return position;
+}
+
+Frame MixPlan::Crossfade(Frame cur, Frame nxt, uint32_t sinceStart, uint32_t fadeFrames)
+{
+    return CrossfadeMix(cur, nxt, CrossfadeShare(sinceStart, fadeFrames));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/Frame.h"
 #include "engine/MixSettings.h"
 
 #include <cstdint>
@@ -20,6 +21,16 @@ struct EntrySpan
     // part shorter than the fade. It lasts to the end of the part, and happens only when the
     // next entry is at least as long as the fade.
     uint32_t crossStart = kNoCrossfade;
+};
+
+// Where one output frame of a mix falls in its layout.
+struct MixPosition
+{
+    int entry = 0;             // whose own part holds the frame; the entries' count past the last
+    uint32_t frameInEntry = 0; // the frame's place in that own part
+    // Frames of the entry read during the cross-fade into it (0 when it was not cross-faded
+    // into): its own part continues from there.
+    uint32_t handOverFrames = 0;
 };
 
 // The layout of a mix from its entries' lengths and the fade: which frames of which entry go
@@ -46,6 +57,11 @@ public:
     // Every entry's span in order; a span's cross start is kNoCrossfade where no cross-fade
     // takes place.
     static std::vector<EntrySpan> Plan(const std::vector<uint32_t>& entryFrames, int fadeSeconds);
+    // Where output frame `frame` falls in the spans Plan laid out.
+    static MixPosition Locate(const std::vector<EntrySpan>& spans, uint32_t frame);
+    // One frame of a cross-fade, sinceStart frames after it began: the next entry's share
+    // rises by 1 per fadeFrames and stays whole beyond them (and with no fade at all).
+    static Frame Crossfade(Frame cur, Frame nxt, uint32_t sinceStart, uint32_t fadeFrames);
 
 private:
     static constexpr uint32_t kRate = kOutputRate;

@@ -88,6 +88,20 @@ std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int f
     return cues;
 }
 
+std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t from, uint64_t to)
+{
+    std::vector<CuePoint> inside;
+    for (const CuePoint& cue : cues) {
+        if (cue.frame >= to)
+            break;
+        if (cue.frame <= from)
+            inside.assign(1, {0, cue.label});
+        else
+            inside.push_back({cue.frame - from, cue.label});
+    }
+    return inside;
+}
+
 uint64_t OutputFileBytes(int totalSeconds)
 {
     if (totalSeconds < 0)

@@ -101,6 +101,10 @@ int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSecond
 // entry before ends when their joint does not cross-fade.
 std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
 
+// The cues of an excerpt [from, to) of the mix, counted from its first frame: those inside
+// it, and the entry heard at its first frame marked there.
+std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t from, uint64_t to);
+
 // The longest mix that may start.
 inline constexpr int kMaxMixSeconds = 24 * 3600;
 

@@ -50,10 +50,15 @@ enum StringId : int
     IDS_REASON_FORMAT = 61646,
     IDS_REASON_UNREADABLE_AT = 61647,
     IDS_COUNTING_LENGTH = 61648,
-    IDS_REPORT_LENGTH = 61700,     // %1: hh:mm:ss, %2: frames
-    IDS_REPORT_PEAK = 61701,       // %1: the sample, %2: dBFS
-    IDS_REPORT_LOUDNESS = 61702,   // %1: LUFS
-    IDS_REPORT_RANGE = 61703,      // %1: LU
-    IDS_REPORT_FULL_SCALE = 61704, // %1: samples
+    IDS_TIP_PLAY = 61680,
+    IDS_TIP_STOP = 61681,
+    IDS_PREVIEW_NO_DEVICE = 61682,
+    IDS_PREVIEW_DEVICE_LOST = 61683,
+    IDS_PREVIEW_CANNOT_READ = 61684, // followed by the entry's title and the reason
+    IDS_REPORT_LENGTH = 61700,       // %1: hh:mm:ss, %2: frames
+    IDS_REPORT_PEAK = 61701,         // %1: the sample, %2: dBFS
+    IDS_REPORT_LOUDNESS = 61702,     // %1: LUFS
+    IDS_REPORT_RANGE = 61703,        // %1: LU
+    IDS_REPORT_FULL_SCALE = 61704,   // %1: samples
     IDS_CANNOT_WRITE_REPORT = 61705,
 };

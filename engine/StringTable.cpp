@@ -31,6 +31,13 @@ constexpr Entry kStrings[] = {
     {IDS_REASON_FORMAT, "format not supported: "},
     {IDS_REASON_UNREADABLE_AT, "unreadable at "},
     {IDS_COUNTING_LENGTH, "Measuring the length of "},
+    {IDS_TIP_PLAY, "Play the mix from the marked moment (Space)"},
+    {IDS_TIP_STOP, "Stop playing (Space)"},
+    {IDS_PREVIEW_NO_DEVICE,
+     "Velmira Mixer cannot play the mix: no sound output device was found.\n\nConnect or "
+     "switch on a sound device (or start the sound server) and press Play again."},
+    {IDS_PREVIEW_DEVICE_LOST, "Playing stopped: the sound output device is no longer available."},
+    {IDS_PREVIEW_CANNOT_READ, "Playing stopped: Velmira Mixer cannot read"},
     {IDS_TIP_START, "Start the velmira mixing process"},
     {IDS_TIP_RESTORE, "Restore all values to their original setting"},
     {IDS_TIP_NEW, "Start a new mixing"},

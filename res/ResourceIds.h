@@ -87,5 +87,7 @@ inline constexpr int kBitmapOutput = 144;
 inline constexpr int kBitmapOpen = 145;
 inline constexpr int kBitmapSave = 146;
 inline constexpr int kBitmapSaveAs = 147;
+inline constexpr int kBitmapPlay = 150; // the preview's button, playing or not
+inline constexpr int kBitmapStop = 151;
 
 } // namespace res

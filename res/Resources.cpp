@@ -21,6 +21,7 @@ constexpr BitmapFile kBitmapFiles[] = {
     {kBitmapUp, "strip-up.png"},           {kBitmapDown, "strip-down.png"},
     {kBitmapOutput, "strip-output.png"},   {kBitmapOpen, "strip-open.png"},
     {kBitmapSave, "strip-save.png"},       {kBitmapSaveAs, "strip-save-as.png"},
+    {kBitmapPlay, "strip-play.png"},       {kBitmapStop, "strip-stop.png"},
 };
 
 constexpr int kHandHotSpotX = 7;

@@ -16,6 +16,7 @@
 #include "ui/CMixingDlg.h"
 #include "ui/LengthProgress.h"
 #include "ui/OpenDocument.h"
+#include "ui/PreviewControl.h"
 #include "ui/SpaceText.h"
 #include "ui/TextFields.h"
 #include "ui/controls/CHoverButton.h"
@@ -281,6 +282,7 @@ bool CMixerDlg::OnInitDialog()
 
     LoadBackground();
     CreateButtons();
+    CreatePreview();
     m_savedMix = CurrentMix();
     return true;
 }
@@ -333,6 +335,26 @@ void CMixerDlg::CreatePresetChooser()
     addShortcut(Qt::CTRL | Qt::Key_Z, &CGraphDlg::Undo);
     addShortcut(Qt::CTRL | Qt::Key_Y, &CGraphDlg::Redo);
     addShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &CGraphDlg::Redo);
+}
+
+void CMixerDlg::CreatePreview()
+{
+    // In the curve panel: at the right edge of the preset chooser, between the beat modes.
+    constexpr int kSide = 24;
+    const QRect combo = GetDlgItem(IDC_PRESET)->geometry();
+    const QRect graph = GetDlgItem(IDC_GRAPH_MODE)->geometry();
+    const QRect slider = GetDlgItem(IDC_SLIDER_MODE)->geometry();
+    const QRect rect(combo.right() + 1 - kSide, (graph.top() + slider.bottom() + 1 - kSide) / 2,
+                     kSide, kSide);
+    m_pPreview = new PreviewControl(this, m_graph, rect, [this] {
+        return PreviewMix{MakeMixParams(m_outputPath, m_entries, m_settings, m_curve),
+                          CurvePointsOf(m_curve)};
+    });
+}
+
+void CMixerDlg::SetPreviewStart(uint32_t frame)
+{
+    m_pPreview->SetStart(frame);
 }
 
 void CMixerDlg::LoadBackground()
@@ -612,6 +634,7 @@ void CMixerDlg::OnStartMix()
         CMessageBox::ShowString(this, *refusal);
         return;
     }
+    m_pPreview->Stop();
     CMixingDlg mixing(this);
     mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve);
     mixing.DoModal();

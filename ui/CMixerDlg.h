@@ -14,6 +14,7 @@
 #include <vector>
 
 class CGraphDlg;
+class PreviewControl;
 class QAbstractSlider;
 class QButtonGroup;
 class QComboBox;
@@ -42,6 +43,10 @@ public:
     const CBeatCurve& GetCurve() const { return m_curve; }
     int GetTotalSeconds() const;
     QString GetOutputPath() const;
+
+    // The live preview; playing starts from output frame `frame` of the mix.
+    PreviewControl* GetPreview() const { return m_pPreview; }
+    void SetPreviewStart(uint32_t frame);
 
 public slots:
     void accept() override;
@@ -107,6 +112,7 @@ private:
     void CreateButtons();
     void PlaceGraphEditor();
     void CreatePresetChooser();
+    void CreatePreview();
     void ConnectControls();
     // Every setting's control and readout from m_settings.
     void ShowSettings();
@@ -120,6 +126,7 @@ private:
     QButtonGroup* m_beatModeGroup = nullptr;
     QComboBox* m_comboPreset = nullptr;
     CGraphDlg* m_graph = nullptr;
+    PreviewControl* m_pPreview = nullptr;
     QPixmap m_bmpBackground;
 
     // The mix, each part held once.

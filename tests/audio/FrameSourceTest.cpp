@@ -343,3 +343,49 @@ TEST(FrameSource, FileCutShortWhileReadFails)
     EXPECT_GE(source->GetFailure().atFrame, static_cast<uint64_t>(kRate));
     EXPECT_LT(source->GetFailure().atFrame, static_cast<uint64_t>(kRate) * 4);
 }
+
+// Skipping leaves a source exactly as reading the same frames would: the WAV reader at every
+// rate it takes (its interpolation of a lower rate included, skips ending inside an input
+// frame, past the data's end, after a cross-fade's hand-over) and a decoder.
+TEST(FrameSource, SkippingEqualsReadingTheSameFrames)
+{
+    fixture::TempDir dir;
+    std::vector<int> samples;
+    for (int k = 0; k < 2 * 3001; ++k)
+        samples.push_back((k * 7919) % 65536 - 32768);
+    std::vector<std::string> paths = {
+        dir.Write("44100.wav", fixture::BuildWav(2, 44100, 16, samples)),
+        dir.Write("22050.wav", fixture::BuildWav(1, 22050, 16, samples)),
+        dir.Write("11025.wav", fixture::BuildWav(2, 11025, 16, samples)),
+    };
+    paths.push_back(dir.Path("48000.flac"));
+    ASSERT_EQ(fixture::EncodeAudio(paths.back(), {"flac", "flac", 48000, 2},
+                                   fixture::ToneSamples(3001, 2, 48000)),
+              "");
+    for (const std::string& path : paths) {
+        for (const uint64_t first : {0u, 3u})
+            for (const bool handOver : {false, true})
+                for (const uint64_t skip :
+                     {0u, 1u, 2u, 3u, 4u, 5u, 999u, 1000u, 5999u, 12004u, 99999u}) {
+                    SCOPED_TRACE(path + " after " + std::to_string(first) + (handOver ? "+" : "") +
+                                 ", skip " + std::to_string(skip));
+                    const auto read = Open(path);
+                    const auto skipped = Open(path);
+                    ASSERT_TRUE(read != nullptr && skipped != nullptr);
+                    ReadAll(*read, first);
+                    ReadAll(*skipped, first);
+                    if (handOver) {
+                        read->ContinueAlone();
+                        skipped->ContinueAlone();
+                    }
+                    ReadAll(*read, skip);
+                    ASSERT_EQ(skipped->Skip(skip), SourceError::None);
+                    const std::vector<Frame> a = ReadAll(*read, 300);
+                    const std::vector<Frame> b = ReadAll(*skipped, 300);
+                    for (size_t k = 0; k < a.size(); ++k) {
+                        ASSERT_EQ(a[k].left, b[k].left) << k;
+                        ASSERT_EQ(a[k].right, b[k].right) << k;
+                    }
+                }
+    }
+}

@@ -3,8 +3,9 @@
 #include "engine/CRenderRun.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
-#include "support/RecordingHost.h"
+#include "support/FfmpegDecode.h"
 #include "support/MeasureWav.h"
+#include "support/RecordingHost.h"
 #include "support/WavFixture.h"
 
 #include <chrono>
@@ -846,4 +847,102 @@ TEST(RenderCommand, TerminalShowsTheFiguresAfterTheCompletion)
         expected.replace(at, 1, "\r\n");
     EXPECT_NE(shown.find(expected), std::string::npos) << shown;
     EXPECT_NE(figures.find("Length: 00:00:02 (88200 frames)"), std::string::npos) << figures;
+}
+
+namespace {
+
+fixture::Bytes Slice(const fixture::Bytes& wav, uint32_t from, uint32_t to)
+{
+    return fixture::Bytes(wav.begin() + 44 + 4 * from, wav.begin() + 44 + 4 * to);
+}
+
+} // namespace
+
+// --from and --to write the very frames of the whole mix between them, whatever the number of
+// jobs and the form of the times, in a WAV or a FLAC file sized for the excerpt.
+TEST(RenderCommand, FromAndToRenderTheWholeMixsFramesBetweenThem)
+{
+    fixture::TempDir dir;
+    const std::vector<std::string> inputs = {WritePattern(dir, "First.wav", 44100 * 3 + 100),
+                                             WritePattern(dir, "Second.wav", 22050 * 2 + 7, 22050),
+                                             WritePattern(dir, "Third.wav", 44100 * 2)};
+    const auto render = [&](std::vector<std::string> args, const std::string& output) {
+        args.insert(args.end(), {"--fade", "1", "--medium", "-o", output});
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const Result result = Render(args, dir);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return fixture::ReadBytes(output);
+    };
+    const fixture::Bytes whole = render({"--jobs", "1"}, dir.Path("whole.wav"));
+    const auto total = static_cast<uint32_t>((whole.size() - 44) / 4);
+    ASSERT_EQ(total, 44100u * 5);
+    const struct
+    {
+        std::vector<std::string> args;
+        uint32_t from;
+        uint32_t to;
+    } cases[] = {
+        {{"--from", "00:00:01", "--to", "00:00:03"}, 44100, 3 * 44100},
+        {{"--from=1.5"}, 66150, total},
+        {{"--to", "0:02.25"}, 0, 99225},
+        {{"--from", "2.000001", "--to", "0:0:04.99999"}, 2 * 44100, total},
+    };
+    for (const auto& c : cases)
+        for (const char* jobs : {"1", "3"}) {
+            SCOPED_TRACE(::testing::PrintToString(c.args) + " jobs " + jobs);
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--jobs", jobs});
+            const fixture::Bytes excerpt = render(args, dir.Path("excerpt.wav"));
+            ASSERT_EQ(excerpt.size(), 44u + 4u * (c.to - c.from));
+            EXPECT_EQ(fixture::GetU32(excerpt, 40), 4u * (c.to - c.from));
+            EXPECT_TRUE(Slice(excerpt, 0, c.to - c.from) == Slice(whole, c.from, c.to));
+        }
+
+    // A FLAC excerpt: its samples, and a chapter for the entry heard at its start.
+    render({"--from", "2", "--to", "4"}, dir.Path("excerpt.flac"));
+    const fixture::Decoded flac = fixture::DecodeWithFfmpeg(dir.Path("excerpt.flac"));
+    ASSERT_EQ(flac.frames.size(), 2u * 44100);
+    for (uint32_t k = 0; k < flac.frames.size(); ++k) {
+        const uint32_t at = 44 + 4 * (2 * 44100 + k);
+        ASSERT_EQ(flac.frames[k].left, static_cast<int16_t>(whole[at] | whole[at + 1] << 8)) << k;
+        ASSERT_EQ(flac.frames[k].right, static_cast<int16_t>(whole[at + 2] | whole[at + 3] << 8))
+            << k;
+    }
+    // The second entry is heard from before 2 s, the third from its cross-fade at frame
+    // 132400 of the mix (its own part starts straight into it).
+    const std::vector<fixture::Chapter> chapters = {{0, "Second"}, {1002, "Third"}};
+    EXPECT_EQ(flac.chapters, chapters);
+}
+
+TEST(RenderCommand, ExcerptsOutsideTheMixOrBadTimesAreUsageErrorsNamingTheOption)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100 * 3);
+    const std::string out = dir.Path("out.wav");
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--from", "2", "--to", "00:00:01"}, "--from 2 is not before --to 00:00:01"},
+        {{"--from", "1", "--to", "1"}, "--from 1 is not before --to 1"},
+        {{"--from", "1:75"}, "--from takes a time of the mix as HH:MM:SS or seconds, not '1:75'"},
+        {{"--to", "1h"}, "--to takes a time"},
+        {{"--to", "-1"}, "--to takes a time"},
+        {{"--from", "1:2:3:4"}, "--from takes a time"},
+        {{"--from", "3"}, "--from 3 is not inside the mix, which lasts 00:00:03"},
+        {{"--to", "00:00:03.1"},
+         "--to 00:00:03.1 is past the end of the mix, which lasts 00:00:03"},
+        {{"--from", "1", "--save", dir.Path("a.velmira")}, "--save keeps the whole mix"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", out, input});
+        const Result result = Render(args, dir);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("a.velmira")));
+    }
 }

@@ -41,6 +41,8 @@ const ButtonDesign kDesigns[] = {
     {res::kBitmapOpen, QSize(22, 20), "", Glyph::OpenFolder, false},
     {res::kBitmapSave, QSize(22, 20), "", Glyph::Disk, false},
     {res::kBitmapSaveAs, QSize(22, 20), "", Glyph::DiskPencil, false},
+    {res::kBitmapPlay, QSize(24, 24), "", Glyph::Play, false},
+    {res::kBitmapStop, QSize(24, 24), "", Glyph::Stop, false},
 };
 
 FaceColours SlateFace(FaceState state)
@@ -126,6 +128,8 @@ QSizeF GlyphSize(Glyph glyph, bool primary)
         return QSizeF(12, 12);
     case Glyph::DiskPencil:
         return QSizeF(13, 13);
+    case Glyph::Stop:
+        return QSizeF(8, 8);
     }
     return {};
 }
@@ -388,6 +392,11 @@ void DrawGlyph(QPainter& p, const ButtonDesign& design, const QColor& ink, const
         break;
     case Glyph::DiskPencil:
         DrawDiskPencil(p, s, ink, accent);
+        break;
+    case Glyph::Stop:
+        p.setPen(GlyphPen(ink, 1.0));
+        p.setBrush(ink);
+        p.drawRect(QRectF(0.5, 0.5, s.width() - 1.0, s.height() - 1.0));
         break;
     }
 }

@@ -22,6 +22,7 @@ enum class Glyph
     OpenFolder,
     Disk,
     DiskPencil,
+    Stop,
 };
 
 struct ButtonDesign
@@ -34,6 +35,7 @@ struct ButtonDesign
 };
 
 // The thirteen command buttons, in command order.
+// The ten command buttons, in command order, then the preview's Play and Stop faces.
 std::span<const ButtonDesign> ButtonDesigns();
 
 // Three cells side by side: normal, pressed, hover; at scale 1 or 2 (twice the pixels).

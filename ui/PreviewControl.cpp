@@ -1,0 +1,167 @@
+#include "ui/PreviewControl.h"
+
+#include "engine/MixCursor.h"
+#include "engine/SourceMessages.h"
+#include "engine/StringTable.h"
+#include "res/ResourceIds.h"
+#include "ui/CMessageBox.h"
+#include "ui/controls/CHoverButton.h"
+#include "ui/graph/CGraphDlg.h"
+
+#include <QKeySequence>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+
+constexpr int kFollowMs = 40;
+
+// The line of the moment heard, over the curve's plot.
+class PlayHead : public QWidget
+{
+public:
+    explicit PlayHead(CGraphDlg* graph) : QWidget(graph), m_graph(graph)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    void Show(double position)
+    {
+        m_dPosition = position;
+        setGeometry(m_graph->rect());
+        show();
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const CGraphDlg::Rect& plot = m_graph->m_rcPlot;
+        if (plot.right <= plot.left)
+            return;
+        const int x = plot.left + static_cast<int>(m_dPosition * (plot.right - 1 - plot.left));
+        QPainter painter(this);
+        painter.setPen(QColor(220, 40, 40));
+        painter.drawLine(x, plot.top, x, plot.bottom - 1);
+    }
+
+private:
+    CGraphDlg* m_graph;
+    double m_dPosition = 0.0; // 0..1 of the mix
+};
+
+bool SameSound(const PreviewMix& a, const PreviewMix& b)
+{
+    return MixCursor::SameMusic(a.params, b.params) && a.curve == b.curve &&
+           a.params.carrierHz == b.params.carrierHz && a.params.mediumTone == b.params.mediumTone &&
+           a.params.highTone == b.params.highTone && a.params.dynamics == b.params.dynamics &&
+           a.params.minVolume == b.params.minVolume;
+}
+
+} // namespace
+
+PreviewControl::PreviewControl(QWidget* window, CGraphDlg* graph, const QRect& buttonRect,
+                               MixSource mix)
+    : QObject(window), m_pWindow(window), m_pButton(new CHoverButton(window)),
+      m_pPlayHead(new PlayHead(graph)), m_pFollow(new QTimer(this)), m_mix(std::move(mix))
+{
+    m_pButton->setObjectName(QStringLiteral("preview"));
+    m_pButton->setGeometry(buttonRect);
+    ShowPlaying(false);
+    m_pButton->show();
+    connect(m_pButton, &QAbstractButton::clicked, this, &PreviewControl::Toggle);
+    connect(new QShortcut(QKeySequence(Qt::Key_Space), window), &QShortcut::activated, this,
+            &PreviewControl::Toggle);
+    m_pFollow->setInterval(kFollowMs);
+    connect(m_pFollow, &QTimer::timeout, this, &PreviewControl::Follow);
+}
+
+PreviewControl::~PreviewControl() = default;
+
+bool PreviewControl::IsPlaying() const
+{
+    return m_pPlayer != nullptr && m_pPlayer->IsPlaying();
+}
+
+void PreviewControl::Toggle()
+{
+    if (IsPlaying())
+        Stop();
+    else
+        Play();
+}
+
+void PreviewControl::Play()
+{
+    m_playing = m_mix();
+    const uint32_t total = m_playing.params.totalFrames;
+    if (total == 0)
+        return; // nothing to hear
+    if (m_pPlayer == nullptr) {
+        m_pPlayer = new PreviewPlayer(this);
+        connect(m_pPlayer, &PreviewPlayer::Ended, this, &PreviewControl::OnEnded);
+    }
+    const uint32_t from = m_nStart < total ? m_nStart : 0;
+    if (!m_pPlayer->Play(m_playing.params, m_playing.curve, from)) {
+        CMessageBox::ShowString(m_pWindow, IDS_PREVIEW_NO_DEVICE);
+        return;
+    }
+    ShowPlaying(true);
+    m_pFollow->start();
+    Follow();
+}
+
+void PreviewControl::Stop()
+{
+    if (m_pPlayer != nullptr)
+        m_pPlayer->Stop();
+    ShowPlaying(false);
+}
+
+void PreviewControl::ShowPlaying(bool playing)
+{
+    m_pButton->LoadStrip(playing ? res::kBitmapStop : res::kBitmapPlay);
+    m_pButton->SetTip(LoadString(playing ? IDS_TIP_STOP : IDS_TIP_PLAY), true);
+    m_pButton->update();
+    if (!playing) {
+        m_pFollow->stop();
+        m_pPlayHead->hide();
+    }
+}
+
+void PreviewControl::Follow()
+{
+    if (!IsPlaying())
+        return;
+    PreviewMix now = m_mix();
+    if (!SameSound(now, m_playing)) {
+        m_playing = std::move(now);
+        if (m_playing.params.totalFrames == 0) {
+            Stop();
+            return;
+        }
+        m_pPlayer->Change(m_playing.params, m_playing.curve);
+    }
+    const uint32_t total = m_playing.params.totalFrames;
+    static_cast<PlayHead*>(m_pPlayHead)
+        ->Show(static_cast<double>(std::min(m_pPlayer->HeardFrame(), total)) / total);
+}
+
+void PreviewControl::OnEnded(PreviewEnd why)
+{
+    ShowPlaying(false);
+    if (why == PreviewEnd::DeviceLost) {
+        CMessageBox::ShowString(m_pWindow, IDS_PREVIEW_DEVICE_LOST);
+    } else if (why == PreviewEnd::EntryFailed) {
+        SourceFailure failure;
+        int entry = 0;
+        m_pPlayer->Feed().Failed(failure, entry);
+        const std::string& title = m_playing.params.entries[static_cast<size_t>(entry)].title;
+        CMessageBox::Show(m_pWindow,
+                          QString::fromUtf8(std::string(LoadString(IDS_PREVIEW_CANNOT_READ)) + " " +
+                                            title + ": " + SourceFailureText(failure)));
+    }
+}
