@@ -328,6 +328,13 @@ void CMixerDlg::CreatePresetChooser()
     m_comboPreset->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_PRESET)));
     connect(m_comboPreset, &QComboBox::activated, this, &CMixerDlg::OnPresetChosen);
     connect(m_graph, &CGraphDlg::CurveChanged, this, &CMixerDlg::ShowPreset);
+    // The preview plays from the moment last clicked over the music.
+    connect(m_graph, &CGraphDlg::MomentClicked, this, [this](double share) {
+        const double frames =
+            static_cast<double>(TotalLengthSeconds(m_entries, m_settings.fadeSeconds)) *
+            kOutputRate;
+        SetPreviewStart(static_cast<uint32_t>(share * frames));
+    });
 
     const auto addShortcut = [this](QKeyCombination keys, void (CGraphDlg::*step)()) {
         connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, m_graph, step);

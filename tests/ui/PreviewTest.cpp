@@ -9,6 +9,7 @@
 #include "ui/PreviewControl.h"
 #include "ui/PreviewPlayer.h"
 #include "ui/controls/CHoverButton.h"
+#include "ui/graph/CGraphDlg.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -122,6 +123,31 @@ TEST(Preview, NoSoundDeviceIsSaidOnceAndTheWindowGoesOn)
     QTest::mouseClick(dlg.GetDlgItem(CMixerDlg::ID_ADD), Qt::LeftButton);
     EXPECT_EQ(dlg.GetTotalSeconds(), 4);
     EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+// A press over the music in the curve editor marks where Play starts; the curve takes the
+// press as it always does.
+TEST(Preview, PressOverTheMusicMarksWherePlayStarts)
+{
+    fixture::TempDir dir;
+    uitest::MessageLog messages;
+    uitest::FileAnswers files;
+    CMixerDlg dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    files.Push({QString::fromStdString(dir.Write("a.wav", fixture::BuildPatternWav(44100 * 4)))});
+    QTest::mouseClick(dlg.GetDlgItem(CMixerDlg::ID_ADD), Qt::LeftButton);
+    CGraphDlg* editor = dlg.findChild<CGraphDlg*>();
+    editor->repaint();
+    const CGraphDlg::Rect plot = editor->m_rcPlot;
+    ASSERT_GT(plot.right - plot.left, 0);
+    EXPECT_EQ(dlg.GetPreview()->Start(), 0u);
+    QTest::mouseClick(editor, Qt::LeftButton, {},
+                      QPoint((plot.left * 3 + plot.right) / 4, (plot.top + plot.bottom) / 2));
+    // A quarter of the way into the four seconds, to a pixel's worth of frames.
+    const double frameAPixel = 4.0 * 44100 / (plot.right - plot.left);
+    EXPECT_NEAR(static_cast<double>(dlg.GetPreview()->Start()), 44100.0, frameAPixel);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace

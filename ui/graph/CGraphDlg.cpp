@@ -307,6 +307,10 @@ void CGraphDlg::mousePressEvent(QMouseEvent* event)
     OnLButtonDown(event->position().toPoint());
     if (!m_bDragging)
         EndGesture(); // a click that added a point without taking it, or did nothing
+    const Rect& plot = m_rcPlot;
+    if (HasMusic() && plot.right > plot.left)
+        emit MomentClicked(
+            std::clamp((event->position().x() - plot.left) / (plot.right - plot.left), 0.0, 1.0));
 }
 
 void CGraphDlg::mouseMoveEvent(QMouseEvent* event)

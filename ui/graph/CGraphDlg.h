@@ -91,6 +91,9 @@ signals:
     void CurveChanged();
     // The music's level for the music last given is drawn.
     void EnvelopeReady();
+    // A press in the plot while music is shown: the moment under it, as a share of the mix
+    // (0 its start, 1 its end). What the press does to the curve is unchanged.
+    void MomentClicked(double share);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
