@@ -1,6 +1,7 @@
 #include "engine/CRenderRun.h"
 
 #include "engine/IRenderHost.h"
+#include "engine/MixCursor.h"
 #include "engine/SourceMessages.h"
 #include "engine/StringTable.h"
 #include "platform/FileError.h"
@@ -100,14 +101,7 @@ void CRenderRun::RunMix()
 
 void CRenderRun::StartTone()
 {
-    m_tone.m_nSampleRate = kRate;
-    m_tone.m_nCarrier = m_params.carrierHz;
-    m_tone.m_bMediumTone = m_params.mediumTone;
-    m_tone.m_bHighTone = m_params.highTone;
-    m_tone.m_pCurve = m_params.curve;
-    m_tone.m_nTotalFrames = m_params.totalFrames;
-    m_tone.Start();
-    m_tone.Skip(m_nFirstFrame);
+    MixCursor::PlaceTone(m_tone, m_params, m_nFirstFrame);
 }
 
 int CRenderRun::OpenOutput()

@@ -34,7 +34,7 @@ bool MixCursor::Place(const MixParams& params, uint32_t frame)
     m_nFadeFrames = MixPlan(m_params.fadeSeconds).FadeFrames();
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
     frame = std::min(frame, m_params.totalFrames);
-    StartTone(frame);
+    PlaceTone(m_tone, m_params, frame);
     m_nNextFirst = frame;
     m_nDelivered = frame;
 
@@ -85,7 +85,7 @@ void MixCursor::Retune(const MixParams& params)
     m_params.minVolume = params.minVolume;
     m_params.curve = params.curve;
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
-    StartTone(m_nNextFirst);
+    PlaceTone(m_tone, m_params, m_nNextFirst);
 }
 
 uint32_t MixCursor::Read(Frame* out, uint32_t n)
@@ -217,17 +217,17 @@ bool MixCursor::Skip(int entry, FrameSource& source, uint64_t frames)
     return false;
 }
 
-void MixCursor::StartTone(uint32_t frame)
+void MixCursor::PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_t frame)
 {
-    m_tone = CToneGenerator();
-    m_tone.m_nSampleRate = kOutputRate;
-    m_tone.m_nCarrier = m_params.carrierHz;
-    m_tone.m_bMediumTone = m_params.mediumTone;
-    m_tone.m_bHighTone = m_params.highTone;
-    m_tone.m_pCurve = m_params.curve;
-    m_tone.m_nTotalFrames = m_params.totalFrames;
-    m_tone.Start();
-    m_tone.Skip(frame);
+    tone = CToneGenerator();
+    tone.m_nSampleRate = kOutputRate;
+    tone.m_nCarrier = params.carrierHz;
+    tone.m_bMediumTone = params.mediumTone;
+    tone.m_bHighTone = params.highTone;
+    tone.m_pCurve = params.curve;
+    tone.m_nTotalFrames = params.totalFrames;
+    tone.Start();
+    tone.Skip(frame);
 }
 
 RenderChunk::Mark MixCursor::Where() const

@@ -21,6 +21,10 @@
 class MixCursor
 {
 public:
+    // tone started for params' mix and placed at output frame `frame`: the run's and the
+    // cursor's one way of setting it up.
+    static void PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_t frame);
+
     // Frames rendered at a time.
     static constexpr uint32_t kBlockFrames = 4096;
 
@@ -64,7 +68,6 @@ private:
     bool Open(int entry, std::unique_ptr<FrameSource>& source);
     bool Skip(int entry, FrameSource& source, uint64_t frames);
     bool StartCrossfade();
-    void StartTone(uint32_t frame);
     RenderChunk::Mark Where() const;
 
     MixParams m_params;

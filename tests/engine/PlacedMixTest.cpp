@@ -22,16 +22,6 @@ using model::Frames;
 
 constexpr uint32_t kRate = 44100;
 
-fixture::Bytes LowRateWav(int channels, int rate, int bits, int frames, int seed)
-{
-    std::vector<int> samples;
-    const int range = bits == 8 ? 256 : 65536;
-    const int offset = bits == 8 ? 0 : 32768;
-    for (int k = 0; k < frames * channels; ++k)
-        samples.push_back((k * (13 + seed) + 977 * seed) % range - offset);
-    return fixture::BuildWav(channels, rate, bits, samples);
-}
-
 bool Same(Frame a, Frame b)
 {
     return a.left == b.left && a.right == b.right;
@@ -61,8 +51,8 @@ protected:
              {CurvePoint{0.3, 0.2}, CurvePoint{0.3, 0.9}, CurvePoint{1.0, 0.4}})
             curve.InsertPoint(&p);
         Add(dir.Write("a.wav", model::WavOf(model::Pattern(3 * kRate + 777, 1))));
-        Add(dir.Write("b.wav", LowRateWav(1, 22050, 8, 22050 * 5 / 2 + 3, 2)));
-        Add(dir.Write("c.wav", LowRateWav(2, 11025, 16, 11025 * 3 + 5, 3)));
+        Add(dir.Write("b.wav", fixture::LowRateWav(1, 22050, 8, 22050 * 5 / 2 + 3, 2)));
+        Add(dir.Write("c.wav", fixture::LowRateWav(2, 11025, 16, 11025 * 3 + 5, 3)));
         const std::string d = dir.Path("d.flac");
         EXPECT_EQ(fixture::EncodeAudio(d, {"flac", "flac", 48000, 2},
                                        fixture::ToneSamples(48000 * 3 + 100, 2, 48000, 0.6)),

@@ -1,9 +1,9 @@
-#include "support/MixModel.h"
 #include "engine/CBeatCurve.h"
 #include "engine/CRenderRun.h"
 #include "engine/MixSettings.h"
 #include "engine/StringTable.h"
 #include "support/FileSizeLimit.h"
+#include "support/MixModel.h"
 #include "support/RecordingHost.h"
 #include "support/WavFixture.h"
 
@@ -440,17 +440,6 @@ TEST_F(RenderRun, FailedWriteStopsTheRunWithItsReasonAndLeavesTheOutputAsItWas)
     }
 }
 
-// Samples of a file at another rate, channel count and width: a walk per seed.
-fixture::Bytes LowRateWav(int channels, int rate, int bits, int frames, int seed)
-{
-    std::vector<int> samples;
-    const int range = bits == 8 ? 256 : 65536;
-    const int offset = bits == 8 ? 0 : 32768;
-    for (int k = 0; k < frames * channels; ++k)
-        samples.push_back((k * (13 + seed) + 977 * seed) % range - offset);
-    return fixture::BuildWav(channels, rate, bits, samples);
-}
-
 TEST_F(RenderRun, EveryNumberOfJobsWritesTheSameBytes)
 {
     CBeatCurve steps; // steps up and down early in the mix, and a step at its end
@@ -471,8 +460,8 @@ TEST_F(RenderRun, EveryNumberOfJobsWritesTheSameBytes)
         {"every rate, cross-fades with fractions",
          [this] {
              AddEntry("a", model::Pattern(3 * kRate + 777, 1));
-             AddEntry("b", LowRateWav(1, 22050, 8, 22050 * 5 / 2, 2));
-             AddEntry("c", LowRateWav(2, 11025, 16, 11025 * 3 + 5, 3));
+             AddEntry("b", fixture::LowRateWav(1, 22050, 8, 22050 * 5 / 2, 2));
+             AddEntry("c", fixture::LowRateWav(2, 11025, 16, 11025 * 3 + 5, 3));
              AddEntry("d", model::Pattern(2 * kRate, 4));
          },
          1, 0, &curve, -1},

@@ -144,6 +144,17 @@ inline Bytes BuildPatternWav(int frames, int rate = 44100)
     return BuildWav(2, rate, 16, samples);
 }
 
+// Samples of a file at another rate, channel count and width: a walk per seed.
+inline Bytes LowRateWav(int channels, int rate, int bits, int frames, int seed)
+{
+    std::vector<int> samples;
+    const int range = bits == 8 ? 256 : 65536;
+    const int offset = bits == 8 ? 0 : 32768;
+    for (int k = 0; k < frames * channels; ++k)
+        samples.push_back((k * (13 + seed) + 977 * seed) % range - offset);
+    return BuildWav(channels, rate, bits, samples);
+}
+
 inline Bytes ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
