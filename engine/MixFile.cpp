@@ -309,7 +309,14 @@ bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
 
 bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error)
 {
-    const std::string text = MixToJson(mix, fs::path(path).parent_path().string());
+    std::string text;
+    try {
+        text = MixToJson(mix, fs::path(path).parent_path().string());
+    } catch (const nlohmann::json::type_error&) {
+        // JSON text is UTF-8; a name that is not cannot be written as it is.
+        error = path + ": a file name in the mix is not UTF-8 text";
+        return false;
+    }
     const int failure = WriteWholeFile(path, text);
     if (failure != 0) {
         error = path + ": " + FileErrorText(failure);

@@ -186,6 +186,11 @@ TEST(MixFile, FailedSaveLeavesTheOldFileAsItWas)
         EXPECT_EQ(error, path + ": permission denied");
         ::chmod(dir.Root().c_str(), 0755);
     }
+    // A music file whose name is not UTF-8 (a name JSON cannot hold): refused, not a crash.
+    MixDocument odd = GraphMix(dir);
+    odd.playlist.push_back("/music/caf\xe9.wav");
+    EXPECT_FALSE(WriteMixFile(path, odd, error));
+    EXPECT_EQ(error, path + ": a file name in the mix is not UTF-8 text");
     EXPECT_EQ(fixture::ReadBytes(path), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 1)
         << "no temporary file is left behind";
