@@ -237,6 +237,36 @@ int CWaveFile::ReadFrame(Frame& out)
     return 0;
 }
 
+size_t CWaveFile::ReadFrames(Frame* out, size_t n)
+{
+    const bool plain = m_nStep == 1 && m_nBytesPerSample == 2 && m_nChannels == 2;
+    size_t done = 0;
+    while (done < n) {
+        // 16-bit stereo at the target rate: the whole frames the cached block holds are
+        // decoded in one run; the rest (a frame across two blocks, a block to load, the end
+        // of the data, other formats) frame by frame.
+        if (plain && m_nBufferBlock >= 0 && m_nReadPos < m_nDataEnd) {
+            const int64_t blockStart = m_nBufferBlock * kBlockBytes;
+            const int64_t offset = m_nReadPos - blockStart;
+            const int64_t held = std::min<int64_t>(m_nBufferValid, m_nDataEnd - blockStart);
+            if (offset >= 0 && offset < held) {
+                const auto run = static_cast<size_t>(
+                    std::min<int64_t>((held - offset) / 4, static_cast<int64_t>(n - done)));
+                for (size_t k = 0; k < run; ++k)
+                    DecodeFrame(m_buffer + offset + 4 * static_cast<int64_t>(k), out[done + k]);
+                done += run;
+                m_nReadPos += 4 * static_cast<int64_t>(run);
+                if (run > 0)
+                    continue;
+            }
+        }
+        if (ReadFrame(out[done]) != 0)
+            return done;
+        ++done;
+    }
+    return done;
+}
+
 int CWaveFile::SkipFrames(uint64_t n)
 {
     Frame dropped;

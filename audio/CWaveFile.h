@@ -52,6 +52,9 @@ public:
     // The next frame at the target rate; (0, 0) past the end of the data. 1 when the file
     // cannot be read, or holds fewer bytes than when it was opened (file_error::kChanged).
     int ReadFrame(Frame& out);
+    // n frames as n calls of ReadFrame would give them; how many came before a failure (n
+    // when none failed).
+    size_t ReadFrames(Frame* out, size_t n);
     // Leaves the reader as n calls of ReadFrame would, reading only the input frame the
     // interpolation of a lower rate starts from; 1 as ReadFrame fails.
     int SkipFrames(uint64_t n);

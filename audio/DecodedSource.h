@@ -93,6 +93,5 @@ private:
     std::vector<double> m_converted; // libswresample's output, interleaved
 
     uint64_t m_nFrames = 0;
-    uint64_t m_nDelivered = 0;
     uint64_t m_nConcealed = 0;
 };

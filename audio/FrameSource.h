@@ -59,9 +59,12 @@ public:
     virtual uint64_t GetConcealedPackets() const { return 0; }
 
     const SourceFailure& GetFailure() const { return m_failure; }
+    // Frames at 44100 Hz read or skipped since the open; a failure's atFrame counts the same.
+    uint64_t GetDelivered() const { return m_nDelivered; }
 
 protected:
     SourceFailure m_failure;
+    uint64_t m_nDelivered = 0;
 };
 
 struct SourceOptions

@@ -36,6 +36,20 @@ int OutputSink::Drain()
     return 0;
 }
 
+size_t OutputSink::WriteFrames(const Frame* frames, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        if (m_nFill == kBlockFrames && Drain() != 0)
+            return done;
+        const size_t take = std::min(n - done, kBlockFrames - m_nFill);
+        std::copy_n(frames + done, take, m_block + m_nFill);
+        m_nFill += take;
+        done += take;
+    }
+    return done;
+}
+
 void OutputSink::ResetBlock()
 {
     m_nFill = 0;

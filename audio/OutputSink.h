@@ -47,6 +47,9 @@ public:
         m_block[m_nFill++] = f;
         return 0;
     }
+    // Appends n frames as n calls of WriteFrame would; how many were taken before a write
+    // failed (n when none did).
+    size_t WriteFrames(const Frame* frames, size_t n);
 
     // Writes every frame given, then completes the file as holding `frames` frames (the
     // number given) with the cues that start before its end. 1 when any of it cannot be

@@ -2,6 +2,8 @@
 
 #include "platform/FileError.h"
 
+#include <algorithm>
+
 int WaveSource::Open(const std::string& path)
 {
     m_nDelivered = 0;
@@ -14,15 +16,12 @@ int WaveSource::Open(const std::string& path)
 
 SourceError WaveSource::Read(Frame* dst, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
-        if (m_wave.ReadFrame(dst[i]) != 0) {
-            for (; i < n; ++i)
-                dst[i] = Frame{};
-            return Failed();
-        }
-        ++m_nDelivered;
-    }
-    return SourceError::None;
+    const size_t got = m_wave.ReadFrames(dst, n);
+    m_nDelivered += got;
+    if (got == n)
+        return SourceError::None;
+    std::fill(dst + got, dst + n, Frame{});
+    return Failed();
 }
 
 SourceError WaveSource::Skip(uint64_t n)

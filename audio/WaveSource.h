@@ -22,6 +22,5 @@ private:
     SourceError Failed();
 
     CWaveFile m_wave;
-    uint64_t m_nFrames = 0;    // at 44100 Hz: the data chunk's frames times the up-sampling
-    uint64_t m_nDelivered = 0; // frames read so far
+    uint64_t m_nFrames = 0; // at 44100 Hz: the data chunk's frames times the up-sampling
 };

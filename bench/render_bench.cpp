@@ -146,8 +146,10 @@ std::string MusicFileOfKind(int64_t kind)
     return MusicFile();
 }
 
+// Renders as velmira-render renders to a file with no report, unless `measure` asks for the
+// report's figures (as the window and --report do).
 Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
-            const std::string& music = MusicFile())
+            const std::string& music = MusicFile(), bool measure = false)
 {
     // Added as the window adds it (the MP3's length counted by decoding), outside the timing.
     PlaylistEntry entry;
@@ -167,6 +169,7 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
     params.highTone = harmonics;
     params.curve = &curve;
     params.jobs = jobs;
+    params.measure = measure;
     BenchHost host;
     CRenderRun run(host);
     run.SetParams(params);
@@ -180,9 +183,9 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
 }
 
 double RenderSeconds(int entries, int harmonics, benchmark::State& state,
-                     const std::string& music = MusicFile())
+                     const std::string& music = MusicFile(), bool measure = false)
 {
-    return Render(entries, harmonics, 1, state, music).cpu;
+    return Render(entries, harmonics, 1, state, music, measure).cpu;
 }
 
 // The per-frame sin() and pow() calls of a mix alone: 2 sines without harmonics, 6 with
@@ -255,15 +258,18 @@ void BM_RenderTenMinutesFrom(benchmark::State& state)
 }
 
 // The default ten-minute mix with one job and with one per core, alternately, in wall-clock
-// seconds: the fastest of each, and how many times faster all cores are.
+// seconds: the fastest of each, and how many times faster all cores are; beside them all
+// cores measuring the report's figures too.
 void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
 {
     const int cores = RenderWorkers::DefaultThreads();
     double bestOne = 1e9;
     double bestAll = 1e9;
     double cpuAll = 1e9;
+    double bestMeasured = 1e9;
     for (auto _ : state) {
         bestOne = std::min(bestOne, Render(1, 0, 1, state).wall);
+        bestMeasured = std::min(bestMeasured, Render(1, 0, cores, state, MusicFile(), true).wall);
         const Took all = Render(1, 0, cores, state);
         state.SetIterationTime(all.wall);
         if (all.wall < bestAll) {
@@ -276,6 +282,7 @@ void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
     state.counters["all_cores_s"] = bestAll;
     state.counters["all_cores_cpu_s"] = cpuAll;
     state.counters["speed_up"] = bestOne / bestAll;
+    state.counters["all_cores_measured_s"] = bestMeasured;
 }
 
 // Peak resident memory of the whole process after a one-hour mix (six ten-minute entries)
@@ -293,8 +300,8 @@ void BM_OneHourMixPeakMemory(benchmark::State& state)
 }
 
 // What the mix's report costs: the meter alone on ten minutes of frames (the music file's)
-// beside the whole default ten-minute mix with one job, which measures every frame it
-// writes, in CPU seconds (the fastest of each).
+// beside the whole default ten-minute mix with one job measuring every frame it writes, in
+// CPU seconds (the fastest of each).
 void BM_ReportOfTenMinutes(benchmark::State& state)
 {
     SourceFailure failure;
@@ -312,7 +319,7 @@ void BM_ReportOfTenMinutes(benchmark::State& state)
         benchmark::DoNotOptimize(meter.Finish());
         const double metered = CpuSeconds() - start;
         bestMeter = std::min(bestMeter, metered);
-        bestRender = std::min(bestRender, RenderSeconds(1, 0, state));
+        bestRender = std::min(bestRender, RenderSeconds(1, 0, state, MusicFile(), true));
         state.SetIterationTime(metered);
     }
     state.counters["meter_s"] = bestMeter;

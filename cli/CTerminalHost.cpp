@@ -100,8 +100,13 @@ void CTerminalHost::HideAndShowCompletion(const MixReport& report)
     if (!m_bShowCompletion)
         return;
     std::fprintf(m_pCompletionStream, "%s\n", LoadString(IDS_MIX_COMPLETED));
-    if (isatty(fileno(m_pCompletionStream)) != 0)
+    if (ShowsFigures())
         std::fprintf(m_pCompletionStream, "%s\n", MixReportText(report).c_str());
+}
+
+bool CTerminalHost::ShowsFigures() const
+{
+    return m_bShowCompletion && isatty(fileno(m_pCompletionStream)) != 0;
 }
 
 void CTerminalHost::EndProgressLine()

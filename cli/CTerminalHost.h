@@ -18,6 +18,8 @@ public:
 
     // 0 completed, 1 failed (a message was shown), 128 + the signal's number cancelled.
     int ExitCode() const;
+    // The completion shows the mix's figures: it is shown, on a terminal.
+    bool ShowsFigures() const;
     // Moves past a progress line still standing on the terminal.
     void EndProgressLine();
 

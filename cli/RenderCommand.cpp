@@ -157,6 +157,8 @@ int RunRenderCommand(const RenderOptions& options)
     CTerminalHost host(showProgress, !options.quiet);
     if (options.output == kStandardOutputPath || options.report == kStandardOutputPath)
         host.SetCompletionStream(stderr); // stdout carries the mix or the report
+    // The figures cost the loudness meter's time: measured only when shown or reported.
+    params.measure = !options.report.empty() || host.ShowsFigures();
     CRenderRun run(host);
     run.SetParams(params);
     if (Interrupted())

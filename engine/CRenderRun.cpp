@@ -42,7 +42,8 @@ void CRenderRun::RunMix()
     // What takes time to set up (the gain table, the workers' threads and chunks) is done
     // before the clock starts, so that the first figures show no second gone by.
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
-    m_meter.Start();
+    if (m_params.measure)
+        m_meter.Start();
     const uint32_t end = m_params.toFrame != 0 && m_params.toFrame < m_params.totalFrames
                              ? m_params.toFrame
                              : m_params.totalFrames;
@@ -52,6 +53,7 @@ void CRenderRun::RunMix()
         m_pWorkers = std::make_unique<RenderWorkers>(
             m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
             m_params.totalFrames, [this] { return AskHost(); });
+    m_nextMusic.resize(m_params.jobs > 1 ? kChunkFrames : 0);
     if (OpenOutput() != 0) {
         m_bRunning = 0;
         m_pWorkers.reset();
@@ -176,7 +178,7 @@ void CRenderRun::FinishOutput()
 
 void CRenderRun::MakeReport()
 {
-    m_report = m_meter.Finish();
+    m_report = m_params.measure ? m_meter.Finish() : MixReport();
     // A write cut short by a cancel keeps only the frames that reached the file.
     m_report.frames = m_nTotalCount;
     m_report.cancelled = m_bCancelled != 0;
@@ -223,7 +225,8 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
                                  ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames));
     if (m_pOut->WriteFrame(out) != 0)
         return WriteFailed();
-    m_meter.Add(out);
+    if (m_params.measure)
+        m_meter.Add(out);
     if (m_nTotalCount % kProgressEvery == 0)
         CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
     m_nTotalCount += 1;
@@ -245,9 +248,15 @@ int CRenderRun::RenderEntry(int i)
     m_bPlaced = false;
     const std::string name = GetEntryName(i);
 
-    for (; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
-        if ((m_pWorkers != nullptr ? QueueFrame(i) : ProduceFrame(i, name)) != 0)
-            return 1;
+    if (m_pWorkers != nullptr) {
+        while (m_nFrameInEntry < m_nEntryFrames && m_bRunning)
+            if (QueueFrames(i) != 0)
+                return 1;
+    } else {
+        for (; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
+            if (ProduceFrame(i, name) != 0)
+                return 1;
+    }
 
     // The next entry, open only when it was cross-faded into, carries on as the current one.
     m_current = std::move(m_next);
@@ -444,21 +453,56 @@ RenderChunk& CRenderRun::FillingChunk(int i)
     return chunk;
 }
 
-int CRenderRun::QueueFrame(int i)
+// Reads the music of entry i's next frames into the chunk being filled: as many as follow
+// one rule (up to the chunk's end, the entry's own part's end, the mix's end or the
+// cross-fade's start), cross-faded as the one-thread run mixes them.
+int CRenderRun::QueueFrames(int i)
 {
-    Frame music;
-    if (ReadMusicFrame(music, i) != 0)
+    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
         return 1;
-    // The first figures go out as the first frame is read, as early as the one-thread run
-    // shows them: nothing is written yet either way.
-    if (m_nQueued == 0)
-        CheckProgress(i, GetEntryName(i), m_nFrameInEntry, m_nEntryFrames);
     RenderChunk& chunk = FillingChunk(i);
-    chunk.Append(music);
-    m_nQueued += 1;
+    uint32_t n =
+        std::min({chunk.Room(), m_nEntryFrames - m_nFrameInEntry, m_nOutFrames - m_nQueued});
+    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
+        n = std::min(n, m_nCrossStart - m_nFrameInEntry);
+    Frame* music = chunk.Tail();
+    // After a failed read the frames before the failing one still go out, as with one job.
+    int failed = -1;
+    const uint64_t before = m_current->GetDelivered();
+    if (m_current->Read(music, n) != SourceError::None) {
+        failed = i;
+        n = ReadGood(*m_current, before, n);
+    }
+    if (m_bCrossActive && n > 0) {
+        const uint64_t nextBefore = m_next->GetDelivered();
+        if (m_next->Read(m_nextMusic.data(), n) != SourceError::None) {
+            failed = i + 1;
+            n = ReadGood(*m_next, nextBefore, n);
+        }
+        for (uint32_t k = 0; k < n; ++k)
+            music[k] = MixPlan::Crossfade(music[k], m_nextMusic[k],
+                                          m_nFrameInEntry + k - m_nCrossStart, m_nFadeFrames);
+    }
+    // The first figures go out as the first frames are read, as early as the one-thread run
+    // shows them: nothing is written yet either way.
+    if (m_nQueued == 0 && n > 0)
+        CheckProgress(i, GetEntryName(i), m_nFrameInEntry, m_nEntryFrames);
+    chunk.Appended(n);
+    m_nQueued += n;
+    m_nFrameInEntry += n;
+    if (failed >= 0)
+        return ReadFailed(failed, failed == i ? *m_current : *m_next);
     if (m_nQueued >= m_nOutFrames)
         m_bRunning = 0;
     return chunk.IsFull() ? SubmitChunk() : 0;
+}
+
+// Frames of a read of n from source that came before its failure; before: the frames it had
+// delivered until then.
+uint32_t CRenderRun::ReadGood(const FrameSource& source, uint64_t before, uint32_t n) const
+{
+    const uint64_t at = source.GetFailure().atFrame;
+    return at > before ? static_cast<uint32_t>(std::min<uint64_t>(at - before, n)) : 0;
 }
 
 int CRenderRun::SubmitChunk()
@@ -485,18 +529,31 @@ int CRenderRun::WriteChunk(uint64_t n)
     const bool whole = m_pWorkers->WaitFor(n);
     RenderChunk& chunk = m_pWorkers->Chunk(n);
     const uint32_t count = chunk.Rendered();
-    for (uint32_t k = 0; k < count; ++k) {
-        if (m_pOut->WriteFrame(chunk.Output(k)) != 0) {
+    const Frame* out = chunk.Outputs();
+    uint32_t k = 0;
+    while (k < count) {
+        // Written in stretches that end on the frames whose number (but the first) is a
+        // multiple of kProgressEvery, where the progress is looked at.
+        const uint32_t toCheck = m_nTotalCount % kProgressEvery == 0 && m_nTotalCount != 0
+                                     ? 0
+                                     : kProgressEvery - m_nTotalCount % kProgressEvery;
+        const uint32_t n = std::min(count - k, toCheck + 1);
+        const size_t written = m_pOut->WriteFrames(out + k, n);
+        if (m_params.measure)
+            m_meter.Add(out + k, written);
+        if (written < n) {
+            m_nTotalCount += static_cast<uint32_t>(written);
             m_pWorkers->Stop();
             m_bGap = true;
             m_bRunning = 0;
             return WriteFailed();
         }
-        m_meter.Add(chunk.Output(k));
+        k += n;
+        m_nTotalCount += n - 1;
         if (m_nTotalCount % kProgressEvery == 0 && m_nTotalCount != 0) {
-            const RenderChunk::Mark& mark = chunk.MarkOf(k);
+            const RenderChunk::Mark& mark = chunk.MarkOf(k - 1);
             CheckProgress(mark.entry, GetEntryName(mark.entry),
-                          mark.frameInEntry + (k - mark.offset), mark.entryFrames);
+                          mark.frameInEntry + (k - 1 - mark.offset), mark.entryFrames);
         }
         m_nTotalCount += 1;
     }

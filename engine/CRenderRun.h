@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IRenderHost;
 
@@ -62,7 +63,8 @@ public:
     std::string GetEntryName(int i) const;
 
     // The figures of the frames the last run wrote, once it completed or was cancelled
-    // (the completion passes them to the host too); empty after a failure.
+    // (the completion passes them to the host too); empty after a failure. Peak and
+    // loudness are measured only when the parameters ask for it (MixParams::measure).
     const MixReport& GetReport() const { return m_report; }
 
 private:
@@ -94,7 +96,8 @@ private:
     void Report(int id, const std::string& text);
     // A run in parts: the music of output frames goes into chunks, which are written in order.
     RenderChunk& FillingChunk(int i);
-    int QueueFrame(int i);
+    int QueueFrames(int i);
+    uint32_t ReadGood(const FrameSource& source, uint64_t before, uint32_t n) const;
     int SubmitChunk();
     int WriteChunk(uint64_t n);
     int FlushChunks();
@@ -145,4 +148,5 @@ private:
     uint32_t m_nQueued = 0;  // output frames read into chunks
     bool m_bGap = false;     // a chunk was left unrendered: nothing after it is written
     std::unique_ptr<RenderChunk> m_pWindow; // an excerpt's music before its first chunk
+    std::vector<Frame> m_nextMusic;         // the next entry's music during a cross-fade
 };

@@ -49,6 +49,12 @@ void CToneGenerator::NextFrame(double* left, double* right)
     SetFrame(m_nFrame + 1);
 }
 
+void CToneGenerator::NextFrames(double* left, double* right, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k)
+        NextFrame(left + k, right + k);
+}
+
 double CToneGenerator::GetBeatFrequency(double x) const
 {
     return m_pCurve->Evaluate(x) * kBeatScaleHz;

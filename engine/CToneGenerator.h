@@ -24,6 +24,8 @@ public:
 
     void Start();
     void NextFrame(double* left, double* right);
+    // n calls of NextFrame, the samples into left[0 .. n) and right[0 .. n).
+    void NextFrames(double* left, double* right, uint32_t n);
     // Leaves the generator exactly as `frames` calls of NextFrame would, without making their
     // samples: the left channel is a function of the frame alone, and the right channel's state
     // changes only at its upward crossings, which are found from the period and confirmed with

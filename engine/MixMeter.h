@@ -3,6 +3,7 @@
 #include "audio/Frame.h"
 #include "engine/MixReport.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ebur128.h>
 #include <vector>
@@ -27,6 +28,11 @@ public:
         m_block[2 * m_nFill + 1] = frame.right;
         if (++m_nFill == kBlockFrames)
             MeasureBlock();
+    }
+    void Add(const Frame* frames, size_t n)
+    {
+        for (size_t k = 0; k < n; ++k)
+            Add(frames[k]);
     }
 
     // The figures of every frame added (frames, peak, full scale, loudness); the entries and

@@ -30,4 +30,7 @@ struct MixParams
     // as the whole mix has it; toFrame 0 (or past the total) reaches the mix's end.
     uint32_t fromFrame = 0;
     uint32_t toFrame = 0;
+    // The run measures what it writes for its report (peak, loudness); off when nobody
+    // reads the figures, which saves the loudness meter's time.
+    bool measure = true;
 };

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 RenderChunk::RenderChunk(uint32_t capacity)
-    : m_nCapacity(capacity), m_music(capacity + LevelFollower::kSlots), m_out(capacity)
+    : m_nCapacity(capacity), m_music(capacity + LevelFollower::kSlots), m_out(capacity),
+      m_toneLeft(kCheckFrames), m_toneRight(kCheckFrames)
 {
 }
 
@@ -74,14 +75,13 @@ void RenderChunk::Render(LevelFollower& level, const LevelGain& gain, uint32_t t
 void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
                               const LevelGain& gain, uint32_t totalFrames)
 {
-    // Frame by frame as the one-thread run produces them.
+    // The frames the one-thread run produces one by one: the tone of the range first, then
+    // the blend (a range never holds more than kCheckFrames).
+    m_tone.NextFrames(m_toneLeft.data(), m_toneRight.data(), to - from);
+    const Frame* music = m_music.data() + m_nHistory;
     for (uint32_t k = from; k < to; ++k) {
-        const Frame music = m_music[m_nHistory + k];
-        level.Push(music);
-        double toneLeft = 0.0;
-        double toneRight = 0.0;
-        m_tone.NextFrame(&toneLeft, &toneRight);
-        m_out[k] = BlendFrame(music, toneLeft, toneRight, gain.Get(level.GetLevel()),
-                              ToneRamp(m_nFirst + k, totalFrames));
+        level.Push(music[k]);
+        m_out[k] = BlendFrame(music[k], m_toneLeft[k - from], m_toneRight[k - from],
+                              gain.Get(level.GetLevel()), ToneRamp(m_nFirst + k, totalFrames));
     }
 }

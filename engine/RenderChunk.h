@@ -43,6 +43,11 @@ public:
     // The own part of `entry` begins with the next frame: the level follower starts afresh.
     void BeginEntry(int entry, uint32_t entryFrames);
     void Append(Frame music) { m_music[m_nHistory + m_nCount++] = music; }
+    // Where the next frames' music goes when it is read in place: Room() frames from Tail(),
+    // then Appended(n) for the n filled.
+    Frame* Tail() { return m_music.data() + m_nHistory + m_nCount; }
+    uint32_t Room() const { return m_nCapacity - m_nCount; }
+    void Appended(uint32_t n) { m_nCount += n; }
     bool IsFull() const { return m_nCount == m_nCapacity; }
     bool IsBegun() const { return m_bBegun; }
 
@@ -57,6 +62,7 @@ public:
     // Output frames rendered so far, from the first; each is final.
     uint32_t Rendered() const { return m_nRendered.load(std::memory_order_acquire); }
     Frame Output(uint32_t k) const { return m_out[k]; }
+    const Frame* Outputs() const { return m_out.data(); }
     // Where frame k belongs.
     const Mark& MarkOf(uint32_t k) const;
 
@@ -68,6 +74,9 @@ private:
     uint32_t m_nCapacity;
     std::vector<Frame> m_music; // m_nHistory frames before the chunk, then its own
     std::vector<Frame> m_out;
+    // The tone of one range, made ahead of the blend: kCheckFrames samples a channel.
+    std::vector<double> m_toneLeft;
+    std::vector<double> m_toneRight;
     std::vector<Mark> m_marks;      // in offset order; the first at offset 0
     std::vector<uint32_t> m_resets; // offsets where an entry's own part begins
     CToneGenerator m_tone;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <string>
@@ -174,6 +175,64 @@ TEST_F(WaveReader, FileCutShortWhileReadingFailsTheRead)
     EXPECT_EQ(m_wave.GetError(), file_error::kChanged);
     EXPECT_GE(read, frames / 2);
     EXPECT_LT(read, frames);
+}
+
+// Runs of frames come out as single reads give them: from blocks and across them, up-sampled,
+// past the end of the data; a run cut short by a shrinking file counts the frames before it.
+TEST_F(WaveReader, RunsOfFramesReadAsSingleFramesDo)
+{
+    std::vector<int> samples;
+    for (int k = 0; k < 2 * 700; ++k)
+        samples.push_back((k * 37) % 2000 - 1000);
+    const std::vector<std::pair<std::string, Bytes>> layouts = {
+        {"data at 44", fixture::BuildWav(2, kRate, 16, samples)},
+        {"data at 46",
+         fixture::BuildRiff({fixture::MakeChunk("fmt ", fixture::FormatPayload(2, kRate, 16, 2)),
+                             fixture::MakeChunk("data", fixture::SampleBytes(samples, 16))})},
+        {"mono at 22050 Hz", fixture::BuildWav(1, 22050, 16, samples)},
+        {"a chunk after the data",
+         fixture::BuildRiff({fixture::MakeChunk("fmt ", fixture::FormatPayload(2, kRate, 16)),
+                             fixture::MakeChunk("data", fixture::SampleBytes(samples, 16)),
+                             fixture::MakeChunk("junk", Bytes(64, 0x55))})},
+    };
+    for (const auto& [name, file] : layouts) {
+        for (const size_t piece : {1, 7, 300, 2000}) {
+            SCOPED_TRACE(name + ", runs of " + std::to_string(piece));
+            const std::string path = m_dir.Write(name + ".wav", file);
+            CWaveFile single;
+            CWaveFile runs;
+            ASSERT_EQ(single.OpenRead(path, kRate), 0);
+            ASSERT_EQ(runs.OpenRead(path, kRate), 0);
+            const int total =
+                static_cast<int>(single.GetFrameCount()) * (kRate / single.GetSampleRate()) + 50;
+            const auto expected = ReadFrames(single, total);
+            std::vector<Frame> got(static_cast<size_t>(total));
+            for (size_t done = 0; done < got.size();) {
+                const size_t n = std::min(piece, got.size() - done);
+                ASSERT_EQ(runs.ReadFrames(got.data() + done, n), n);
+                done += n;
+            }
+            for (size_t k = 0; k < got.size(); ++k)
+                ASSERT_EQ(std::make_pair(int{got[k].left}, int{got[k].right}), expected[k])
+                    << "frame " << k;
+        }
+    }
+
+    const int frames = static_cast<int>(CPlatformFile::kBufferSize);
+    const std::string path = Write(fixture::BuildPatternWav(frames));
+    CWaveFile single;
+    CWaveFile runs;
+    ASSERT_EQ(single.OpenRead(path, kRate), 0);
+    ASSERT_EQ(runs.OpenRead(path, kRate), 0);
+    std::filesystem::resize_file(path, 44 + 4 * (frames / 2));
+    Frame f;
+    size_t read = 0;
+    while (read < static_cast<size_t>(frames) && single.ReadFrame(f) == 0)
+        ++read;
+    std::vector<Frame> got(static_cast<size_t>(frames));
+    EXPECT_EQ(runs.ReadFrames(got.data(), got.size()), read);
+    EXPECT_EQ(runs.GetError(), file_error::kChanged);
+    EXPECT_LT(read, static_cast<size_t>(frames));
 }
 
 // Sparse: a hole of 4 GiB reads as 8-bit zeros (-32767) and costs no disk space.

@@ -99,6 +99,22 @@ TEST_F(RenderReport, MeasuresEveryFrameWrittenTheSameWithAnyNumberOfJobs)
     EXPECT_EQ(one.entries, entries);
 }
 
+TEST_F(RenderReport, ARunNotMeasuringWritesTheSameMixAndReportsOnlyWhatItWrote)
+{
+    const MixReport measured = Run(1, 0, "measured.wav");
+    params.measure = false;
+    for (const int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        const MixReport report = Run(jobs, 0, "unmeasured.wav");
+        EXPECT_EQ(fixture::ReadBytes(dir.Path("unmeasured.wav")),
+                  fixture::ReadBytes(dir.Path("measured.wav")));
+        EXPECT_EQ(report.frames, measured.frames);
+        EXPECT_EQ(report.entries, measured.entries);
+        EXPECT_EQ(report.peakSample, 0);
+        EXPECT_EQ(report.integratedLufs, 0.0);
+    }
+}
+
 TEST_F(RenderReport, ACancelledRunReportsWhatItWrote)
 {
     for (const int jobs : {1, 3}) {

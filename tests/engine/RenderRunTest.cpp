@@ -553,6 +553,54 @@ TEST_F(RenderRun, EveryNumberOfJobsWritesTheSameBytes)
     }
 }
 
+// A run in parts meets a failure as the one-thread run does: one message, and an output
+// that stays as it was. The reader runs at most the ring's chunks (about 10 s at 3 jobs)
+// ahead of the first frame written.
+TEST_F(RenderRun, FailuresInARunInPartsStopItWithOneMessage)
+{
+    struct Case
+    {
+        const char* when;
+        int fade;
+        bool missingNext;
+        bool cutAtFirstPump;
+        rlim_t sizeLimit; // 0: none
+        std::string message;
+    };
+    const std::string longPath = dir.Path("long.wav");
+    const Case cases[] = {
+        {"the entry cut short while it is read", 0, false, true, 0,
+         "Input file changed while mixing: " + longPath},
+        {"the next entry gone at the cross-fade", 1, true, false, 0,
+         "Cannot open input file:   Gone"},
+        {"the disk full", 0, false, false, 44 + 4 * 5 * kRate,
+         "Cannot write to output file.\nFile too large"},
+    };
+    params.jobs = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        playlist.clear();
+        host.messages.clear();
+        AddEntry("long", model::Pattern(30 * kRate, 1));
+        if (c.missingNext)
+            AddMissingEntry("Gone");
+        params.fadeSeconds = c.fade;
+        host.onPump = [&](uint64_t pump) {
+            if (c.cutAtFirstPump && pump == 1)
+                std::filesystem::resize_file(longPath, 44 + 4 * 20 * kRate);
+        };
+        {
+            const std::optional<FileSizeLimit> limit =
+                c.sizeLimit != 0 ? std::optional<FileSizeLimit>(std::in_place, c.sizeLimit)
+                                 : std::nullopt;
+            Run(30 * kRate);
+        }
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(host.completions, 0);
+        ExpectOutputAsItWas(std::nullopt);
+    }
+}
+
 TEST_F(RenderRun, AStopAnswerInARunInPartsKeepsEveryFrameUpToTheFirstNotRendered)
 {
     AddEntry("a", model::Pattern(8 * kRate, 1));
