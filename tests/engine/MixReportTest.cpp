@@ -101,18 +101,26 @@ TEST(MixMeter, SilenceAndNothingHaveNoLevel)
     }
 }
 
+// After a finished measurement, and after one left unfinished (a failed run) that had filled
+// more blocks than its loudness thread holds at once.
 TEST(MixMeter, StartsAfresh)
 {
-    MixMeter meter;
-    meter.Start();
-    meter.Add(Frame{-32768, 0});
-    meter.Finish();
-    meter.Start();
-    meter.Add(Frame{100, -200});
-    const MixReport report = meter.Finish();
-    EXPECT_EQ(report.frames, 1u);
-    EXPECT_EQ(report.peakSample, 200);
-    EXPECT_EQ(report.fullScaleSamples, 0u);
+    for (const uint32_t frames : {1u, kTenSeconds}) {
+        SCOPED_TRACE(frames);
+        MixMeter meter;
+        meter.Start();
+        for (uint32_t n = 0; n < frames; ++n)
+            meter.Add(Frame{-32768, 0});
+        if (frames == 1)
+            meter.Finish();
+        meter.Start();
+        meter.Add(Frame{100, -200});
+        const MixReport report = meter.Finish();
+        EXPECT_EQ(report.frames, 1u);
+        EXPECT_EQ(report.peakSample, 200);
+        EXPECT_EQ(report.fullScaleSamples, 0u);
+        EXPECT_EQ(report.integratedLufs, -HUGE_VAL);
+    }
 }
 
 MixReport SampleReport()
