@@ -1,5 +1,5 @@
 #include "app/CMixerApp.h"
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
 #include "res/Resources.h"
 

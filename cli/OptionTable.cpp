@@ -1,8 +1,8 @@
 #include "cli/OptionTable.h"
 
-#include "engine/MixFile.h"
-#include "engine/MixSettings.h"
-#include "engine/RenderWorkers.h"
+#include "engine/model/MixFile.h"
+#include "engine/model/MixSettings.h"
+#include "engine/run/RenderWorkers.h"
 
 #include <sstream>
 

@@ -2,8 +2,8 @@
 
 #include "cli/CurveArgument.h"
 #include "cli/OptionTable.h"
-#include "engine/MixFile.h"
-#include "engine/SecondsToHMS.h"
+#include "engine/model/MixFile.h"
+#include "engine/text/SecondsToHMS.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // Every number the windows, their controls, the pictures and the texts go by. The texts'
 // numbers live beside their table in engine/, which reads nothing from res/.
 
-#include "engine/StringIds.h"
+#include "engine/text/StringIds.h"
 
 // Window layouts.
 inline constexpr int kDialogMain = 102;

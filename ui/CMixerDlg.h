@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/CBeatCurve.h"
-#include "engine/MixFile.h"
-#include "engine/MixSettings.h"
-#include "engine/PlaylistEntry.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/MixFile.h"
+#include "engine/model/MixSettings.h"
+#include "engine/model/PlaylistEntry.h"
 #include "res/ResourceIds.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "ui/SpaceText.h"
 
-#include "engine/MixSettings.h"
+#include "engine/model/MixSettings.h"
 #include "platform/SystemServices.h"
 
 QString SpaceText(uint64_t megabytes)

@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
-#include "engine/CBeatCurve.h"
-#include "engine/CurvePresets.h"
-#include "engine/StringTable.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/text/StringTable.h"
 #include "platform/InstallPath.h"
 #include "res/ButtonLayout.h"
 #include "res/DialogTemplate.h"

@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
-#include "engine/CurvePresets.h"
-#include "engine/MixFile.h"
-#include "engine/StringTable.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/MixFile.h"
+#include "engine/text/StringTable.h"
 #include "support/FileSizeLimit.h"
 #include "ui/CMixerDlg.h"
 #include "ui/controls/CHoverButton.h"

@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "app/CMixerApp.h"
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 #include "ui/CMixerDlg.h"

@@ -7,10 +7,10 @@
 // non-zero status and no further pictures, so the guide is never built with a stale or
 // missing picture.
 
-#include "engine/CurvePresets.h"
-#include "engine/MixSettings.h"
-#include "engine/PlaylistEntry.h"
-#include "engine/ProgressFigures.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/MixSettings.h"
+#include "engine/model/PlaylistEntry.h"
+#include "engine/run/ProgressFigures.h"
 #include "res/ResourceIds.h"
 #include "ui/CFileDialog.h"
 #include "ui/CMessageBox.h"

@@ -1,9 +1,9 @@
 #include "ui/graph/CGraphDlg.h"
 
-#include "engine/CBeatCurve.h"
-#include "engine/MixSettings.h"
-#include "engine/MusicEnvelope.h"
-#include "engine/SecondsToHMS.h"
+#include "engine/measure/MusicEnvelope.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/MixSettings.h"
+#include "engine/text/SecondsToHMS.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CurvePoint.h"
-#include "engine/EntryTimeline.h"
-#include "engine/PlaylistEntry.h"
+#include "engine/model/CurvePoint.h"
+#include "engine/model/EntryTimeline.h"
+#include "engine/model/PlaylistEntry.h"
 #include "ui/graph/CColorRGB.h"
 #include "ui/graph/CurveHistory.h"
 

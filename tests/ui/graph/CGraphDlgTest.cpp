@@ -1,6 +1,7 @@
 #include "ui/graph/CGraphDlg.h"
 
-#include "engine/CBeatCurve.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
 #include "res/DialogTemplate.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,8 @@
 #include "ui/graph/CGraphDlg.h"
 
-#include "engine/CBeatCurve.h"
-#include "engine/MusicEnvelope.h"
+#include "engine/measure/MusicEnvelope.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
 #include "support/WavFixture.h"
 
 #include <QHelpEvent>
