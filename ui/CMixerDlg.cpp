@@ -330,9 +330,7 @@ void CMixerDlg::CreatePresetChooser()
     connect(m_graph, &CGraphDlg::CurveChanged, this, &CMixerDlg::ShowPreset);
     // The preview plays from the moment last clicked over the music.
     connect(m_graph, &CGraphDlg::MomentClicked, this, [this](double share) {
-        const double frames =
-            static_cast<double>(TotalLengthSeconds(m_entries, m_settings.fadeSeconds)) *
-            kOutputRate;
+        const auto frames = static_cast<double>(TotalMixFrames(m_entries, m_settings.fadeSeconds));
         SetPreviewStart(static_cast<uint32_t>(share * frames));
     });
 
@@ -759,14 +757,14 @@ void CMixerDlg::UpdateLength()
     Item<QLabel>(IDC_LENGTH)->setText(QString::fromStdString(FormatHMS(totalSeconds)));
     // The curve is drawn over the music the entries and the fade make.
     m_graph->SetMusic(m_entries, m_settings.fadeSeconds);
-    UpdateRequiredSpace(totalSeconds);
+    UpdateRequiredSpace(TotalMixFrames(m_entries, m_settings.fadeSeconds));
     UpdateFreeSpace();
     ShowSettings();
 }
 
-void CMixerDlg::UpdateRequiredSpace(int totalSeconds)
+void CMixerDlg::UpdateRequiredSpace(uint64_t totalFrames)
 {
-    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(RequiredMegabytes(totalSeconds)));
+    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(RequiredMegabytes(totalFrames)));
 }
 
 void CMixerDlg::UpdateFreeSpace()

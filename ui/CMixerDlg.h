@@ -103,7 +103,7 @@ protected:
     void OnMoveDown();
     void MoveEntry(int from, int to);
     void UpdateLength();
-    void UpdateRequiredSpace(int totalSeconds);
+    void UpdateRequiredSpace(uint64_t totalFrames);
     void UpdateFreeSpace();
 
 private:

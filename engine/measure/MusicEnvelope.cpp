@@ -66,8 +66,7 @@ std::optional<std::vector<int>> MusicEnvelope(const std::vector<PlaylistEntry>& 
 {
     if (columns <= 0)
         return std::vector<int>();
-    const uint64_t total =
-        static_cast<uint64_t>(TotalLengthSeconds(entries, fadeSeconds)) * kOutputRate;
+    const uint64_t total = TotalMixFrames(entries, fadeSeconds);
     const uint32_t fadeFrames = static_cast<uint32_t>(std::max(fadeSeconds, 0)) * kOutputRate;
     const std::vector<EntryPlace> places = PlaceEntries(entries, fadeSeconds);
     Moments moments(total, columns);

@@ -9,7 +9,7 @@
 // The music's loudness over a whole mix, as the mix's level follower holds it (0 .. 32768):
 // the entries read in order through their frame sources, cross-faded and placed as the
 // render run places them (PlaceEntries), the follower started afresh at each entry's own
-// part, over the run's total length (TotalLengthSeconds).
+// part, over the run's total length (TotalMixFrames).
 //
 // Column k is the level at output frame k * total / columns (rounded down), once the
 // follower has taken that frame, as the blend of that frame reads it. An entry that cannot

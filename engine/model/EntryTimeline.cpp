@@ -43,7 +43,6 @@ std::vector<EntryTimeline> MakeEntryTimeline(const std::vector<PlaylistEntry>& e
         entry.startSeconds = static_cast<double>(places[i].heardFrame) / rate;
         entry.fadeFromSeconds = entry.startSeconds;
         entry.fadeToSeconds = entry.startSeconds;
-        // The mixing lasts the fade; any fraction of a second after it plays the entry alone.
         if (places[i].handedOver)
             entry.fadeToSeconds += fadeSeconds;
         timeline.push_back(entry);

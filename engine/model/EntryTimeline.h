@@ -21,8 +21,8 @@ struct EntryPlace
     uint32_t ownFrames = 0;
     // It was cross-faded into: its own part continues where the cross-fade left it.
     bool handedOver = false;
-    // Frame of the own part where the cross-fade into the next entry starts, on a whole
-    // second, the fade before the part's last whole second; it lasts to the end of the part.
+    // Frame of the own part where the cross-fade into the next entry starts, the fade before
+    // the part's end; it lasts to the end of the part.
     // kNoCrossfade where the joint does not cross-fade: the last entry, an own part shorter
     // than the fade, or a next entry shorter than the fade.
     uint32_t crossStart = kNoCrossfade;

@@ -16,7 +16,7 @@ struct MixParams
 {
     std::string outputPath;
     std::vector<PlaylistEntry> entries;
-    uint32_t totalFrames = 0; // total length in whole seconds x the output rate
+    uint32_t totalFrames = 0; // the mix's length in output frames (TotalMixFrames)
     int fadeSeconds = 0;      // no cross-fade unless set
     int carrierHz = kCarrierSetting.defaultValue;
     int highTone = 0;   // non-zero: third harmonic

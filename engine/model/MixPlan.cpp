@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-MixPlan::MixPlan(int fadeSeconds)
-    : m_nFadeFrames(static_cast<uint32_t>(fadeSeconds) * kRate), m_nFadeSeconds(fadeSeconds)
+MixPlan::MixPlan(int fadeSeconds) : m_nFadeFrames(static_cast<uint32_t>(fadeSeconds) * kRate)
 {
 }
 
@@ -15,13 +14,9 @@ EntrySpan MixPlan::BeginEntry(uint32_t entryFrames, bool last)
     span.ownFrames = entryFrames;
     if (span.handedOver)
         span.ownFrames = entryFrames > m_nFadeFrames ? entryFrames - m_nFadeFrames : 0;
-    if (last)
-        return span;
-    // Whole seconds of the own part; shorter than the fade: no cross-fade.
-    const uint32_t secs = span.ownFrames / kRate;
-    const auto fade = static_cast<uint32_t>(m_nFadeSeconds);
-    if (secs >= fade)
-        span.crossStart = (secs - fade) * kRate;
+    // Without a fade, or with an own part shorter than it, the next entry follows this one.
+    if (!last && m_nFadeFrames > 0 && span.ownFrames >= m_nFadeFrames)
+        span.crossStart = span.ownFrames - m_nFadeFrames;
     return span;
 }
 
@@ -31,14 +26,21 @@ std::vector<EntrySpan> MixPlan::Plan(const std::vector<uint32_t>& entryFrames, i
     std::vector<EntrySpan> spans;
     for (std::size_t i = 0; i < entryFrames.size(); ++i) {
         EntrySpan span = plan.BeginEntry(entryFrames[i], i + 1 == entryFrames.size());
-        // A cross start at the part's very end is never reached.
-        if (span.crossStart < span.ownFrames && plan.CrossesInto(entryFrames[i + 1]))
+        if (span.crossStart != EntrySpan::kNoCrossfade && plan.CrossesInto(entryFrames[i + 1]))
             plan.HandOver();
         else
             span.crossStart = EntrySpan::kNoCrossfade;
         spans.push_back(span);
     }
     return spans;
+}
+
+uint64_t MixPlan::TotalFrames(const std::vector<EntrySpan>& spans)
+{
+    uint64_t total = 0;
+    for (const EntrySpan& span : spans)
+        total += span.ownFrames;
+    return total;
 }
 
 MixPosition MixPlan::Locate(const std::vector<EntrySpan>& spans, uint32_t frame)

@@ -15,10 +15,10 @@ struct EntrySpan
     uint32_t ownFrames = 0;
     // The own part continues where the cross-fade into the entry left it.
     bool handedOver = false;
-    // Frame of the own part at which the next entry's cross-fade starts, on a whole second,
-    // fadeSeconds before the part's last whole second; kNoCrossfade for the last entry and for a
-    // part shorter than the fade. It lasts to the end of the part, and happens only when the
-    // next entry is at least as long as the fade.
+    // Frame of the own part at which the next entry's cross-fade starts: the fade's frames
+    // before the part's end, so that it lasts exactly the fade, to the end of the part.
+    // kNoCrossfade for the last entry, without a fade and for a part shorter than the fade;
+    // it happens only when the next entry is at least as long as the fade.
     uint32_t crossStart = kNoCrossfade;
 };
 
@@ -34,8 +34,8 @@ struct MixPosition
 
 // The layout of a mix from its entries' lengths and the fade: which frames of which entry go
 // out, and where one entry is cross-faded into the next. The render run applies it entry by
-// entry as it opens each file; Plan lays out a whole mix whose lengths are known. Its rule for
-// joints is the one TotalLengthSeconds counts.
+// entry as it opens each file; Plan lays out a whole mix whose lengths are known. Every frame of
+// every entry is heard: the mix lasts the sum of the own parts (TotalFrames).
 class MixPlan
 {
 public:
@@ -56,6 +56,8 @@ public:
     // Every entry's span in order; a span's cross start is kNoCrossfade where no cross-fade
     // takes place.
     static std::vector<EntrySpan> Plan(const std::vector<uint32_t>& entryFrames, int fadeSeconds);
+    // Output frames of the mix the spans make: the sum of their own parts.
+    static uint64_t TotalFrames(const std::vector<EntrySpan>& spans);
     // Where output frame `frame` falls in the spans Plan laid out.
     static MixPosition Locate(const std::vector<EntrySpan>& spans, uint32_t frame);
 
@@ -63,6 +65,5 @@ private:
     static constexpr uint32_t kRate = kOutputRate;
 
     uint32_t m_nFadeFrames;
-    int m_nFadeSeconds;
     bool m_bHandedOver = false;
 };

@@ -5,8 +5,10 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/EntryTimeline.h"
 #include "engine/model/MixParams.h"
+#include "engine/model/MixPlan.h"
 #include "platform/SystemServices.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 
@@ -55,27 +57,19 @@ std::vector<CurvePoint> CurvePointsOf(const CBeatCurve& curve)
     return points;
 }
 
-int TotalLengthSeconds(const std::vector<int>& entrySeconds, int fadeSeconds)
+uint64_t TotalMixFrames(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
 {
-    int64_t total = 0;
-    bool crossFadedInto = false;
-    for (std::size_t i = 0; i < entrySeconds.size(); ++i) {
-        const int64_t ownSeconds =
-            crossFadedInto ? int64_t{entrySeconds[i]} - fadeSeconds : int64_t{entrySeconds[i]};
-        total += ownSeconds;
-        const bool last = i + 1 == entrySeconds.size();
-        crossFadedInto = !last && ownSeconds >= fadeSeconds && entrySeconds[i + 1] >= fadeSeconds;
-    }
-    return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    std::vector<uint32_t> frames;
+    frames.reserve(entries.size());
+    for (const PlaylistEntry& entry : entries)
+        frames.push_back(entry.frames);
+    return MixPlan::TotalFrames(MixPlan::Plan(frames, fadeSeconds < 0 ? 0 : fadeSeconds));
 }
 
 int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
 {
-    std::vector<int> seconds;
-    seconds.reserve(entries.size());
-    for (const PlaylistEntry& entry : entries)
-        seconds.push_back(entry.seconds);
-    return TotalLengthSeconds(seconds, fadeSeconds);
+    const uint64_t seconds = TotalMixFrames(entries, fadeSeconds) / kOutputRate;
+    return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
 }
 
 std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
@@ -102,11 +96,9 @@ std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t fr
     return inside;
 }
 
-uint64_t OutputFileBytes(int totalSeconds)
+uint64_t OutputFileBytes(uint64_t frames)
 {
-    if (totalSeconds < 0)
-        return 0;
-    return CWaveFile::OutputBytes(uint64_t{static_cast<uint32_t>(totalSeconds)} * kOutputRate, 0);
+    return CWaveFile::OutputBytes(frames, 0);
 }
 
 bool FitsWavSizeFields(int totalSeconds)
@@ -124,7 +116,7 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
     for (const PlaylistEntry& entry : entries)
         if (IsSameFile(outputPath, entry.path))
             return IDS_OUTPUT_IS_INPUT;
-    if (TotalLengthSeconds(entries, settings.fadeSeconds) > kMaxMixSeconds)
+    if (TotalMixFrames(entries, settings.fadeSeconds) > uint64_t{kMaxMixSeconds} * kOutputRate)
         return IDS_MIX_TOO_LONG;
     return std::nullopt;
 }
@@ -135,8 +127,8 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     MixParams params;
     params.outputPath = outputPath;
     params.entries = entries;
-    params.totalFrames =
-        static_cast<uint32_t>(TotalLengthSeconds(entries, settings.fadeSeconds)) * kOutputRate;
+    params.totalFrames = static_cast<uint32_t>(
+        std::min<uint64_t>(TotalMixFrames(entries, settings.fadeSeconds), UINT32_MAX));
     params.fadeSeconds = settings.fadeSeconds;
     params.carrierHz = settings.carrierHz;
     params.highTone = settings.highTone ? 1 : 0;

@@ -76,14 +76,12 @@ void BuildCurveFromPoints(const std::vector<CurvePoint>& points, CBeatCurve& cur
 // The points of a curve, in order.
 std::vector<CurvePoint> CurvePointsOf(const CBeatCurve& curve);
 
-// Total length of a mix in whole seconds, from the entries' whole-second lengths and the
-// fade, by the run's own rule for joints: the joint between entries i and i + 1
-// cross-fades only when entry i's own part (its length, less the fade when it was itself
-// cross-faded into) and entry i + 1 both last at least fadeSeconds. Only joints that
-// cross-fade subtract the fade, so the total is never negative and always equals what the
-// render run produces. Clamped to the int range.
-int TotalLengthSeconds(const std::vector<int>& entrySeconds, int fadeSeconds);
-// The same for a playlist.
+// Output frames of a mix of the entries with the fade, by the run's own plan (MixPlan): every
+// frame of every entry, less the fade at each joint that cross-fades (entry i's own part and
+// entry i + 1 both at least as long as the fade). Exactly what the render run produces.
+uint64_t TotalMixFrames(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
+// The same in whole seconds, the last fraction dropped (for readouts), clamped to the int
+// range.
 int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
 
 // One marker per entry at the output frame where the entry starts to be heard, labelled
@@ -99,9 +97,9 @@ std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t fr
 // The longest mix that may start.
 inline constexpr int kMaxMixSeconds = 24 * 3600;
 
-// Bytes of the output WAV file of a mix of totalSeconds: the header (44 bytes, or that of
-// RF64 when the sizes need more than 32 bits) and 4 bytes a frame; 0 for a negative total.
-uint64_t OutputFileBytes(int totalSeconds);
+// Bytes of the output WAV file of a mix of `frames` frames: the header (44 bytes, or that of
+// RF64 when the sizes need more than 32 bits) and 4 bytes a frame.
+uint64_t OutputFileBytes(uint64_t frames);
 
 // True when a mix of totalSeconds fits the WAV size fields, so that it is written as a
 // WAV file rather than RF64.

@@ -580,7 +580,5 @@ int CRenderRun::FlushChunks()
 
 Frame CRenderRun::CrossfadeFrame(Frame cur, Frame nxt) const
 {
-    // Beyond m_nFadeFrames (the entry's last fraction of a second) the next entry
-    // carries on alone; with no fade at all it simply takes over.
     return ::CrossfadeFrame(cur, nxt, m_nFrameInEntry - m_nCrossStart, m_nFadeFrames);
 }

@@ -152,7 +152,7 @@ void ShowMixingMoment(CMixingDlg& mixing, const std::vector<PlaylistEntry>& entr
     constexpr uint32_t kRate = kOutputRate;
     const uint32_t fadeFrames = static_cast<uint32_t>(settings.fadeSeconds) * kRate;
     const uint32_t totalFrames =
-        static_cast<uint32_t>(TotalLengthSeconds(entries, settings.fadeSeconds)) * kRate;
+        static_cast<uint32_t>(TotalMixFrames(entries, settings.fadeSeconds));
     const uint32_t entryFrames = entries[1].frames - 2 * fadeFrames;
     const uint32_t frameInEntry = entryFrames / 100 * 57;
     const uint32_t totalCount = entries[0].frames - fadeFrames + frameInEntry;

@@ -158,7 +158,7 @@ private:
     // The music, as last given.
     std::vector<PlaylistEntry> m_musicEntries;
     int m_nMusicFade = 0;
-    int m_nMusicSeconds = 0; // the mix's total length
+    double m_dMusicSeconds = 0.0; // the mix's total length
     std::vector<EntryTimeline> m_timeline;
     // The level at each plot column (0 .. 32768), once computed for the current music.
     std::vector<int> m_envelope;

@@ -64,13 +64,13 @@ protected:
         entries.push_back(Entry(flac));
     }
 
-    // What the follower takes at each output frame, told by hand: a, then a into b from
-    // 2 s on; b alone from a's end (b has gone 1000 frames past its fade, so it runs out
-    // 1000 frames before its own part ends); b into c from 2 s into b's part; c to the total.
+    // What the follower takes at each output frame, told by hand: a, then a into b over a's
+    // last second; b alone from a's end (its own part: the 3 s after its first second); b into
+    // c over b's last second; c's last second to the total, 7 s and 1000 frames.
     static std::vector<int> ExpectedLevels(int columns)
     {
-        const Frame a{1000, -1000}, b{3000, 2000}, c{8192, -8192}, silence{};
-        constexpr uint64_t aEnd = 3 * kRate + 1000, bEnd = aEnd + 3 * kRate, total = 7 * kRate;
+        const Frame a{1000, -1000}, b{3000, 2000}, c{8192, -8192};
+        constexpr uint64_t aEnd = 3 * kRate + 1000, bEnd = aEnd + 3 * kRate, total = bEnd + kRate;
         const auto share = [](uint64_t from, uint64_t f) {
             return std::min(1.0, static_cast<double>(f - from) / kRate);
         };
@@ -81,14 +81,14 @@ protected:
             if (f == 0 || f == aEnd || f == bEnd)
                 level.Reset();
             Frame music;
-            if (f < 2 * kRate)
+            if (f < aEnd - kRate)
                 music = a;
             else if (f < aEnd)
-                music = Mixed(a, b, share(2 * kRate, f));
-            else if (f < aEnd + 2 * kRate)
+                music = Mixed(a, b, share(aEnd - kRate, f));
+            else if (f < bEnd - kRate)
                 music = b;
             else if (f < bEnd)
-                music = Mixed(f < bEnd - 1000 ? b : silence, c, share(aEnd + 2 * kRate, f));
+                music = Mixed(b, c, share(bEnd - kRate, f));
             else
                 music = c;
             level.Push(music);
@@ -106,19 +106,19 @@ protected:
 
 TEST_F(MusicEnvelopeTest, FollowsTheLevelOfTheMixedMusicAtEveryColumn)
 {
-    ASSERT_EQ(TotalLengthSeconds(entries, 1), 7);
+    ASSERT_EQ(TotalMixFrames(entries, 1), 7u * kRate + 1000);
     for (int columns : {1, 700, 1009}) {
         SCOPED_TRACE(columns);
         const std::optional<std::vector<int>> envelope = MusicEnvelope(entries, 1, columns);
         ASSERT_TRUE(envelope.has_value());
         EXPECT_EQ(*envelope, ExpectedLevels(columns));
     }
-    // At 100 columns a column is 3087 frames: the level of a's frames once half a second of
+    // At 100 columns a column is 3097 frames: the level of a's frames once half a second of
     // them filled the ring, and of the follower started afresh at b's own part.
     const std::vector<int> envelope = *MusicEnvelope(entries, 1, 100);
     EXPECT_EQ(envelope[0], 1000 / LevelFollower::kSlots);
     EXPECT_EQ(envelope[10], 1000);
-    EXPECT_EQ(envelope[44], 3000 * (44 * 3087 - (3 * kRate + 1000) + 1) / LevelFollower::kSlots);
+    EXPECT_EQ(envelope[44], 3000 * (44 * 3097 - (3 * kRate + 1000) + 1) / LevelFollower::kSlots);
     EXPECT_EQ(envelope[60], 3000);
     EXPECT_EQ(envelope[99], 8192);
 }

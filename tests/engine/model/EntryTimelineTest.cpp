@@ -20,7 +20,8 @@ TEST(EntryTimeline, PlacesOwnPartsAndCrossfadesAsTheRunPlaysThem)
     EXPECT_EQ(places[0].ownStart, 0u);
     EXPECT_EQ(places[0].ownFrames, 30 * s + 100);
     EXPECT_FALSE(places[0].handedOver);
-    EXPECT_EQ(places[0].crossStart, 20 * s);
+    EXPECT_EQ(places[0].crossStart, 20 * s + 100);
+    EXPECT_EQ(places[1].heardFrame, 20 * s + 100);
     EXPECT_EQ(places[1].ownStart, 30 * s + 100);
     EXPECT_EQ(places[1].ownFrames, 30 * s);
     EXPECT_TRUE(places[1].handedOver);
@@ -30,8 +31,8 @@ TEST(EntryTimeline, PlacesOwnPartsAndCrossfadesAsTheRunPlaysThem)
     EXPECT_EQ(places[2].crossStart, EntryPlace::kNoCrossfade);
 }
 
-// Marks and cross-fade bands in seconds; a band lasts the fade even when the own part before
-// it ends a fraction of a second later.
+// Marks and cross-fade bands in seconds; a band lasts the fade, to the very end of the own part
+// before it, fractions of a second included.
 TEST(EntryTimeline, StartsAndFadeBandsInSeconds)
 {
     struct Case
@@ -47,15 +48,15 @@ TEST(EntryTimeline, StartsAndFadeBandsInSeconds)
         {"cross-fades",
          {Entry("a", 30 * s + 100), Entry("b", 40 * s), Entry("c", 20 * s)},
          10,
-         {0, 20, 50 + hundred},
-         {0, 30, 60 + hundred}},
+         {0, 20 + hundred, 50 + hundred},
+         {0, 30 + hundred, 60 + hundred}},
         {"entry shorter than the fade", {Entry("a", s), Entry("b", 3 * s)}, 2, {0, 1}, {0, 1}},
         {"own part left shorter than the fade",
          {Entry("a", 3 * s), Entry("b", 3 * s), Entry("c", 3 * s)},
          2,
          {0, 1, 4},
          {0, 3, 4}},
-        {"no fade", {Entry("a", s + 7), Entry("b", s)}, 0, {0, 1}, {0, 1}},
+        {"no fade", {Entry("a", s + 7), Entry("b", s)}, 0, {0, 1 + 7.0 / s}, {0, 1 + 7.0 / s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -70,11 +70,14 @@ TEST(MixSettings, StartIsRefusedForTheFirstReasonThatHolds)
 TEST(MixSettings, RequiredSpaceCountsTheHeaderOfTheFileTheMixIsWrittenAs)
 {
     // 24347 s is the longest mix the WAV size fields hold; longer ones take RF64's header.
+    const uint64_t s = kOutputRate;
     EXPECT_EQ(OutputFileBytes(0), 44u);
-    EXPECT_EQ(OutputFileBytes(24347), 44u + 24347ull * 176400);
-    EXPECT_EQ(OutputFileBytes(24348), 80u + 24348ull * 176400);
-    EXPECT_EQ(OutputFileBytes(kMaxMixSeconds), 80u + 86400ull * 176400);
-    EXPECT_EQ(OutputFileBytes(-1), 0u);
+    EXPECT_EQ(OutputFileBytes(24347 * s), 44u + 24347ull * 176400);
+    // The last frame the WAV size fields hold, and one more.
+    EXPECT_EQ(OutputFileBytes(1073741814), 44u + 4ull * 1073741814);
+    EXPECT_EQ(OutputFileBytes(1073741815), 80u + 4ull * 1073741815);
+    EXPECT_EQ(OutputFileBytes(24348 * s), 80u + 24348ull * 176400);
+    EXPECT_EQ(OutputFileBytes(kMaxMixSeconds * s), 80u + 86400ull * 176400);
 }
 
 // Where each entry starts to be heard, as the run plays the joints.
@@ -94,20 +97,20 @@ TEST(MixSettings, EntryCuesStartWhereEachEntryIsFirstHeard)
     const Case cases[] = {
         {"none", {}, 10, {}},
         {"one", {entry("a", 5 * s)}, 10, {0}},
-        {"cross-fade at the fade before the last whole second",
+        {"cross-fade the fade before the entry's end",
          {entry("a", 30 * s + 100), entry("b", 40 * s), entry("c", 20 * s)},
          10,
-         {0, 20 * s, 50 * s + 100}},
+         {0, 20 * s + 100, 50 * s + 100}},
         {"entry shorter than the fade", {entry("a", s), entry("b", 3 * s)}, 2, {0, s}},
         {"next shorter than the fade", {entry("a", 3 * s), entry("b", s)}, 2, {0, 3 * s}},
         {"own part left shorter than the fade",
          {entry("a", 3 * s), entry("b", 3 * s), entry("c", 3 * s)},
          2,
          {0, s, 4 * s}},
-        {"no fade: a fraction of a second is handed over",
+        {"no fade: the next entry follows the last frame",
          {entry("a", s + 7), entry("b", s)},
          0,
-         {0, s}},
+         {0, s + 7}},
         {"no fade, whole seconds", {entry("a", 2 * s), entry("b", s)}, 0, {0, 2 * s}},
     };
     for (const Case& c : cases) {

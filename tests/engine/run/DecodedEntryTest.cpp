@@ -32,8 +32,7 @@ fixture::Bytes Render(const std::vector<std::string>& paths, const std::string& 
     params.outputPath = output;
     params.entries = entries;
     params.fadeSeconds = 1;
-    params.totalFrames =
-        static_cast<uint32_t>(TotalLengthSeconds(entries, params.fadeSeconds)) * kRate;
+    params.totalFrames = static_cast<uint32_t>(TotalMixFrames(entries, params.fadeSeconds));
     params.curve = &curve;
     params.jobs = jobs;
     CRenderRun run(host);
@@ -74,7 +73,7 @@ TEST(DecodedEntry, LosslessFilesMixExactlyAsTheirWavFiles)
                 dir.Write("b.wav", fixture::BuildWav(2, kRate, 16, second.ints))},
                dir.Path("wav-mix.wav"), wavHost);
     ASSERT_EQ(wavHost.completions, 1);
-    ASSERT_EQ(wav.size(), 44u + 4u * 4 * kRate);
+    ASSERT_EQ(wav.size(), 44u + 4u * (4 * kRate + kRate / 2 + 123));
 
     const fixture::AudioFormat formats[] = {
         {"flac", "flac"}, {"wv", "wavpack", kRate, 2, "s16p"}, {"aiff", "pcm_s16be"}};

@@ -63,8 +63,7 @@ protected:
         params.mediumTone = 1;
         params.highTone = 1;
         params.curve = &curve;
-        params.totalFrames =
-            static_cast<uint32_t>(TotalLengthSeconds(playlist, params.fadeSeconds)) * kRate;
+        params.totalFrames = static_cast<uint32_t>(TotalMixFrames(playlist, params.fadeSeconds));
         std::vector<uint32_t> lengths;
         for (const PlaylistEntry& entry : playlist)
             lengths.push_back(entry.frames);
@@ -360,8 +359,7 @@ TEST_F(PlacedMixTest, TheFeedPlaysAChangeWithinItsLatency)
 
     MixParams noFade = params;
     noFade.fadeSeconds = 0;
-    noFade.totalFrames =
-        static_cast<uint32_t>(TotalLengthSeconds(playlist, noFade.fadeSeconds)) * kRate;
+    noFade.totalFrames = static_cast<uint32_t>(TotalMixFrames(playlist, noFade.fadeSeconds));
     const Frames other = WholeMix(noFade);
     feed.Play(params, CurvePointsOf(curve), 1000);
     Take(feed, 5000);

@@ -85,7 +85,7 @@ TEST_F(RenderOutput, MarkedWavCarriesACuePerEntryHeardAfterTheSameSamples)
     AddEntry("Second", model::Pattern(4 * kRate, 2));
     AddEntry("Third song", model::Pattern(kRate, 3));
     params.fadeSeconds = 1;
-    params.totalFrames = static_cast<uint32_t>(TotalLengthSeconds(params.entries, 1)) * kRate;
+    params.totalFrames = static_cast<uint32_t>(TotalMixFrames(params.entries, 1));
     ASSERT_EQ(params.totalFrames, 6 * kRate);
     Run("plain.wav");
     const fixture::Bytes plain = fixture::ReadBytes(params.outputPath);
@@ -183,7 +183,7 @@ TEST_F(RenderOutput, FlacOutputHoldsTheWavsFramesAndTheEntriesAsChapters)
     EXPECT_EQ(host.completions, 2);
     const fixture::Decoded& wav = decoded[0];
     const fixture::Decoded& flac = decoded[1];
-    ASSERT_EQ(wav.frames.size(), size_t{4 * kRate});
+    ASSERT_EQ(wav.frames.size(), size_t{4 * kRate + 5});
     ASSERT_EQ(flac.frames.size(), wav.frames.size());
     for (size_t n = 0; n < wav.frames.size(); ++n) {
         ASSERT_EQ(flac.frames[n].left, wav.frames[n].left) << n;

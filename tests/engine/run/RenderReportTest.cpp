@@ -51,7 +51,7 @@ protected:
         AddEntry("Second", model::Pattern(4 * kRate, 2));
         AddEntry("Quiet", Sine(kRate, 1000.0));
         params.fadeSeconds = 1;
-        params.totalFrames = static_cast<uint32_t>(TotalLengthSeconds(params.entries, 1)) * kRate;
+        params.totalFrames = static_cast<uint32_t>(TotalMixFrames(params.entries, 1));
     }
 
     void AddEntry(const std::string& title, const Frames& frames)

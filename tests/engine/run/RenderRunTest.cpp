@@ -60,7 +60,12 @@ protected:
         run.RunMix();
     }
 
-    void RunWholeMix() { Run(static_cast<uint32_t>(TotalSeconds()) * kRate); }
+    uint32_t TotalFrames() const
+    {
+        return static_cast<uint32_t>(TotalMixFrames(playlist, params.fadeSeconds));
+    }
+
+    void RunWholeMix() { Run(TotalFrames()); }
 
     fixture::Bytes Output() const { return fixture::ReadBytes(params.outputPath); }
 
@@ -305,34 +310,59 @@ TEST_F(RenderRun, ProgressIsShownOnlyWhenTheElapsedSecondsGrow)
     EXPECT_EQ(host.updates[0].figures.elapsedText, "00:00:00");
 }
 
-TEST_F(RenderRun, CrossfadeWeightStopsAtOneBeyondTheFade)
+// Entries with fractions of a second: a cross-fade lasts exactly the fade, to the last frame of
+// the entry before, and every frame of both entries is heard.
+TEST_F(RenderRun, EntriesWithFractionsAreHeardToTheirLastFrame)
 {
     // Full-scale opposite entries: a weight above 1 would wrap the samples round.
     const Frames a = model::Constant(kRate * 5 / 2, 30000, -30000);
-    const Frames b = model::Constant(2 * kRate, -30000, 30000);
-    struct Case
-    {
-        int fade;
-    };
-    for (const Case c : {Case{1}, Case{0}}) {
-        SCOPED_TRACE(c.fade);
+    const Frames b = model::Pattern(2 * kRate + 777, 2);
+    for (const int fade : {1, 0}) {
+        SCOPED_TRACE(fade);
         playlist.clear();
         AddEntry("a", a);
         AddEntry("b", b);
-        params.fadeSeconds = c.fade;
-        const uint32_t fadeFrames = static_cast<uint32_t>(c.fade) * kRate;
-        const uint32_t window = fadeFrames + kRate / 2; // to the end of a
+        params.fadeSeconds = fade;
+        const uint32_t fadeFrames = static_cast<uint32_t>(fade) * kRate;
         RunWholeMix();
 
         model::Music music;
         music.BeginEntry();
-        music.Play(a, 0, a.size() - window);
-        music.Fade(a, a.size() - window, b, 0, window, fadeFrames);
+        music.Play(a, 0, a.size() - fadeFrames);
+        music.Fade(a, a.size() - fadeFrames, b, 0, fadeFrames, fadeFrames);
         music.BeginEntry();
-        music.Play(b, window, b.size() - fadeFrames);
+        music.Play(b, fadeFrames, b.size() - fadeFrames);
+        ExpectFile(static_cast<uint32_t>(a.size() + b.size()) - fadeFrames, true);
         ExpectOutputEquals(music);
         EXPECT_EQ(host.messages.size(), 0u);
     }
+}
+
+// A long playlist of entries of 3.5 s: the last entry is heard to its end.
+TEST_F(RenderRun, EveryEntryOfAFractionalPlaylistIsHeard)
+{
+    std::vector<Frames> entries;
+    for (int i = 0; i < 20; ++i) {
+        entries.push_back(model::Pattern(kRate * 7 / 2, i + 1));
+        AddEntry("e" + std::to_string(i), entries.back());
+    }
+    params.fadeSeconds = 1;
+    RunWholeMix();
+
+    model::Music music;
+    uint32_t from = 0; // where the entry's own part begins in its file
+    for (size_t i = 0; i < entries.size(); ++i) {
+        music.BeginEntry();
+        const bool last = i + 1 == entries.size();
+        const uint32_t own = kRate * 7 / 2 - from - (last ? 0 : kRate);
+        music.Play(entries[i], from, own);
+        if (!last)
+            music.Fade(entries[i], from + own, entries[i + 1], 0, kRate, kRate);
+        from = kRate;
+    }
+    ASSERT_EQ(music.frames.size(), 51u * kRate); // 20 x 3.5 s less 19 fades of 1 s
+    ExpectFile(51 * kRate, true);
+    ExpectOutputEquals(music);
 }
 
 TEST_F(RenderRun, JointsThatCannotCrossfadePlayTheNextEntryFromItsStart)
@@ -514,8 +544,7 @@ TEST_F(RenderRun, EveryNumberOfJobsWritesTheSameBytes)
         params.mediumTone = c.harmonics;
         params.highTone = c.harmonics;
         params.curve = c.curve;
-        params.totalFrames = c.total < 0 ? static_cast<uint32_t>(TotalSeconds()) * kRate
-                                         : static_cast<uint32_t>(c.total);
+        params.totalFrames = c.total < 0 ? TotalFrames() : static_cast<uint32_t>(c.total);
         fixture::Bytes reference;
         std::vector<std::string> messages;
         std::vector<fixture::ProgressUpdate> updates;
