@@ -23,6 +23,9 @@ struct MixParams
     int mediumTone = 0; // non-zero: second harmonic
     int dynamics = kDynamicsSetting.defaultValue;
     int minVolume = kMinVolumeSetting.defaultValue;
+    ToneForm toneForm = ToneForm::Binaural;
+    NoiseColor noise = NoiseColor::Off;
+    int noiseLevel = kNoiseLevelSetting.defaultValue; // percent of the tone's level
     int jobs = 1; // threads mixing; 1: every frame in turn on the caller's thread
     const CBeatCurve* curve = nullptr;
     bool markEntries = false; // the output marks where each entry starts (see EntryCues)

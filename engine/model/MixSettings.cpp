@@ -135,6 +135,9 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     params.mediumTone = settings.mediumTone ? 1 : 0;
     params.dynamics = settings.dynamics;
     params.minVolume = settings.minVolume;
+    params.toneForm = settings.toneForm;
+    params.noise = settings.noise;
+    params.noiseLevel = settings.noiseLevel;
     params.curve = &curve;
     params.markEntries = OutputSink::IsFlacName(outputPath);
     return params;

@@ -4,6 +4,7 @@
 #include "engine/model/CurvePoint.h"
 #include "engine/model/MixUnits.h"
 #include "engine/model/PlaylistEntry.h"
+#include "engine/model/ToneForm.h"
 #include "engine/text/StringIds.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ inline constexpr IntSetting kCarrierSetting{100, 200, 110, "Hz"};     // left ea
 inline constexpr IntSetting kMinVolumeSetting{0, 100, 10, "percent"}; // tone floor
 inline constexpr IntSetting kDynamicsSetting{0, 100, 50, "percent"};  // tone follows music
 inline constexpr IntSetting kFlatBeatSetting{0, 30, 4, "Hz"};         // the slider's beat
+inline constexpr IntSetting kNoiseLevelSetting{0, 100, 30, "percent"}; // of the tone's level
 
 // Where the beat comes from: the drawn curve, or one flat beat from the slider (the curve
 // is then flat at that beat).
@@ -55,6 +57,9 @@ struct MixSettings
     bool highTone = false;   // third harmonic
     BeatMode beatMode = BeatMode::Graph;
     int flatBeatHz = kFlatBeatSetting.defaultValue;
+    ToneForm toneForm = ToneForm::Binaural;
+    NoiseColor noise = NoiseColor::Off;
+    int noiseLevel = kNoiseLevelSetting.defaultValue;
 
     bool operator==(const MixSettings&) const = default;
 };

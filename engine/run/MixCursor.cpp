@@ -228,6 +228,9 @@ void MixCursor::PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_
     tone.m_bHighTone = params.highTone;
     tone.m_pCurve = params.curve;
     tone.m_nTotalFrames = params.totalFrames;
+    tone.m_form = params.toneForm;
+    tone.m_noise = params.noise;
+    tone.m_nNoiseLevel = params.noiseLevel;
     tone.Start();
     tone.Skip(frame);
 }

@@ -12,6 +12,12 @@ constexpr double kTwoPi = 6.283185307179586;
 // change sign once around each zero: crossings can be predicted from the period there.
 constexpr double kMinPredictedHz = 1.0;
 constexpr double kMaxSampleFraction = 0.125; // of the sample rate
+// Isochronic pulses: a raised-cosine rise over kPulseRamp of the period, on until half of it,
+// a raised-cosine fall over the next kPulseRamp, off for the rest. Below kFullPulseHz the
+// pulses grow shallower, down to a steady tone at 0 Hz.
+constexpr double kPulseRamp = 0.1;
+constexpr double kFullPulseHz = 0.5;
+constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
@@ -26,6 +32,12 @@ void CToneGenerator::Start()
     m_dMedium = m_bMediumTone != 0 ? 1.0 : 0.0;
     m_dHigh = m_bHighTone != 0 ? 1.0 : 0.0;
     m_dScale = 1.0 / (1 + (m_bMediumTone != 0 ? 1 : 0) + (m_bHighTone != 0 ? 1 : 0));
+    m_dPulseBase = 0.0;
+    m_bShaped = m_form != ToneForm::Binaural || m_noise != NoiseColor::Off;
+    const double noise = m_noise != NoiseColor::Off ? m_nNoiseLevel / 100.0 : 0.0;
+    m_dToneShare = 1.0 / (1.0 + noise);
+    m_dNoiseShare = noise / (1.0 + noise);
+    m_noiseGen = NoiseGenerator(m_noise);
 }
 
 void CToneGenerator::NextFrame(double* left, double* right)
@@ -46,6 +58,8 @@ void CToneGenerator::NextFrame(double* left, double* right)
     }
     *left = (m_dMedium * l2 + m_dHigh * l3 + l1) * m_dScale;
     *right = (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
+    if (m_bShaped)
+        Shape(m_nFrame, left, right);
     SetFrame(m_nFrame + 1);
 }
 
@@ -53,6 +67,44 @@ void CToneGenerator::NextFrames(double* left, double* right, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
         NextFrame(left + k, right + k);
+}
+
+void CToneGenerator::Shape(uint32_t n, double* left, double* right)
+{
+    switch (m_form) {
+    case ToneForm::Binaural:
+        break;
+    case ToneForm::Monaural:
+        *left = 0.5 * (*left + *right);
+        *right = *left;
+        break;
+    case ToneForm::Isochronic:
+        *left *= PulseGate();
+        *right = *left;
+        break;
+    }
+    if (m_noise == NoiseColor::Off)
+        return;
+    double noiseLeft = 0.0;
+    double noiseRight = 0.0;
+    m_noiseGen.Next(n, &noiseLeft, &noiseRight);
+    *left = *left * m_dToneShare + noiseLeft * m_dNoiseShare;
+    *right = *right * m_dToneShare + noiseRight * m_dNoiseShare;
+}
+
+double CToneGenerator::PulseGate() const
+{
+    const double phase = m_dPulseBase + m_nRightFrame * m_dPulseHz / m_nSampleRate;
+    const double u = phase - std::floor(phase);
+    double gate = 0.0;
+    if (u < kPulseRamp)
+        gate = 0.5 - 0.5 * std::cos(kPi * u / kPulseRamp);
+    else if (u < 0.5)
+        gate = 1.0;
+    else if (u < 0.5 + kPulseRamp)
+        gate = 0.5 + 0.5 * std::cos(kPi * (u - 0.5) / kPulseRamp);
+    const double depth = std::min(std::abs(m_dPulseHz) / kFullPulseHz, 1.0);
+    return 1.0 - depth * (1.0 - gate);
 }
 
 double CToneGenerator::GetBeatFrequency(double x) const
@@ -88,6 +140,10 @@ double CToneGenerator::RightSine(int k)
 
 void CToneGenerator::SetRightFrequency(double f)
 {
+    // The pulses' phase carries on from where the last beat left it.
+    m_dPulseBase += m_nRightFrame * m_dPulseHz / m_nSampleRate;
+    m_dPulseBase -= std::floor(m_dPulseBase);
+    m_dPulseHz = f - m_nBaseFreq;
     m_dRightFreq = f;
     m_dCycles = 0.0;
     SetRightFrame(0);

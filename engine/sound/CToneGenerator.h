@@ -2,6 +2,8 @@
 
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixUnits.h"
+#include "engine/model/ToneForm.h"
+#include "engine/sound/NoiseGenerator.h"
 
 #include <cstdint>
 
@@ -10,7 +12,12 @@
 // channel takes a new frequency only at an upward zero crossing, after 10 (first time) or 11 whole
 // cycles, and restarts its phase at 0 there.
 //
-// Usage: set the six caller fields, Start once, then NextFrame once per output frame of the mix.
+// Other forms are made from the same partials: monaural puts both, each half as loud, in both
+// ears; isochronic puts the left one in both ears and switches it on and off at the beat. A
+// noise of a color, at a share of the tone's level, can lie under either; tone and noise
+// together stay within -1.0 .. 1.0.
+//
+// Usage: set the caller fields, Start once, then NextFrame once per output frame of the mix.
 // Skip moves a copy to any later frame exactly, so that several threads can each render a part.
 class CToneGenerator
 {
@@ -21,6 +28,9 @@ public:
     int m_bHighTone = 0;
     const CBeatCurve* m_pCurve = nullptr; // not owned; must not change during the mix
     uint32_t m_nTotalFrames = 0;
+    ToneForm m_form = ToneForm::Binaural;
+    NoiseColor m_noise = NoiseColor::Off;
+    int m_nNoiseLevel = 0; // percent of the tone's level
 
     void Start();
     void NextFrame(double* left, double* right);
@@ -56,6 +66,10 @@ private:
     // comes within `limit` frames; otherwise `limit`.
     uint32_t FramesToCrossing(uint32_t limit) const;
     bool IsCrossing(uint32_t j) const;
+    // The frame just made in the chosen form, with the noise under it; n is its frame.
+    void Shape(uint32_t n, double* left, double* right);
+    // Isochronic: the carrier's gain 0 .. 1 at the current pulse phase.
+    double PulseGate() const;
 
     double m_dBeat = 0.0;  // Hz, the curve's beat at the frame of the last re-tune
     uint32_t m_nFrame = 0; // frames since Start
@@ -71,4 +85,13 @@ private:
     double m_dMedium = 0.0;     // 1.0 when the second harmonic is on, else 0.0
     double m_dHigh = 0.0;       // 1.0 when the third harmonic is on, else 0.0
     double m_dScale = 1.0;      // 1 / number of partials
+    // Isochronic pulses follow the right channel's beat: the phase, in cycles, at the last
+    // re-tune, and the beat since then (Hz). Both change only at re-tunes, which Skip meets
+    // one by one as NextFrame does, so the phase is the same on every path.
+    double m_dPulseBase = 0.0;
+    double m_dPulseHz = 0.0;
+    bool m_bShaped = false;     // a form other than binaural, or a noise
+    double m_dToneShare = 1.0;  // of the bed: 1 / (1 + noise level)
+    double m_dNoiseShare = 0.0; // noise level / (1 + noise level)
+    NoiseGenerator m_noiseGen;
 };
