@@ -48,6 +48,18 @@ std::vector<OptionRow> MakeTable()
              ByDefault(kDynamicsSetting)},
         {OptionId::Medium, nullptr, "--medium", "", "add the second harmonic (Medium tone)"},
         {OptionId::High, nullptr, "--high", "", "add the third harmonic (High tone)"},
+        {OptionId::Tone, nullptr, "--tone", "FORM",
+         "the tone's form, one of " + ToneFormNames(", ") +
+             " (default binaural): binaural puts the carrier in the left ear and carrier + beat "
+             "in the right, for headphones; monaural puts both in both ears and isochronic "
+             "switches the carrier on and off at the beat, so that the beat is heard on "
+             "speakers too"},
+        {OptionId::Noise, nullptr, "--noise", "COLOR",
+         "a noise under the music and the tone, one of " + NoiseColorNames(", ") +
+             " (default off); pink falls 3 dB an octave, brown 6 dB"},
+        {OptionId::NoiseLevel, nullptr, "--noise-level", "PERCENT",
+         "the noise's level as a share of the tone's, " + Range(kNoiseLevelSetting) + " " +
+             ByDefault(kNoiseLevelSetting) + "; it follows the music's loudness as the tone does"},
         {OptionId::Beat, nullptr, "--beat", "HZ",
          "a flat beat frequency, " + Range(kFlatBeatSetting) +
              " (default: the default curve, 20 Hz falling to 4 Hz, rising to 16 Hz)"},

@@ -103,6 +103,20 @@ std::string Text(const Json& value, const std::string& field)
     return value.get<std::string>();
 }
 
+// An optional field naming one of a few choices (ToneFormNamed, NoiseColorNamed); fallback
+// when it is absent, as in files from before it existed.
+template <class Value, class Named>
+Value Choice(const Json& object, const char* name, Value fallback, Named named,
+             const std::string& names)
+{
+    const auto it = object.find(name);
+    if (it == object.end())
+        return fallback;
+    if (const std::optional<Value> value = named(Text(*it, name)))
+        return *value;
+    throw Refusal{Quoted(name) + " must be one of " + names + ", not " + it->dump()};
+}
+
 // A number from 0 to a whole high.
 double Decimal(const Json& value, const std::string& field, double high)
 {
@@ -210,6 +224,12 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
     mix.settings.highTone = Boolean(root, "highTone");
     mix.settings.minVolume = WholeNumber(root, "minVolume", kMinVolumeSetting);
     mix.settings.dynamics = WholeNumber(root, "dynamics", kDynamicsSetting);
+    mix.settings.toneForm =
+        Choice(root, "tone", ToneForm::Binaural, ToneFormNamed, ToneFormNames(", "));
+    mix.settings.noise =
+        Choice(root, "noise", NoiseColor::Off, NoiseColorNamed, NoiseColorNames(", "));
+    if (root.contains("noiseLevel"))
+        mix.settings.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
     ReadBeat(root, mix);
     return mix;
 }
@@ -244,6 +264,9 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
     root["highTone"] = mix.settings.highTone;
     root["minVolume"] = mix.settings.minVolume;
     root["dynamics"] = mix.settings.dynamics;
+    root["tone"] = ToneFormName(mix.settings.toneForm);
+    root["noise"] = NoiseColorName(mix.settings.noise);
+    root["noiseLevel"] = mix.settings.noiseLevel;
     OrderedJson beat;
     if (mix.settings.beatMode == BeatMode::Slider) {
         beat["mode"] = "slider";

@@ -23,6 +23,9 @@ MixDocument GraphMix(const fixture::TempDir& dir)
     mix.settings.mediumTone = true;
     mix.settings.minVolume = 0;
     mix.settings.dynamics = 100;
+    mix.settings.toneForm = ToneForm::Monaural;
+    mix.settings.noise = NoiseColor::Pink;
+    mix.settings.noiseLevel = 55;
     mix.curve = {{0.0, 20 / kBeatScaleHz},
                  {0.25, 30 / kBeatScaleHz},
                  {0.25, 4.5 / kBeatScaleHz},
@@ -91,6 +94,20 @@ TEST(MixFile, UnknownFieldsAreIgnored)
     EXPECT_EQ(mix.settings.flatBeatHz, 4);
 }
 
+TEST(MixFile, FilesWithoutAToneFormPlayABinauralToneWithoutNoise)
+{
+    MixDocument mix;
+    mix.settings.toneForm = ToneForm::Isochronic;
+    mix.settings.noise = NoiseColor::White;
+    std::string error;
+    // The valid text these tests start from has none of the three fields.
+    ASSERT_TRUE(MixFromJson(WithField("comment", "from an older version"), "/m", mix, error))
+        << error;
+    EXPECT_EQ(mix.settings.toneForm, ToneForm::Binaural);
+    EXPECT_EQ(mix.settings.noise, NoiseColor::Off);
+    EXPECT_EQ(mix.settings.noiseLevel, kNoiseLevelSetting.defaultValue);
+}
+
 TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
 {
     struct Case
@@ -109,6 +126,10 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
         {WithField("playlist", nullptr), "\"playlist\" is missing"},
         {WithField("output", nullptr), "\"output\" is missing"},
         {WithField("fade", 21), "\"fade\" must be from 0 to 20, not 21"},
+        {WithField("tone", "stereo"),
+         "\"tone\" must be one of binaural, monaural, isochronic, not \"stereo\""},
+        {WithField("noise", 1), "\"noise\" must be a text, not a number"},
+        {WithField("noiseLevel", 101), "\"noiseLevel\" must be from 0 to 100, not 101"},
         {WithField("fade", -1), "\"fade\" must be from 0 to 20, not -1"},
         {WithField("fade", 10.5), "\"fade\" must be a whole number, not a decimal number"},
         {WithField("fade", nullptr), "\"fade\" is missing"},
