@@ -72,6 +72,8 @@ protected:
     void OnHScroll(QAbstractSlider* slider);
     void OnMediumTone();
     void OnHighTone();
+    void OnToneForm(int index);
+    void OnNoise(int index);
     void OnGraphMode();
     void OnSliderMode();
     void RestoreDefaults();
@@ -112,6 +114,7 @@ private:
     void CreateButtons();
     void PlaceGraphEditor();
     void CreatePresetChooser();
+    void CreateToneChoosers();
     void CreatePreview();
     void ConnectControls();
     // Every setting's control and readout from m_settings.

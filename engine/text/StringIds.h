@@ -61,4 +61,15 @@ enum StringId : int
     IDS_REPORT_RANGE = 61703,        // %1: LU
     IDS_REPORT_FULL_SCALE = 61704,   // %1: samples
     IDS_CANNOT_WRITE_REPORT = 61705,
+    IDS_TIP_TONE_FORM = 61720,
+    IDS_TIP_NOISE = 61721,
+    IDS_TONE_BINAURAL = 61722, // the tone chooser's items, in ToneForm's order
+    IDS_TONE_MONAURAL = 61723,
+    IDS_TONE_ISOCHRONIC = 61724,
+    IDS_NOISE_OFF = 61725, // the noise chooser's items, in NoiseColor's order
+    IDS_NOISE_WHITE = 61726,
+    IDS_NOISE_PINK = 61727,
+    IDS_NOISE_BROWN = 61728,
+    IDS_READOUT_BEAT = 61729,  // after the readout's Hz: what the curve sets
+    IDS_READOUT_PULSE = 61730, // the same for isochronic pulses
 };

@@ -4,6 +4,7 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixSettings.h"
 #include "engine/text/SecondsToHMS.h"
+#include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 
@@ -654,12 +655,14 @@ int CGraphDlg::TimeToPixel(double seconds) const
     return plot.left + TruncToPixel((plot.right - plot.left) * (seconds / m_dMusicSeconds));
 }
 
-QString CGraphDlg::FormatReadout(int seconds, double hertz)
+QString CGraphDlg::FormatReadout(int seconds, double hertz, bool pulse)
 {
-    const QString beat = QString::asprintf("%2.1f Hz", hertz);
+    const QString beat =
+        QString::asprintf("%2.1f Hz ", hertz) +
+        QString::fromUtf8(LoadString(pulse ? IDS_READOUT_PULSE : IDS_READOUT_BEAT));
     if (seconds < 0)
         return beat;
-    return QString::fromStdString(FormatHMS(seconds)) + QStringLiteral("  ") + beat;
+    return QString::fromStdString(FormatHMS(seconds)) + QLatin1Char('\n') + beat;
 }
 
 QString CGraphDlg::Readout(double x, double y) const
@@ -667,7 +670,7 @@ QString CGraphDlg::Readout(double x, double y) const
     // The time of a moment past either end of the plot is that end's.
     const int seconds =
         HasMusic() ? static_cast<int>(std::clamp(x, 0.0, 1.0) * m_dMusicSeconds) : -1;
-    return FormatReadout(seconds, m_dMaxBeat * y);
+    return FormatReadout(seconds, m_dMaxBeat * y, m_bPulse);
 }
 
 void CGraphDlg::DrawMusic(QPainter& dc)

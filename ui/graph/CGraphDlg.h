@@ -69,7 +69,9 @@ public:
 
     // The readout's text for a beat of hertz: "%2.1f Hz", after the time ("hh:mm:ss  ") when
     // seconds is not negative.
-    static QString FormatReadout(int seconds, double hertz);
+    static QString FormatReadout(int seconds, double hertz, bool pulse);
+    // The curve sets the pulse rate of isochronic tones rather than a beat: the readout says so.
+    void SetPulse(bool pulse) { m_bPulse = pulse; }
 
     // Index of the first point whose pixel lies within 2 pixels of p on both axes, or -1.
     int HitTest(QPoint p) const;
@@ -159,6 +161,7 @@ private:
     std::vector<PlaylistEntry> m_musicEntries;
     int m_nMusicFade = 0;
     double m_dMusicSeconds = 0.0; // the mix's total length
+    bool m_bPulse = false;        // the readout names a pulse rate
     std::vector<EntryTimeline> m_timeline;
     // The level at each plot column (0 .. 32768), once computed for the current music.
     std::vector<int> m_envelope;
