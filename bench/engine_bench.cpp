@@ -23,7 +23,9 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr uint32_t kTenMinutes = 44100u * 600u;
 constexpr uint32_t kRetunePeriod = 3393; // frames between re-tunes at 130 Hz, near enough
 
-void RunToneGenerator(benchmark::State& state, int harmonics)
+// The default curve's generator; with keepRightSines false it runs as a copy, which keeps no
+// right sines (RightSineMemo) and takes every one afresh: the two side by side.
+void RunToneGenerator(benchmark::State& state, int harmonics, bool keepRightSines = true)
 {
     CBeatCurve curve;
     BuildDefaultCurve(curve);
@@ -35,10 +37,12 @@ void RunToneGenerator(benchmark::State& state, int harmonics)
     tone.m_pCurve = &curve;
     tone.m_nTotalFrames = kTenMinutes;
     tone.Start();
+    CToneGenerator copy = tone;
+    CToneGenerator& run = keepRightSines ? tone : copy;
     double left = 0.0;
     double right = 0.0;
     for (auto _ : state) {
-        tone.NextFrame(&left, &right);
+        run.NextFrame(&left, &right);
         benchmark::DoNotOptimize(left);
         benchmark::DoNotOptimize(right);
     }
@@ -53,6 +57,16 @@ void BM_NextFrame_Plain(benchmark::State& state)
 void BM_NextFrame_BothHarmonics(benchmark::State& state)
 {
     RunToneGenerator(state, 1);
+}
+
+void BM_NextFrame_PlainTakingEveryRightSine(benchmark::State& state)
+{
+    RunToneGenerator(state, 0, false);
+}
+
+void BM_NextFrame_BothHarmonicsTakingEveryRightSine(benchmark::State& state)
+{
+    RunToneGenerator(state, 1, false);
 }
 
 // The sines of one frame: a left time base that only grows and a right one that restarts, with
@@ -167,8 +181,10 @@ void BM_OnePow(benchmark::State& state)
         "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
 
 ENGINE_BENCHMARK(BM_NextFrame_Plain);
+ENGINE_BENCHMARK(BM_NextFrame_PlainTakingEveryRightSine);
 ENGINE_BENCHMARK(BM_TwoBareSines);
 ENGINE_BENCHMARK(BM_NextFrame_BothHarmonics);
+ENGINE_BENCHMARK(BM_NextFrame_BothHarmonicsTakingEveryRightSine);
 ENGINE_BENCHMARK(BM_SixBareSines);
 ENGINE_BENCHMARK(BM_PushAndBlend);
 ENGINE_BENCHMARK(BM_PushAndBlendWithTable);

@@ -10,6 +10,7 @@ RenderChunk::RenderChunk(uint32_t capacity)
     : m_nCapacity(capacity), m_music(capacity + LevelFollower::kSlots), m_out(capacity),
       m_toneLeft(kCheckFrames), m_toneRight(kCheckFrames)
 {
+    m_tone.ReserveMemo();
 }
 
 void RenderChunk::Begin(uint32_t firstFrame, const CToneGenerator& tone,

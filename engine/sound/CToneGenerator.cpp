@@ -23,6 +23,7 @@ constexpr double kPi = 3.141592653589793;
 
 void CToneGenerator::Start()
 {
+    m_rightSines.Reserve();
     m_nBaseFreq = m_nCarrier;
     m_nMediumMultiple = 2;
     m_nHighMultiple = 3;
@@ -119,7 +120,14 @@ double CToneGenerator::LeftSine(double f) const
 
 double CToneGenerator::RightSine(int k)
 {
-    double v = std::sin(m_dRightTime * (k * m_dRightFreq) * kTwoPi);
+    const uint32_t j = m_nRightFrame;
+    double v = 0.0;
+    if (const double* kept = m_rightSines.Find(k, j)) {
+        v = *kept;
+    } else {
+        v = std::sin(m_dRightTime * (k * m_dRightFreq) * kTwoPi);
+        m_rightSines.Keep(k, j, v);
+    }
     if (k > 1) {
         return v;
     }
@@ -145,6 +153,7 @@ void CToneGenerator::SetRightFrequency(double f)
     m_dPulseBase -= std::floor(m_dPulseBase);
     m_dPulseHz = f - m_nBaseFreq;
     m_dRightFreq = f;
+    m_rightSines.Select(f);
     m_dCycles = 0.0;
     SetRightFrame(0);
 }

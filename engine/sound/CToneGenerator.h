@@ -4,6 +4,7 @@
 #include "engine/model/MixUnits.h"
 #include "engine/model/ToneForm.h"
 #include "engine/sound/NoiseGenerator.h"
+#include "engine/sound/RightSineMemo.h"
 
 #include <cstdint>
 
@@ -33,6 +34,9 @@ public:
     int m_nNoiseLevel = 0; // percent of the tone's level
 
     void Start();
+    // Gives the generator room to keep the right channel's sines (RightSineMemo): Start does,
+    // and so does a holder of a copy that makes frames, before the mix runs.
+    void ReserveMemo() { m_rightSines.Reserve(); }
     void NextFrame(double* left, double* right);
     // n calls of NextFrame, the samples into left[0 .. n) and right[0 .. n).
     void NextFrames(double* left, double* right, uint32_t n);
@@ -94,4 +98,5 @@ private:
     double m_dToneShare = 1.0;  // of the bed: 1 / (1 + noise level)
     double m_dNoiseShare = 0.0; // noise level / (1 + noise level)
     NoiseGenerator m_noiseGen;
+    RightSineMemo m_rightSines;
 };

@@ -280,4 +280,45 @@ TEST(ToneGenerator, SkipLeavesTheStateFrameByFrameStepsLeave)
     }
 }
 
+// The right channel's sines kept per frequency are the sines a generator without that memo
+// takes afresh, bit for bit, on plateaus, glides, steps and every harmonic setting.
+TEST(ToneGenerator, KeptRightSinesAreTheSinesTakenAfresh)
+{
+    CBeatCurve standard;
+    BuildDefaultCurve(standard);
+    CBeatCurve flat;
+    flat.SetConstant(7.0 / 30.0);
+    CBeatCurve glide;
+    glide.SetPoint(1, 1.0, 1.0);
+    CBeatCurve steps; // back and forth between two beats, so kept frequencies come back
+    steps.SetConstant(0.2);
+    for (const CurvePoint p : {CurvePoint{0.25, 0.2}, CurvePoint{0.25, 0.5}, CurvePoint{0.5, 0.5},
+                               CurvePoint{0.5, 0.2}, CurvePoint{0.75, 0.2}, CurvePoint{0.75, 0.5}})
+        steps.InsertPoint(&p);
+    struct Case
+    {
+        const CBeatCurve* curve;
+        int carrier, medium, high;
+        uint32_t totalFrames;
+    };
+    const Case cases[] = {
+        {&standard, 110, 0, 0, 400000},  {&flat, 100, 1, 1, 400000},
+        {&glide, 200, 1, 0, 400000},     {&steps, 150, 0, 1, 400000},
+        {&flat, 173, 0, 0, kTenMinutes},
+    };
+    for (const Case& c : cases) {
+        CToneGenerator kept = Started(*c.curve, c.carrier, c.medium, c.high, c.totalFrames);
+        kept.ReserveMemo();
+        CToneGenerator taken = kept; // a copy keeps nothing: every sine is taken again
+        for (uint32_t n = 0; n < 400000; ++n) {
+            Output a{};
+            Output b{};
+            kept.NextFrame(&a.left, &a.right);
+            taken.NextFrame(&b.left, &b.right);
+            ASSERT_EQ(a.left, b.left) << c.carrier << " frame " << n;
+            ASSERT_EQ(a.right, b.right) << c.carrier << " frame " << n;
+        }
+    }
+}
+
 } // namespace
