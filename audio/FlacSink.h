@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ChapterComments.h"
 #include "audio/OutputSink.h"
 #include "platform/CPlatformFile.h"
 
@@ -13,8 +14,7 @@
 class FlacSink : public OutputSink
 {
 public:
-    // Chapter numbers have three digits.
-    static constexpr size_t kMaxChapters = 999;
+    static constexpr size_t kMaxChapters = chapter_comments::kMaxChapters;
 
     // The file as the encoder's callbacks see it.
     struct Output
