@@ -55,7 +55,7 @@ FlacSink::~FlacSink()
 }
 
 int FlacSink::Create(const std::string& path, int sampleRate, uint64_t frames,
-                     const std::vector<CuePoint>& cues)
+                     const std::vector<CuePoint>& cues, const OutputTags&)
 {
     return Open(path, sampleRate, frames, cues, false);
 }

@@ -1,5 +1,7 @@
 #include "audio/OutputSink.h"
+#include "audio/EncoderSink.h"
 #include "audio/FlacSink.h"
+#include "audio/OutputFormat.h"
 #include "audio/WavSink.h"
 #include "support/FfmpegDecode.h"
 #include "support/WavFixture.h"
@@ -49,15 +51,59 @@ protected:
     fixture::TempDir m_dir;
 };
 
-TEST(OutputSinkChoice, FlacNamesGetTheFlacWriterAndEveryOtherNameWav)
+// The extension chooses the format in any letter case; a name with none of the six is
+// no format, and gets the WAV writer (standard output, a device).
+TEST(OutputSinkChoice, TheExtensionChoosesTheFormatAndItsWriter)
 {
-    for (const char* name : {"mix.flac", "MIX.FLAC", "a/b.Flac", ".flac"}) {
-        EXPECT_TRUE(OutputSink::IsFlacName(name)) << name;
-        EXPECT_NE(dynamic_cast<FlacSink*>(OutputSink::ForPath(name).get()), nullptr) << name;
-    }
-    for (const char* name : {"mix.wav", "mix.flac.wav", "flac", "mixflac", "mix.fla", ""}) {
-        EXPECT_FALSE(OutputSink::IsFlacName(name)) << name;
-        EXPECT_NE(dynamic_cast<WavSink*>(OutputSink::ForPath(name).get()), nullptr) << name;
+    struct Case
+    {
+        const char* name;
+        const char* format; // the format's name, or null for none
+    };
+    const Case cases[] = {
+        {"mix.wav", "WAV"},
+        {"MIX.WAV", "WAV"},
+        {"mix.flac.wav", "WAV"},
+        {"mix.flac", "FLAC"},
+        {"a/b.Flac", "FLAC"},
+        {".flac", "FLAC"},
+        {"mix.mp3", "MP3"},
+        {"Mix.MP3", "MP3"},
+        {"mix.wav.mp3", "MP3"},
+        {"mix.ogg", "Ogg Vorbis"},
+        {"mix.OGG", "Ogg Vorbis"},
+        {"mix.opus", "Opus"},
+        {"mix.Opus", "Opus"},
+        {"mix.m4a", "AAC (M4A)"},
+        {"MIX.M4A", "AAC (M4A)"},
+        {"mix.aac", nullptr},
+        {"mix.mp4", nullptr},
+        {"mixflac", nullptr},
+        {"mix.fla", nullptr},
+        {"mp3", nullptr},
+        {"-", nullptr},
+        {"/dev/null", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputFormat* format = OutputFormat::ForName(c.name);
+        ASSERT_EQ(format != nullptr, c.format != nullptr);
+        const std::unique_ptr<OutputSink> sink = OutputSink::ForPath(c.name);
+        EXPECT_EQ(OutputSink::IsFlacName(c.name),
+                  format != nullptr && format->codec == OutputCodec::Flac);
+        if (format == nullptr || format->codec == OutputCodec::Wav) {
+            EXPECT_NE(dynamic_cast<WavSink*>(sink.get()), nullptr);
+        } else if (format->codec == OutputCodec::Flac) {
+            EXPECT_NE(dynamic_cast<FlacSink*>(sink.get()), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<EncoderSink*>(sink.get()), nullptr);
+            EXPECT_TRUE(sink->TakesFloat());
+        }
+        if (format != nullptr) {
+            EXPECT_STREQ(format->name, c.format);
+            EXPECT_EQ(format->lossy, sink->TakesFloat());
+        }
     }
 }
 
