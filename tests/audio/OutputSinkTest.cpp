@@ -107,6 +107,34 @@ TEST(OutputSinkChoice, TheExtensionChoosesTheFormatAndItsWriter)
     }
 }
 
+// The space a mix will take: the WAV's exact size, the same as a bound for FLAC, the
+// bitrate times the length for the lossy formats, whose bitrate follows the quality
+// the way each encoder's scale runs.
+TEST(OutputFormatTable, EstimatesTheSizeFromTheBitrateAtTheQuality)
+{
+    constexpr uint64_t kMinute = 60 * kRate;
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Wav).EstimatedBytes(kMinute, 0), 44 + 4 * kMinute);
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Flac).EstimatedBytes(kMinute, 0), 44 + 4 * kMinute);
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Opus).EstimatedBytes(kMinute, 160), 1200000u);
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Mp3).EstimatedBytes(kMinute, 2), 1425000u);
+    EXPECT_DOUBLE_EQ(OutputFormat::Of(OutputCodec::Vorbis).EstimatedKbps(5.5), 176.0);
+    for (const OutputFormat& format : OutputFormat::All()) {
+        if (!format.lossy)
+            continue;
+        SCOPED_TRACE(format.name);
+        const QualityScale& q = format.quality;
+        EXPECT_TRUE(format.IsQualityInRange(q.defaultValue));
+        EXPECT_FALSE(format.IsQualityInRange(q.minimum - 0.5));
+        EXPECT_FALSE(format.IsQualityInRange(q.maximum + 0.5));
+        const double step = (q.maximum - q.minimum) / 20;
+        for (double at = q.minimum; at + step <= q.maximum; at += step) {
+            const double better = q.higherIsBetter ? at + step : at;
+            const double worse = q.higherIsBetter ? at : at + step;
+            EXPECT_GT(format.EstimatedKbps(better), format.EstimatedKbps(worse)) << at;
+        }
+    }
+}
+
 // Without cues the file is exactly what the WAV writer has always written, across
 // several blocks of frames.
 TEST_F(OutputFolder, WavWithoutCuesIsTheCanonicalFile)
