@@ -1,5 +1,7 @@
 #include "audio/DecodedSource.h"
 
+#include "audio/Resampling.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -370,8 +372,7 @@ bool DecodedSource::Configure()
                             static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     if (code >= 0) {
-        av_opt_set(m_pSwr, "resampler", "soxr", 0);
-        av_opt_set_int(m_pSwr, "precision", 28, 0);
+        UseSoxrResampling(m_pSwr);
         // The down-mix matrix scaled so that no sum exceeds full scale, as the library
         // does for 16-bit output.
         av_opt_set_double(m_pSwr, "rematrix_maxval", 1.0, 0);

@@ -1,35 +1,16 @@
 #include "audio/FlacSink.h"
 
+#include "audio/ChapterComments.h"
+
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
-#include <cstdio>
 #include <filesystem>
 
 namespace {
 
 // libFLAC's default balance of size and speed.
 constexpr unsigned kCompressionLevel = 5;
-
-std::string ChapterKey(size_t number)
-{
-    char key[32];
-    std::snprintf(key, sizeof key, "CHAPTER%03zu", number);
-    return key;
-}
-
-// hh:mm:ss.mmm of a frame, the milliseconds rounded down.
-std::string ChapterTime(uint64_t frame, int sampleRate)
-{
-    const uint64_t ms = frame * 1000 / static_cast<uint64_t>(sampleRate);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu.%03llu",
-                  static_cast<unsigned long long>(ms / 3600000),
-                  static_cast<unsigned long long>(ms / 60000 % 60),
-                  static_cast<unsigned long long>(ms / 1000 % 60),
-                  static_cast<unsigned long long>(ms % 1000));
-    return text;
-}
 
 bool AppendComment(FLAC__StreamMetadata* block, const std::string& name, const std::string& value)
 {
@@ -74,7 +55,7 @@ FlacSink::~FlacSink()
 }
 
 int FlacSink::Create(const std::string& path, int sampleRate, uint64_t frames,
-                     const std::vector<CuePoint>& cues)
+                     const std::vector<CuePoint>& cues, const OutputTags&)
 {
     return Open(path, sampleRate, frames, cues, false);
 }
@@ -102,8 +83,9 @@ int FlacSink::Open(const std::string& path, int sampleRate, uint64_t frames,
         return 1;
     }
     for (size_t k = 0; k < m_chapters.size(); ++k) {
-        const std::string key = ChapterKey(k + 1);
-        if (!AppendComment(m_pComments, key, ChapterTime(m_chapters[k].frame, sampleRate)) ||
+        const std::string key = chapter_comments::Key(k + 1);
+        if (!AppendComment(m_pComments, key,
+                           chapter_comments::Time(m_chapters[k].frame, sampleRate)) ||
             !AppendComment(m_pComments, key + "NAME", m_chapters[k].label)) {
             Close();
             return 1;
@@ -186,7 +168,7 @@ int FlacSink::DropChaptersFrom(size_t first) const
                 continue;
             FLAC__StreamMetadata* comments = FLAC__metadata_iterator_get_block(it);
             for (size_t k = first; k < m_chapters.size(); ++k) {
-                const std::string key = ChapterKey(k + 1);
+                const std::string key = chapter_comments::Key(k + 1);
                 FLAC__metadata_object_vorbiscomment_remove_entries_matching(comments, key.c_str());
                 FLAC__metadata_object_vorbiscomment_remove_entries_matching(comments,
                                                                             (key + "NAME").c_str());

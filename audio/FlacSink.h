@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ChapterComments.h"
 #include "audio/OutputSink.h"
 #include "platform/CPlatformFile.h"
 
@@ -13,8 +14,7 @@
 class FlacSink : public OutputSink
 {
 public:
-    // Chapter numbers have three digits.
-    static constexpr size_t kMaxChapters = 999;
+    static constexpr size_t kMaxChapters = chapter_comments::kMaxChapters;
 
     // The file as the encoder's callbacks see it.
     struct Output
@@ -26,8 +26,9 @@ public:
     FlacSink() = default;
     ~FlacSink() override;
 
+    // The tags are not written: the file holds the mix and its cues as it always has.
     int Create(const std::string& path, int sampleRate, uint64_t frames,
-               const std::vector<CuePoint>& cues) override;
+               const std::vector<CuePoint>& cues, const OutputTags& tags = {}) override;
     int CreateStream(const std::string& path, int sampleRate, uint64_t frames) override;
     int Finish(uint64_t frames) override;
     int Close() override;

@@ -1,26 +1,27 @@
 #include "audio/OutputSink.h"
 
+#include "audio/EncoderSink.h"
 #include "audio/FlacSink.h"
+#include "audio/OutputFormat.h"
 #include "audio/WavSink.h"
 
 #include <algorithm>
-#include <cctype>
 
 bool OutputSink::IsFlacName(const std::string& path)
 {
-    static constexpr char kExtension[] = ".flac";
-    constexpr size_t length = sizeof kExtension - 1;
-    return path.size() >= length &&
-           std::equal(path.end() - length, path.end(), kExtension, [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    const OutputFormat* format = OutputFormat::ForName(path);
+    return format != nullptr && format->codec == OutputCodec::Flac;
 }
 
-std::unique_ptr<OutputSink> OutputSink::ForPath(const std::string& path)
+std::unique_ptr<OutputSink> OutputSink::ForPath(const std::string& path,
+                                                std::optional<double> quality)
 {
-    if (IsFlacName(path))
+    const OutputFormat* format = OutputFormat::ForName(path);
+    if (format == nullptr || format->codec == OutputCodec::Wav)
+        return std::make_unique<WavSink>();
+    if (format->codec == OutputCodec::Flac)
         return std::make_unique<FlacSink>();
-    return std::make_unique<WavSink>();
+    return std::make_unique<EncoderSink>(*format, quality.value_or(format->quality.defaultValue));
 }
 
 int OutputSink::Drain()
@@ -48,6 +49,19 @@ size_t OutputSink::WriteFrames(const Frame* frames, size_t n)
         done += take;
     }
     return done;
+}
+
+int OutputSink::WriteFloatFrames(const float* samples, size_t n)
+{
+    if (Drain() != 0)
+        return 1;
+    if (n != 0 && WriteFloatBlock(samples, n) != 0) {
+        // As Drain leaves a failed output: every later frame fails at once.
+        m_bFailed = true;
+        m_nFill = kBlockFrames;
+        return 1;
+    }
+    return 0;
 }
 
 void OutputSink::ResetBlock()

@@ -2,10 +2,12 @@
 
 #include "audio/CuePoint.h"
 #include "audio/Frame.h"
+#include "audio/OutputTags.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +28,17 @@ public:
 
     // True for names ending in ".flac" in any case.
     static bool IsFlacName(const std::string& path);
-    // A FLAC writer for FLAC names, else a WAV (or RF64) writer.
-    static std::unique_ptr<OutputSink> ForPath(const std::string& path);
+    // The writer of the format the name's extension asks for (OutputFormat.h), a lossy one
+    // encoding at `quality` (its format's default when none); a WAV (or RF64) writer for a
+    // name of no known format, such as "-" or a device.
+    static std::unique_ptr<OutputSink> ForPath(const std::string& path,
+                                               std::optional<double> quality = std::nullopt);
 
     // Creates (or cuts to length 0) the output for a mix planned to hold `frames` frames
-    // of 16-bit stereo at sampleRate, marked at `cues` (in ascending frames). 1 leaves
-    // nothing open.
+    // of 16-bit stereo at sampleRate, marked at `cues` (in ascending frames), with `tags`
+    // where the format holds them. 1 leaves nothing open.
     virtual int Create(const std::string& path, int sampleRate, uint64_t frames,
-                       const std::vector<CuePoint>& cues) = 0;
+                       const std::vector<CuePoint>& cues, const OutputTags& tags = {}) = 0;
     // Writes to the standard output (path empty) or to a device such as the null device:
     // nothing is written twice, so a stream carries no cues, and one cut short simply ends
     // early.
@@ -50,6 +55,12 @@ public:
     // Appends n frames as n calls of WriteFrame would; how many were taken before a write
     // failed (n when none did).
     size_t WriteFrames(const Frame* frames, size_t n);
+    // True when the output takes frames in floating point (WriteFloatFrames) without
+    // rounding them to 16 bits first: the lossy encoders.
+    virtual bool TakesFloat() const { return false; }
+    // Appends n frames of interleaved left and right samples (full scale 1.0) after the
+    // frames given before, where TakesFloat. 1 once any write has failed.
+    int WriteFloatFrames(const float* samples, size_t n);
 
     // Writes every frame given, then completes the file as holding `frames` frames (the
     // number given) with the cues that start before its end. 1 when any of it cannot be
@@ -69,6 +80,7 @@ protected:
     // Hands the gathered frames to WriteBlock; sticky once it has failed.
     int Drain();
     virtual int WriteBlock(const Frame* frames, size_t n) = 0;
+    virtual int WriteFloatBlock(const float*, size_t) { return 1; }
     // Forgets the gathered frames and any failure, for a new output.
     void ResetBlock();
 

@@ -6,7 +6,7 @@ WavSink::~WavSink()
 }
 
 int WavSink::Create(const std::string& path, int sampleRate, uint64_t frames,
-                    const std::vector<CuePoint>& cues)
+                    const std::vector<CuePoint>& cues, const OutputTags&)
 {
     Close();
     ResetBlock();

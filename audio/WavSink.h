@@ -11,8 +11,9 @@ class WavSink : public OutputSink
 public:
     ~WavSink() override;
 
+    // The tags are not written: the file holds the mix and its cues as it always has.
     int Create(const std::string& path, int sampleRate, uint64_t frames,
-               const std::vector<CuePoint>& cues) override;
+               const std::vector<CuePoint>& cues, const OutputTags& tags = {}) override;
     int CreateStream(const std::string& path, int sampleRate, uint64_t frames) override;
     int Finish(uint64_t frames) override;
     int Close() override;

@@ -1,5 +1,7 @@
 #include "audio/OutputSink.h"
+#include "audio/EncoderSink.h"
 #include "audio/FlacSink.h"
+#include "audio/OutputFormat.h"
 #include "audio/WavSink.h"
 #include "support/FfmpegDecode.h"
 #include "support/WavFixture.h"
@@ -49,15 +51,87 @@ protected:
     fixture::TempDir m_dir;
 };
 
-TEST(OutputSinkChoice, FlacNamesGetTheFlacWriterAndEveryOtherNameWav)
+// The extension chooses the format in any letter case; a name with none of the six is
+// no format, and gets the WAV writer (standard output, a device).
+TEST(OutputSinkChoice, TheExtensionChoosesTheFormatAndItsWriter)
 {
-    for (const char* name : {"mix.flac", "MIX.FLAC", "a/b.Flac", ".flac"}) {
-        EXPECT_TRUE(OutputSink::IsFlacName(name)) << name;
-        EXPECT_NE(dynamic_cast<FlacSink*>(OutputSink::ForPath(name).get()), nullptr) << name;
+    struct Case
+    {
+        const char* name;
+        const char* format; // the format's name, or null for none
+    };
+    const Case cases[] = {
+        {"mix.wav", "WAV"},
+        {"MIX.WAV", "WAV"},
+        {"mix.flac.wav", "WAV"},
+        {"mix.flac", "FLAC"},
+        {"a/b.Flac", "FLAC"},
+        {".flac", "FLAC"},
+        {"mix.mp3", "MP3"},
+        {"Mix.MP3", "MP3"},
+        {"mix.wav.mp3", "MP3"},
+        {"mix.ogg", "Ogg Vorbis"},
+        {"mix.OGG", "Ogg Vorbis"},
+        {"mix.opus", "Opus"},
+        {"mix.Opus", "Opus"},
+        {"mix.m4a", "AAC (M4A)"},
+        {"MIX.M4A", "AAC (M4A)"},
+        {"mix.aac", nullptr},
+        {"mix.mp4", nullptr},
+        {"mixflac", nullptr},
+        {"mix.fla", nullptr},
+        {"mp3", nullptr},
+        {"-", nullptr},
+        {"/dev/null", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputFormat* format = OutputFormat::ForName(c.name);
+        ASSERT_EQ(format != nullptr, c.format != nullptr);
+        const std::unique_ptr<OutputSink> sink = OutputSink::ForPath(c.name);
+        EXPECT_EQ(OutputSink::IsFlacName(c.name),
+                  format != nullptr && format->codec == OutputCodec::Flac);
+        if (format == nullptr || format->codec == OutputCodec::Wav) {
+            EXPECT_NE(dynamic_cast<WavSink*>(sink.get()), nullptr);
+        } else if (format->codec == OutputCodec::Flac) {
+            EXPECT_NE(dynamic_cast<FlacSink*>(sink.get()), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<EncoderSink*>(sink.get()), nullptr);
+            EXPECT_TRUE(sink->TakesFloat());
+        }
+        if (format != nullptr) {
+            EXPECT_STREQ(format->name, c.format);
+            EXPECT_EQ(format->lossy, sink->TakesFloat());
+        }
     }
-    for (const char* name : {"mix.wav", "mix.flac.wav", "flac", "mixflac", "mix.fla", ""}) {
-        EXPECT_FALSE(OutputSink::IsFlacName(name)) << name;
-        EXPECT_NE(dynamic_cast<WavSink*>(OutputSink::ForPath(name).get()), nullptr) << name;
+}
+
+// The space a mix will take: the WAV's exact size, the same as a bound for FLAC, the
+// bitrate times the length for the lossy formats, whose bitrate follows the quality
+// the way each encoder's scale runs.
+TEST(OutputFormatTable, EstimatesTheSizeFromTheBitrateAtTheQuality)
+{
+    constexpr uint64_t kMinute = 60 * kRate;
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Wav).EstimatedBytes(kMinute, 0), 44 + 4 * kMinute);
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Flac).EstimatedBytes(kMinute, 0), 44 + 4 * kMinute);
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Opus).EstimatedBytes(kMinute, 160), 1200000u);
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Mp3).EstimatedBytes(kMinute, 2), 1425000u);
+    EXPECT_DOUBLE_EQ(OutputFormat::Of(OutputCodec::Vorbis).EstimatedKbps(5.5), 176.0);
+    for (const OutputFormat& format : OutputFormat::All()) {
+        if (!format.lossy)
+            continue;
+        SCOPED_TRACE(format.name);
+        const QualityScale& q = format.quality;
+        EXPECT_TRUE(format.IsQualityInRange(q.defaultValue));
+        EXPECT_FALSE(format.IsQualityInRange(q.minimum - 0.5));
+        EXPECT_FALSE(format.IsQualityInRange(q.maximum + 0.5));
+        const double step = (q.maximum - q.minimum) / 20;
+        for (double at = q.minimum; at + step <= q.maximum; at += step) {
+            const double better = q.higherIsBetter ? at + step : at;
+            const double worse = q.higherIsBetter ? at : at + step;
+            EXPECT_GT(format.EstimatedKbps(better), format.EstimatedKbps(worse)) << at;
+        }
     }
 }
 

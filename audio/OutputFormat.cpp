@@ -1,0 +1,144 @@
+#include "audio/OutputFormat.h"
+
+#include "audio/CWaveFile.h"
+#include "audio/FrameSource.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+// LAME's averages for -V0 ... -V9.
+constexpr std::array<double, 10> kLameVbrKbps = {245, 225, 190, 175, 165, 130, 115, 100, 85, 65};
+// libvorbis's nominal rates for stereo 44100 Hz at quality 0 ... 10.
+constexpr std::array<double, 11> kVorbisKbps = {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 500};
+
+// With the stereo each encoder is set to (see EncoderSink) the beat comes through at every
+// quality in these ranges (the tests encode at both ends). Below them the carrier stands
+// less clearly apart from the other channel (Opus at 24 kbit/s no longer keeps it 30 dB
+// down).
+constexpr OutputFormat kFormats[] = {
+    {.codec = OutputCodec::Wav,
+     .extension = ".wav",
+     .name = "WAV",
+     .lossy = false,
+     .quality = {},
+     .muxer = nullptr,
+     .encoder = nullptr},
+    {.codec = OutputCodec::Flac,
+     .extension = ".flac",
+     .name = "FLAC",
+     .lossy = false,
+     .quality = {},
+     .muxer = nullptr,
+     .encoder = nullptr},
+    {.codec = OutputCodec::Mp3,
+     .extension = ".mp3",
+     .name = "MP3",
+     .lossy = true,
+     .quality = {.defaultValue = 2.0,
+                 .minimum = 0.0,
+                 .maximum = 9.0,
+                 .unit = "VBR level (LAME -V)",
+                 .higherIsBetter = false,
+                 .kbpsAtSteps = kLameVbrKbps},
+     .muxer = "mp3",
+     .encoder = "libmp3lame"},
+    {.codec = OutputCodec::Vorbis,
+     .extension = ".ogg",
+     .name = "Ogg Vorbis",
+     .lossy = true,
+     .quality = {.defaultValue = 6.0,
+                 .minimum = 0.0,
+                 .maximum = 10.0,
+                 .unit = "Vorbis quality",
+                 .higherIsBetter = true,
+                 .kbpsAtSteps = kVorbisKbps},
+     .muxer = "ogg",
+     .encoder = "libvorbis"},
+    {.codec = OutputCodec::Opus,
+     .extension = ".opus",
+     .name = "Opus",
+     .lossy = true,
+     .quality = {.defaultValue = 160.0,
+                 .minimum = 64.0,
+                 .maximum = 510.0,
+                 .unit = "kbit/s",
+                 .higherIsBetter = true,
+                 .kbpsAtSteps = {}},
+     .muxer = "ogg",
+     .encoder = "libopus"},
+    {.codec = OutputCodec::Aac,
+     .extension = ".m4a",
+     .name = "AAC (M4A)",
+     .lossy = true,
+     .quality = {.defaultValue = 256.0,
+                 .minimum = 128.0,
+                 .maximum = 320.0,
+                 .unit = "kbit/s",
+                 .higherIsBetter = true,
+                 .kbpsAtSteps = {}},
+     .muxer = "ipod",
+     .encoder = "aac"},
+};
+
+bool EndsWithNoCase(const std::string& text, const char* ending)
+{
+    const std::string_view end(ending);
+    return text.size() >= end.size() &&
+           std::equal(
+               end.begin(), end.end(), text.end() - static_cast<ptrdiff_t>(end.size()),
+               [](char e, char t) { return std::tolower(static_cast<unsigned char>(t)) == e; });
+}
+
+} // namespace
+
+std::span<const OutputFormat> OutputFormat::All()
+{
+    return kFormats;
+}
+
+const OutputFormat* OutputFormat::ForName(const std::string& path)
+{
+    for (const OutputFormat& format : kFormats)
+        if (EndsWithNoCase(path, format.extension))
+            return &format;
+    return nullptr;
+}
+
+const OutputFormat& OutputFormat::Of(OutputCodec codec)
+{
+    for (const OutputFormat& format : kFormats)
+        if (format.codec == codec)
+            return format;
+    return kFormats[0];
+}
+
+bool OutputFormat::IsQualityInRange(double quality) const
+{
+    return lossy && quality >= this->quality.minimum && quality <= this->quality.maximum;
+}
+
+double OutputFormat::EstimatedKbps(double value) const
+{
+    if (quality.IsBitrate())
+        return value;
+    const std::span<const double> steps = quality.kbpsAtSteps;
+    const double at =
+        std::clamp(value - quality.minimum, 0.0, static_cast<double>(steps.size() - 1));
+    const auto below = static_cast<size_t>(std::floor(at));
+    if (below + 1 >= steps.size())
+        return steps[below];
+    const double part = at - static_cast<double>(below);
+    return steps[below] + part * (steps[below + 1] - steps[below]);
+}
+
+uint64_t OutputFormat::EstimatedBytes(uint64_t frames, double value) const
+{
+    if (!lossy)
+        return CWaveFile::OutputBytes(frames, 0);
+    const double seconds = static_cast<double>(frames) / FrameSource::kRate;
+    return static_cast<uint64_t>(std::llround(EstimatedKbps(value) * 1000.0 / 8.0 * seconds));
+}

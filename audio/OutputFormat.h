@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+enum class OutputCodec
+{
+    Wav,    // 16-bit PCM, RF64 past the WAV size fields
+    Flac,   // libFLAC
+    Mp3,    // LAME, variable bitrate
+    Vorbis, // libvorbis in Ogg
+    Opus,   // libopus in Ogg
+    Aac     // FFmpeg's own AAC-LC encoder in MP4
+};
+
+// What a lossy format's quality setting means: a number from `minimum` to `maximum`
+// (either end included, fractions allowed) in `unit`.
+struct QualityScale
+{
+    double defaultValue = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    const char* unit = "";
+    // False where a smaller number codes more closely (LAME's V0 is its best).
+    bool higherIsBetter = true;
+    // The average bitrate at each whole step from `minimum` up, in kbit/s, as the
+    // encoder's documentation gives it; empty where the quality is the bitrate itself.
+    std::span<const double> kbpsAtSteps;
+
+    bool IsBitrate() const { return kbpsAtSteps.empty(); }
+};
+
+// One kind of output file the mix can be written as, chosen by the output's extension.
+struct OutputFormat
+{
+    OutputCodec codec = OutputCodec::Wav;
+    const char* extension = "";    // lower case, with its dot: ".mp3"
+    const char* name = "";         // for people: "Ogg Vorbis"
+    bool lossy = false;            // lossless formats hold the mix's samples exactly
+    QualityScale quality;          // lossy formats only
+    const char* muxer = nullptr;   // FFmpeg's container for the lossy formats
+    const char* encoder = nullptr; // and its encoder
+
+    // The average bitrate at `quality` (kbit/s), for a lossy format; between whole steps
+    // it is interpolated.
+    double EstimatedKbps(double quality) const;
+    // The size of a file of `frames` 44100 Hz frames: exact for WAV (its header, as the
+    // WAV writer sizes it, without cues), the WAV's size as a bound for FLAC, the
+    // bitrate times the length for a lossy format.
+    uint64_t EstimatedBytes(uint64_t frames, double quality) const;
+    bool IsQualityInRange(double quality) const;
+
+    // Every format, WAV first.
+    static std::span<const OutputFormat> All();
+    // The format a file name asks for by its extension (any letter case); null for a
+    // name that ends in none of them.
+    static const OutputFormat* ForName(const std::string& path);
+    static const OutputFormat& Of(OutputCodec codec);
+};

@@ -1,0 +1,334 @@
+#include "audio/EncoderSink.h"
+#include "audio/OutputFormat.h"
+#include "audio/OutputSink.h"
+#include "support/FfmpegDecode.h"
+#include "support/FileSizeLimit.h"
+#include "support/ToneMeasure.h"
+#include "support/WavFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using fixture::Chapter;
+using fixture::DecodeAudioFile;
+using fixture::DecodedAudio;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr uint64_t kFrames = 3 * kRate;
+constexpr double kSeconds = 3.0;
+constexpr double kCarrier = 150.0;
+constexpr double kBeat = 7.0;
+// A player's length may differ from the mix's by this much.
+constexpr double kLengthTolerance = 0.010;
+// One entry a second.
+const std::vector<CuePoint> kCues = {
+    {0, "Morning"}, {kRate, "Zweites Stück"}, {2 * kRate, "Third"}};
+const std::vector<Chapter> kChapters = {{0, "Morning"}, {1000, "Zweites Stück"}, {2000, "Third"}};
+const OutputTags kTags = {"Evening — a test mix", "Velmira Mixer: carrier 150 Hz, flat 7 Hz beat"};
+
+// A flat beat under near-silent music: the carrier on the left, carrier + beat on the
+// right, each at -12 dBFS, and quiet tones (-45 dBFS) that differ between the channels.
+std::vector<Frame> BeatUnderQuietMusic(uint64_t frames)
+{
+    const double pi = std::numbers::pi;
+    std::vector<Frame> out(frames);
+    for (uint64_t n = 0; n < frames; ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        const double left = 0.25 * std::sin(2 * pi * kCarrier * t) +
+                            0.0056 * (std::sin(2 * pi * 440 * t) + std::sin(2 * pi * 1320 * t));
+        const double right =
+            0.25 * std::sin(2 * pi * (kCarrier + kBeat) * t) + 0.0056 * std::sin(2 * pi * 660 * t);
+        out[n] = {static_cast<int16_t>(std::lrint(left * 32767)),
+                  static_cast<int16_t>(std::lrint(right * 32767))};
+    }
+    return out;
+}
+
+std::vector<float> Channel(const std::vector<Frame>& frames, bool right)
+{
+    std::vector<float> out;
+    for (const Frame& f : frames)
+        out.push_back(static_cast<float>(right ? f.right : f.left) / 32768.0f);
+    return out;
+}
+
+// The beat as the ears receive it: the left carrier, the right channel's tone minus it,
+// and how far below its level on the left the left carrier lies in the right channel (dB).
+struct Beat
+{
+    double left = 0.0;
+    double difference = 0.0;
+    double leftInRightDb = 0.0;
+};
+
+Beat MeasureBeat(const std::vector<float>& left, const std::vector<float>& right, int rate)
+{
+    // Two seconds from the middle, clear of the encoders' first and last frames.
+    const auto first = static_cast<size_t>(rate / 2);
+    const auto count = static_cast<size_t>(2 * rate);
+    const fixture::ToneMeter leftMeter(left, rate, first, count);
+    const fixture::ToneMeter rightMeter(right, rate, first, count);
+    Beat beat;
+    beat.left = leftMeter.PeakFrequency(kCarrier - 1, kCarrier + 1);
+    beat.difference =
+        rightMeter.PeakFrequency(kCarrier + kBeat - 1, kCarrier + kBeat + 1) - beat.left;
+    beat.leftInRightDb =
+        20 * std::log10(rightMeter.Amplitude(beat.left) / leftMeter.Amplitude(beat.left));
+    return beat;
+}
+
+const Beat& SourceBeat()
+{
+    static const Beat beat = [] {
+        const std::vector<Frame> frames = BeatUnderQuietMusic(kFrames);
+        return MeasureBeat(Channel(frames, false), Channel(frames, true), kRate);
+    }();
+    return beat;
+}
+
+struct FormatCase
+{
+    OutputCodec codec;
+    const char* decodedCodec;
+    // FFmpeg's decoder trims the encoder's padding at the end as players do. Its MP4
+    // reader (5.1) trims the delay at the start but not the padding at the end, up to one
+    // AAC frame; the edit list, which players honour, holds the exact length.
+    bool decoderTrimsEnd;
+    // The container states the mix's length (MP3 only estimates it there).
+    bool containerLengthExact;
+    // The chapters have ends of their own (Ogg's comments only give starts).
+    bool chapterEnds;
+};
+
+const FormatCase kFormatCases[] = {
+    {OutputCodec::Mp3, "mp3", true, false, true},
+    {OutputCodec::Vorbis, "vorbis", true, true, false},
+    {OutputCodec::Opus, "opus", true, true, false},
+    {OutputCodec::Aac, "aac", false, true, true},
+};
+
+constexpr double kAacFrameSeconds = 1024.0 / kRate;
+
+std::string Describe(const FormatCase& c, double quality)
+{
+    return std::string(OutputFormat::Of(c.codec).name) + " at quality " + std::to_string(quality);
+}
+
+// The length of `decoded` is `seconds` as the format's players read it.
+void ExpectLength(const FormatCase& c, const DecodedAudio& decoded, double seconds)
+{
+    if (c.decoderTrimsEnd) {
+        EXPECT_NEAR(decoded.Seconds(), seconds, kLengthTolerance);
+    } else {
+        EXPECT_GE(decoded.Seconds(), seconds - kLengthTolerance);
+        EXPECT_LE(decoded.Seconds(), seconds + kAacFrameSeconds + kLengthTolerance);
+    }
+    if (c.containerLengthExact) {
+        EXPECT_NEAR(decoded.containerSeconds, seconds, kLengthTolerance);
+    }
+}
+
+// The chapters start and are titled as given; where they have ends, the last one ends
+// with the mix.
+void ExpectChapters(const FormatCase& c, const DecodedAudio& decoded,
+                    const std::vector<Chapter>& chapters, double seconds)
+{
+    ASSERT_EQ(decoded.chapters.size(), chapters.size());
+    for (size_t k = 0; k < chapters.size(); ++k) {
+        EXPECT_EQ(decoded.chapters[k].title, chapters[k].title);
+        EXPECT_NEAR(decoded.chapters[k].startMs, chapters[k].startMs, 1);
+    }
+    if (c.chapterEnds) {
+        EXPECT_NEAR(static_cast<double>(decoded.lastChapterEndMs), seconds * 1000, 1);
+    }
+}
+
+class EncodedMix : public ::testing::Test
+{
+protected:
+    std::string PathFor(const OutputFormat& format) const
+    {
+        return m_dir.Path(std::string("mix") + format.extension);
+    }
+
+    // The mix planned at kFrames, of which `written` frames are written and finished.
+    std::string Write(const OutputFormat& format, double quality, uint64_t written) const
+    {
+        const std::string path = PathFor(format);
+        EncoderSink sink(format, quality);
+        EXPECT_EQ(sink.Create(path, kRate, kFrames, kCues, kTags), 0) << sink.GetError();
+        for (const Frame& f : BeatUnderQuietMusic(written))
+            EXPECT_EQ(sink.WriteFrame(f), 0);
+        EXPECT_EQ(sink.Finish(written), 0) << sink.GetError();
+        EXPECT_EQ(sink.Close(), 0);
+        return path;
+    }
+
+    fixture::TempDir m_dir;
+};
+
+// Every lossy format at its default quality and at either end of its range: the file
+// decodes to the mix's length with its chapters, title and comment, and the beat comes
+// through as the source has it.
+TEST_F(EncodedMix, KeepsLengthChaptersTagsAndTheBeatAtEveryQuality)
+{
+    for (const FormatCase& c : kFormatCases) {
+        const OutputFormat& format = OutputFormat::Of(c.codec);
+        const QualityScale& scale = format.quality;
+        for (const double quality : {scale.defaultValue, scale.minimum, scale.maximum}) {
+            SCOPED_TRACE(Describe(c, quality));
+            const DecodedAudio decoded = DecodeAudioFile(Write(format, quality, kFrames));
+            EXPECT_EQ(decoded.codec, c.decodedCodec);
+            EXPECT_EQ(decoded.channels, 2);
+            ExpectLength(c, decoded, kSeconds);
+            ExpectChapters(c, decoded, kChapters, kSeconds);
+            EXPECT_EQ(decoded.title, kTags.title);
+            EXPECT_EQ(decoded.comment, kTags.comment);
+
+            const Beat beat = MeasureBeat(decoded.left, decoded.right, decoded.rate);
+            EXPECT_NEAR(beat.left, SourceBeat().left, 0.05);
+            EXPECT_NEAR(beat.difference, SourceBeat().difference, 0.05);
+            EXPECT_LE(beat.leftInRightDb, -30.0);
+        }
+    }
+}
+
+// A run cancelled half-way (Finish with fewer frames than planned) leaves a complete file
+// of the frames written, with the chapters it reached; one cancelled before its first
+// frame is still a file FFmpeg opens.
+TEST_F(EncodedMix, CutShortIsCompleteWithTheChaptersItReached)
+{
+    for (const FormatCase& c : kFormatCases) {
+        const OutputFormat& format = OutputFormat::Of(c.codec);
+        SCOPED_TRACE(format.name);
+        const DecodedAudio half =
+            DecodeAudioFile(Write(format, format.quality.defaultValue, kFrames / 2));
+        EXPECT_EQ(half.codec, c.decodedCodec);
+        ExpectLength(c, half, kSeconds / 2);
+        ExpectChapters(c, half, {kChapters[0], kChapters[1]}, kSeconds / 2);
+        EXPECT_EQ(half.title, kTags.title);
+
+        const DecodedAudio none = DecodeAudioFile(Write(format, format.quality.defaultValue, 0));
+        EXPECT_EQ(none.codec, c.decodedCodec);
+        EXPECT_LE(none.Seconds(), kAacFrameSeconds);
+    }
+}
+
+// Frames given in floating point (full scale 1.0) follow those given as 16-bit frames in
+// order; the same values either way encode to the same sound.
+TEST_F(EncodedMix, FloatFramesFollowSixteenBitFramesInOrder)
+{
+    const std::vector<Frame> frames = BeatUnderQuietMusic(kFrames);
+    std::vector<float> samples;
+    for (const Frame& f : frames) {
+        samples.push_back(static_cast<float>(f.left) / 32768.0f);
+        samples.push_back(static_cast<float>(f.right) / 32768.0f);
+    }
+    // Not a whole number of the sink's blocks, so frames wait in a block when floats come.
+    const size_t half = kFrames / 2 + 7;
+    for (const FormatCase& c : kFormatCases) {
+        const OutputFormat& format = OutputFormat::Of(c.codec);
+        SCOPED_TRACE(format.name);
+        const DecodedAudio sixteen =
+            DecodeAudioFile(Write(format, format.quality.defaultValue, kFrames));
+
+        const std::string path = PathFor(format);
+        EncoderSink sink(format, format.quality.defaultValue);
+        ASSERT_TRUE(sink.TakesFloat());
+        ASSERT_EQ(sink.Create(path, kRate, kFrames, kCues, kTags), 0);
+        ASSERT_EQ(sink.WriteFrames(frames.data(), half), half);
+        ASSERT_EQ(sink.WriteFloatFrames(samples.data() + 2 * half, kFrames - half), 0);
+        ASSERT_EQ(sink.Finish(kFrames), 0);
+        ASSERT_EQ(sink.Close(), 0);
+        const DecodedAudio mixed = DecodeAudioFile(path);
+        EXPECT_TRUE(mixed.left == sixteen.left);
+        EXPECT_TRUE(mixed.right == sixteen.right);
+    }
+}
+
+// A stream (standard output, a pipe) is written without going back: it still decodes to
+// about the mix's length (an MP3 without its LAME tag keeps the encoder's delay).
+TEST_F(EncodedMix, StreamDecodesWithoutGoingBack)
+{
+    for (const FormatCase& c : kFormatCases) {
+        const OutputFormat& format = OutputFormat::Of(c.codec);
+        SCOPED_TRACE(format.name);
+        const std::string path = PathFor(format);
+        EncoderSink sink(format, format.quality.defaultValue);
+        ASSERT_EQ(sink.CreateStream(path, kRate, kFrames), 0);
+        for (const Frame& f : BeatUnderQuietMusic(kFrames))
+            ASSERT_EQ(sink.WriteFrame(f), 0);
+        ASSERT_EQ(sink.Finish(kFrames), 0);
+        ASSERT_EQ(sink.Close(), 0);
+        const DecodedAudio decoded = DecodeAudioFile(path);
+        EXPECT_EQ(decoded.codec, c.decodedCodec);
+        EXPECT_NEAR(decoded.Seconds(), kSeconds, 0.1);
+    }
+}
+
+// An output that cannot be made is refused with its reason, and everything after it fails
+// at once instead of waiting for an encoder that never started.
+TEST_F(EncodedMix, OutputThatCannotBeCreatedIsRefusedWithItsReason)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name; // in the test's folder, before the format's extension
+        bool belowRange;  // the quality one below the format's range, else its default
+        int error;
+    };
+    const Case cases[] = {
+        {"missing folder", "missing/mix", false, ENOENT},
+        {"a folder", "folder", false, EISDIR},
+        {"quality out of range", "mix", true, EINVAL},
+    };
+    for (const FormatCase& fc : kFormatCases) {
+        const OutputFormat& format = OutputFormat::Of(fc.codec);
+        std::filesystem::create_directory(m_dir.Path(std::string("folder") + format.extension));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format.name) + ", " + c.what);
+            const double quality =
+                c.belowRange ? format.quality.minimum - 1 : format.quality.defaultValue;
+            EncoderSink sink(format, quality);
+            const std::string path = m_dir.Path(c.name + std::string(format.extension));
+            EXPECT_EQ(sink.Create(path, kRate, kFrames, kCues, kTags), 1);
+            EXPECT_EQ(sink.GetError(), c.error);
+            const std::vector<Frame> frames = BeatUnderQuietMusic(2 * OutputSink::kBlockFrames);
+            EXPECT_LT(sink.WriteFrames(frames.data(), frames.size()), frames.size());
+            EXPECT_EQ(sink.Finish(frames.size()), 1);
+            EXPECT_EQ(sink.Close(), 0);
+        }
+    }
+}
+
+// A disk that fills up while the encoder writes: the failure reaches the writer or Finish
+// with the file's reason, and the file cannot be cut to what was written.
+TEST_F(EncodedMix, WriteFailureIsReportedWithItsReason)
+{
+    for (const FormatCase& c : kFormatCases) {
+        const OutputFormat& format = OutputFormat::Of(c.codec);
+        SCOPED_TRACE(format.name);
+        EncoderSink sink(format, format.quality.defaultValue);
+        {
+            const fixture::FileSizeLimit full(8 * 1024);
+            ASSERT_TRUE(full.Active());
+            ASSERT_EQ(sink.Create(PathFor(format), kRate, kFrames, kCues, kTags), 0);
+            const std::vector<Frame> frames = BeatUnderQuietMusic(kFrames);
+            sink.WriteFrames(frames.data(), frames.size());
+            EXPECT_EQ(sink.Finish(kFrames), 1);
+        }
+        EXPECT_EQ(sink.GetError(), EFBIG);
+        EXPECT_EQ(sink.KeepWrittenFrames(kFrames), -1);
+        EXPECT_EQ(sink.Close(), 0);
+    }
+}
+
+} // namespace
