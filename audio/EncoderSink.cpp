@@ -2,6 +2,7 @@
 
 #include "audio/ChapterComments.h"
 #include "audio/Resampling.h"
+#include "platform/FileError.h"
 #include "platform/TempFile.h"
 
 #include <algorithm>
@@ -23,16 +24,17 @@ constexpr int kIoBufferBytes = 64 * 1024;
 // Frames the converter can hand over at once, whatever it resamples to.
 constexpr int kConvertedFrames = 4 * static_cast<int>(OutputSink::kBlockFrames);
 
-// FFmpeg's error as the reason this sink gives: the errno value it wraps, else what it
-// stands for.
+// FFmpeg's error as the reason this sink gives where the file itself did not fail: the
+// libraries lack a part the format needs, memory ran out, or the encoder or the container
+// writer failed on its own.
 int ReasonOf(int averror)
 {
     if (averror == AVERROR_ENCODER_NOT_FOUND || averror == AVERROR_MUXER_NOT_FOUND ||
         averror == AVERROR_OPTION_NOT_FOUND || averror == AVERROR_PATCHWELCOME)
-        return ENOTSUP;
-    if (averror < 0 && averror > -4096)
-        return -averror;
-    return EIO;
+        return file_error::kFormatUnavailable;
+    if (averror == AVERROR(ENOMEM))
+        return ENOMEM;
+    return file_error::kEncoderFailed;
 }
 
 int WriteToFile(void* opaque, uint8_t* bytes, int n)
@@ -200,8 +202,10 @@ int EncoderSink::Open(const std::string& path, int sampleRate, uint64_t frames,
         if (cue.frame < frames && m_chapters.size() < chapter_comments::kMaxChapters)
             m_chapters.push_back(cue);
 
-    if (!m_format.IsQualityInRange(m_quality))
-        return Fail(AVERROR(EINVAL));
+    if (!m_format.IsQualityInRange(m_quality)) {
+        m_nError = EINVAL;
+        return 1;
+    }
     av_log_set_level(AV_LOG_QUIET);
     const bool opened =
         stream && path.empty() ? m_file.OpenStandardOutput() == 0 : m_file.Create(path) == 0;

@@ -48,9 +48,9 @@ public:
     int Close() override;
     // An encoded stream cannot be cut at a frame and completed: -1.
     int64_t KeepWrittenFrames(uint64_t) override { return -1; }
-    // An errno value (from the file, or FFmpeg's own where it is one; EINVAL for a quality
-    // out of range, ENOTSUP when this FFmpeg lacks the encoder or the container) or a
-    // file_error code.
+    // The file's errno value; EINVAL for a quality out of range, ENOMEM; else
+    // file_error::kFormatUnavailable when this FFmpeg lacks the encoder or the container,
+    // file_error::kEncoderFailed when they failed on their own.
     int GetError() const override { return m_nError.load(); }
 
 private:

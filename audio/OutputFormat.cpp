@@ -7,6 +7,9 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,7 @@ constexpr OutputFormat kFormats[] = {
      .extension = ".wav",
      .name = "WAV",
      .lossy = false,
+     .chapters = false,
      .quality = {},
      .muxer = nullptr,
      .encoder = nullptr},
@@ -31,6 +35,7 @@ constexpr OutputFormat kFormats[] = {
      .extension = ".flac",
      .name = "FLAC",
      .lossy = false,
+     .chapters = true,
      .quality = {},
      .muxer = nullptr,
      .encoder = nullptr},
@@ -38,10 +43,11 @@ constexpr OutputFormat kFormats[] = {
      .extension = ".mp3",
      .name = "MP3",
      .lossy = true,
+     .chapters = true,
      .quality = {.defaultValue = 2.0,
                  .minimum = 0.0,
                  .maximum = 9.0,
-                 .unit = "VBR level (LAME -V)",
+                 .unit = "LAME's VBR level",
                  .higherIsBetter = false,
                  .kbpsAtSteps = kLameVbrKbps},
      .muxer = "mp3",
@@ -50,10 +56,11 @@ constexpr OutputFormat kFormats[] = {
      .extension = ".ogg",
      .name = "Ogg Vorbis",
      .lossy = true,
+     .chapters = true,
      .quality = {.defaultValue = 6.0,
                  .minimum = 0.0,
                  .maximum = 10.0,
-                 .unit = "Vorbis quality",
+                 .unit = "the Vorbis quality",
                  .higherIsBetter = true,
                  .kbpsAtSteps = kVorbisKbps},
      .muxer = "ogg",
@@ -62,6 +69,7 @@ constexpr OutputFormat kFormats[] = {
      .extension = ".opus",
      .name = "Opus",
      .lossy = true,
+     .chapters = true,
      .quality = {.defaultValue = 160.0,
                  .minimum = 64.0,
                  .maximum = 510.0,
@@ -72,8 +80,9 @@ constexpr OutputFormat kFormats[] = {
      .encoder = "libopus"},
     {.codec = OutputCodec::Aac,
      .extension = ".m4a",
-     .name = "AAC (M4A)",
+     .name = "AAC in M4A",
      .lossy = true,
+     .chapters = true,
      .quality = {.defaultValue = 256.0,
                  .minimum = 128.0,
                  .maximum = 320.0,
@@ -141,4 +150,39 @@ uint64_t OutputFormat::EstimatedBytes(uint64_t frames, double value) const
         return CWaveFile::OutputBytes(frames, 0);
     const double seconds = static_cast<double>(frames) / FrameSource::kRate;
     return static_cast<uint64_t>(std::llround(EstimatedKbps(value) * 1000.0 / 8.0 * seconds));
+}
+
+std::string OutputFormat::QualityRangeText() const
+{
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    const std::string range = number(quality.minimum) + " to " + number(quality.maximum);
+    if (quality.IsBitrate())
+        return range + " " + quality.unit;
+    return range + " (" + quality.unit + ", " +
+           number(quality.higherIsBetter ? quality.maximum : quality.minimum) + " best)";
+}
+
+std::string OutputFormat::ExtensionList()
+{
+    std::string list;
+    const size_t count = std::size(kFormats);
+    for (size_t k = 0; k < count; ++k)
+        list += std::string(k == 0 ? "" : k + 1 == count ? " or " : ", ") + kFormats[k].extension;
+    return list;
+}
+
+std::string OutputFormat::LossyNames()
+{
+    std::vector<const char*> names;
+    for (const OutputFormat& format : kFormats)
+        if (format.lossy)
+            names.push_back(format.name);
+    std::string list;
+    for (size_t k = 0; k < names.size(); ++k)
+        list += std::string(k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+    return list;
 }

@@ -38,6 +38,7 @@ struct OutputFormat
     const char* extension = "";    // lower case, with its dot: ".mp3"
     const char* name = "";         // for people: "Ogg Vorbis"
     bool lossy = false;            // lossless formats hold the mix's samples exactly
+    bool chapters = false;         // marks where each entry starts (chapters), always
     QualityScale quality;          // lossy formats only
     const char* muxer = nullptr;   // FFmpeg's container for the lossy formats
     const char* encoder = nullptr; // and its encoder
@@ -50,6 +51,9 @@ struct OutputFormat
     // bitrate times the length for a lossy format.
     uint64_t EstimatedBytes(uint64_t frames, double quality) const;
     bool IsQualityInRange(double quality) const;
+    // A lossy format's quality range for people: "64 to 510 kbit/s", "0 to 9 (LAME's VBR
+    // level, 0 best)".
+    std::string QualityRangeText() const;
 
     // Every format, WAV first.
     static std::span<const OutputFormat> All();
@@ -57,4 +61,8 @@ struct OutputFormat
     // name that ends in none of them.
     static const OutputFormat* ForName(const std::string& path);
     static const OutputFormat& Of(OutputCodec codec);
+    // Every format's extension, for messages: ".wav, .flac, .mp3, .ogg, .opus or .m4a".
+    static std::string ExtensionList();
+    // The lossy formats' names: "MP3, Ogg Vorbis, Opus and AAC in M4A".
+    static std::string LossyNames();
 };

@@ -7,12 +7,6 @@
 
 #include <algorithm>
 
-bool OutputSink::IsFlacName(const std::string& path)
-{
-    const OutputFormat* format = OutputFormat::ForName(path);
-    return format != nullptr && format->codec == OutputCodec::Flac;
-}
-
 std::unique_ptr<OutputSink> OutputSink::ForPath(const std::string& path,
                                                 std::optional<double> quality)
 {

@@ -26,8 +26,6 @@ public:
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
 
-    // True for names ending in ".flac" in any case.
-    static bool IsFlacName(const std::string& path);
     // The writer of the format the name's extension asks for (OutputFormat.h), a lossy one
     // encoding at `quality` (its format's default when none); a WAV (or RF64) writer for a
     // name of no known format, such as "-" or a device.

@@ -12,6 +12,10 @@ std::string FileErrorText(int error)
         return "changed while in use";
     case file_error::kTerminal:
         return "is a terminal";
+    case file_error::kEncoderFailed:
+        return "the encoder failed";
+    case file_error::kFormatUnavailable:
+        return "this format cannot be written here";
     case ENOSPC:
     case EDQUOT:
         return "disk full";

@@ -12,6 +12,11 @@ constexpr int kNotRegularFile = -1;
 constexpr int kChanged = -2;
 // A terminal where a file was expected.
 constexpr int kTerminal = -3;
+// The encoder or the container writer of an encoded output failed for a reason of its own
+// (not the file's).
+constexpr int kEncoderFailed = -4;
+// This system's libraries lack the encoder or the container the output's format needs.
+constexpr int kFormatUnavailable = -5;
 
 } // namespace file_error
 

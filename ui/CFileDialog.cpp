@@ -1,6 +1,6 @@
 #include "ui/CFileDialog.h"
 
-#include "audio/OutputSink.h"
+#include "audio/OutputFormat.h"
 #include "engine/model/MixFile.h"
 #include "engine/text/StringTable.h"
 
@@ -17,17 +17,20 @@ namespace {
 // list beside a file list whose columns all show whole.
 constexpr QSize kDialogSize(760, 460);
 
-// A name holding this anywhere (in any case) is kept as a WAV name; any other name that
-// is not a FLAC name gets it added.
-constexpr char kWavExtension[] = ".wav";
-
-// The kinds of output the save dialog offers, the first chosen at first.
-struct OutputKind
+// The format whose save-dialog filter is `filter`; null for none.
+const OutputFormat* FormatOfFilter(const QString& filter)
 {
-    const char* filter;
-    const char* suffix;
-};
-constexpr OutputKind kOutputKinds[] = {{"WAV (*.wav)", "wav"}, {"FLAC (*.flac)", "flac"}};
+    for (const OutputFormat& format : OutputFormat::All())
+        if (filter == CFileDialog::OutputFilter(format))
+            return &format;
+    return nullptr;
+}
+
+// A format's extension without its dot, as Qt's default suffix.
+QString Suffix(const OutputFormat& format)
+{
+    return QString::fromLatin1(format.extension + 1);
+}
 
 CFileDialog::Answerer& TestAnswerer()
 {
@@ -35,7 +38,7 @@ CFileDialog::Answerer& TestAnswerer()
     return answerer;
 }
 
-QStringList RunRealDialog(const CFileDialog::Request& request)
+CFileDialog::Answer RunRealDialog(const CFileDialog::Request& request)
 {
     QFileDialog dialog(request.owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -51,9 +54,8 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
     if (request.mode == CFileDialog::Mode::Save)
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                          [&dialog](const QString& filter) {
-                             for (const OutputKind& kind : kOutputKinds)
-                                 if (filter == QLatin1String(kind.filter))
-                                     dialog.setDefaultSuffix(QLatin1String(kind.suffix));
+                             if (const OutputFormat* format = FormatOfFilter(filter))
+                                 dialog.setDefaultSuffix(Suffix(*format));
                          });
     const bool save =
         request.mode == CFileDialog::Mode::Save || request.mode == CFileDialog::Mode::SaveMix;
@@ -68,22 +70,22 @@ QStringList RunRealDialog(const CFileDialog::Request& request)
         dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return {dialog.selectedFiles(), dialog.selectedNameFilter()};
 }
 
-QStringList Ask(CFileDialog::Mode mode, QWidget* owner)
+CFileDialog::Answer Ask(CFileDialog::Mode mode, QWidget* owner)
 {
     const bool mix = mode == CFileDialog::Mode::OpenMix || mode == CFileDialog::Mode::SaveMix;
+    const QString wav = Suffix(OutputFormat::All().front());
     const QString initialName =
-        mode == CFileDialog::Mode::Save ? QStringLiteral("*.wav") : QString();
+        mode == CFileDialog::Mode::Save ? QStringLiteral("*.") + wav : QString();
     const CFileDialog::Request request{mode, CFileDialog::Filter(mode),
-                                       mix ? QString::fromUtf8(kMixFileExtension + 1)
-                                           : QLatin1String(kOutputKinds[0].suffix),
+                                       mix ? QString::fromUtf8(kMixFileExtension + 1) : wav,
                                        initialName, owner};
-    QStringList chosen = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
-    if (!chosen.isEmpty())
-        QDir::setCurrent(QFileInfo(chosen.front()).absolutePath());
-    return chosen;
+    CFileDialog::Answer answer = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
+    if (!answer.files.isEmpty())
+        QDir::setCurrent(QFileInfo(answer.files.front()).absolutePath());
+    return answer;
 }
 
 } // namespace
@@ -97,8 +99,8 @@ QString CFileDialog::Filter(Mode mode)
             ";;All files (*)");
     case Mode::Save: {
         QStringList filters;
-        for (const OutputKind& kind : kOutputKinds)
-            filters << QLatin1String(kind.filter);
+        for (const OutputFormat& format : OutputFormat::All())
+            filters << OutputFilter(format);
         return filters.join(QStringLiteral(";;"));
     }
     case Mode::OpenMix:
@@ -108,31 +110,35 @@ QString CFileDialog::Filter(Mode mode)
     return QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER));
 }
 
-QStringList CFileDialog::GetOpenFileNames(QWidget* owner)
+QString CFileDialog::OutputFilter(const OutputFormat& format)
 {
-    return Ask(Mode::OpenFiles, owner);
+    return QString::fromUtf8(format.name) + QStringLiteral(" (*") +
+           QString::fromLatin1(format.extension) + QLatin1Char(')');
 }
 
-QString CFileDialog::GetSaveFileName(QWidget* owner)
+QStringList CFileDialog::GetOpenFileNames(QWidget* owner)
 {
-    const QStringList chosen = Ask(Mode::Save, owner);
-    if (chosen.isEmpty())
+    return Ask(Mode::OpenFiles, owner).files;
+}
+
+CFileDialog::OutputChoice CFileDialog::ChooseOutput(QWidget* owner)
+{
+    const Answer answer = Ask(Mode::Save, owner);
+    if (answer.files.isEmpty())
         return {};
-    QString path = chosen.front();
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + QLatin1String(kOutputKinds[0].suffix);
-    return path;
+    const QString& chosen = answer.files.front();
+    return {chosen, OutputPath(chosen, FormatOfFilter(answer.filter))};
 }
 
 QString CFileDialog::GetOpenMixName(QWidget* owner)
 {
-    const QStringList chosen = Ask(Mode::OpenMix, owner);
+    const QStringList chosen = Ask(Mode::OpenMix, owner).files;
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 QString CFileDialog::GetSaveMixName(QWidget* owner)
 {
-    const QStringList chosen = Ask(Mode::SaveMix, owner);
+    const QStringList chosen = Ask(Mode::SaveMix, owner).files;
     if (chosen.isEmpty())
         return {};
     QString path = chosen.front();
@@ -141,12 +147,12 @@ QString CFileDialog::GetSaveMixName(QWidget* owner)
     return path;
 }
 
-QString CFileDialog::OutputPath(const QString& chosen)
+QString CFileDialog::OutputPath(const QString& chosen, const OutputFormat* format)
 {
-    if (chosen.contains(QLatin1String(kWavExtension), Qt::CaseInsensitive) ||
-        OutputSink::IsFlacName(QFile::encodeName(chosen).toStdString()))
+    if (OutputFormat::ForName(QFile::encodeName(chosen).toStdString()) != nullptr)
         return chosen;
-    return chosen + QLatin1String(kWavExtension);
+    const OutputFormat& added = format != nullptr ? *format : OutputFormat::All().front();
+    return chosen + QString::fromLatin1(added.extension);
 }
 
 void CFileDialog::SetAnswerer(Answerer answerer)

@@ -4,11 +4,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
+struct OutputFormat;
 
 // The program's file dialogs: music files to open (the audio formats, or all files), the
-// output to save as WAV or FLAC, and mix files to open and save. All are Qt's own
+// output to save in one of the output formats, and mix files to open and save. All are Qt's own
 // (non-native) dialogs, opened at a size where the file list's columns show whole. After a
 // successful dialog the current directory moves to the chosen file's folder, so the
 // free-space readout follows the folder the user last chose.
@@ -30,26 +32,46 @@ public:
         QString initialName; // the name box's text when the dialog opens
         QWidget* owner = nullptr;
     };
-    // Returns the chosen full paths; an empty list means cancelled.
-    using Answerer = std::function<QStringList(const Request&)>;
+    // The chosen full paths (an empty list means cancelled) and the name filter chosen
+    // with them (empty: the first one).
+    struct Answer
+    {
+        Answer(QStringList chosen = {}, QString chosenFilter = {})
+            : files(std::move(chosen)), filter(std::move(chosenFilter))
+        {
+        }
+        QStringList files;
+        QString filter;
+    };
+    using Answerer = std::function<Answer(const Request&)>;
 
-    // The dialog's name filters, ";;" between two. The save dialog's come WAV first; the
-    // chosen one gives a name without an extension its extension.
+    // The output chosen in the save dialog: the name as the dialog gave it, and the path it
+    // stands for (OutputPath with the chosen filter's extension). Both empty when cancelled.
+    struct OutputChoice
+    {
+        QString chosen;
+        QString path;
+    };
+
+    // The dialog's name filters, ";;" between two. The save dialog offers one for each
+    // output format, WAV first; the chosen one gives a name without an extension its
+    // extension.
     static QString Filter(Mode mode);
+    // The save dialog's filter of an output format: "MP3 (*.mp3)".
+    static QString OutputFilter(const OutputFormat& format);
 
     // The chosen files in the order the dialog returns them; empty when cancelled.
     static QStringList GetOpenFileNames(QWidget* owner);
-    // The chosen full path, with the chosen filter's extension (".wav" when there is no
-    // dialog to choose one) added when the name has no extension; empty when cancelled.
-    // The name box starts with "*.wav".
-    static QString GetSaveFileName(QWidget* owner);
+    // The output file chosen; the name box starts with "*.wav".
+    static OutputChoice ChooseOutput(QWidget* owner);
 
     // The chosen mix file; Save adds ".velmira" to a name without it. Empty when cancelled.
     static QString GetOpenMixName(QWidget* owner);
     static QString GetSaveMixName(QWidget* owner);
-    // The output path for a name chosen in the save dialog: kept as it is when it holds
-    // ".wav" anywhere in the path or ends in ".flac" (in any case), else with ".wav" added.
-    static QString OutputPath(const QString& chosen);
+    // The output path for a name chosen in the save dialog with the filter of `format`
+    // (null: the first, WAV): kept as it is when it ends in any output format's extension
+    // (in any case), else with the filter's extension added.
+    static QString OutputPath(const QString& chosen, const OutputFormat* format);
 
     // Test seam: while an answerer is set it is asked instead of showing a dialog. An empty
     // answerer brings the real dialog back.

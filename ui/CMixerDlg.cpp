@@ -1,6 +1,6 @@
 #include "ui/CMixerDlg.h"
 
-#include "audio/OutputSink.h"
+#include "audio/OutputFormat.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/PlaylistEntry.h"
 #include "engine/text/SecondsToHMS.h"
@@ -638,7 +638,11 @@ void CMixerDlg::OnSliderMode()
 
 void CMixerDlg::RestoreDefaults()
 {
-    m_settings = MixSettings();
+    // The output's quality and title are not shown in the window: they stay with the mix.
+    MixSettings defaults;
+    defaults.quality = m_settings.quality;
+    defaults.title = m_settings.title;
+    m_settings = defaults;
     ShowSettings();
     OnGraphMode();
     // One step of the curve's history, so that Ctrl+Z brings back the curve it replaces.
@@ -651,6 +655,8 @@ void CMixerDlg::OnNewMix()
     if (!ConfirmLeaveMix())
         return;
     RestoreDefaults();
+    m_settings.quality.reset();
+    m_settings.title.clear();
     OnClearPlaylist();
     m_outputPath.clear();
     Item<QLabel>(IDC_OUTPUT_NAME)->clear();
@@ -662,10 +668,11 @@ void CMixerDlg::OnNewMix()
 
 void CMixerDlg::OnChooseOutput()
 {
-    const QString chosen = CFileDialog::GetSaveFileName(this);
+    const CFileDialog::OutputChoice choice = CFileDialog::ChooseOutput(this);
+    const QString& chosen = choice.chosen;
+    const QString& path = choice.path;
     if (chosen.isEmpty())
         return;
-    const QString path = CFileDialog::OutputPath(chosen);
     // The dialog asked only about the name it returned: a file under the longer name is
     // replaced only when the user says so.
     if (path != chosen && QFileInfo::exists(path) &&
@@ -676,9 +683,14 @@ void CMixerDlg::OnChooseOutput()
         return;
     // The name as the dialog gave it, before the extension rule.
     const QString fileName = QFileInfo(chosen).fileName();
-    m_outputPath = QFile::encodeName(path).toStdString();
+    const std::string output = QFile::encodeName(path).toStdString();
+    // A quality is a number in its own format's scale: another format starts at its default.
+    if (OutputFormat::ForName(output) != OutputFormat::ForName(m_outputPath))
+        m_settings.quality.reset();
+    m_outputPath = output;
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     Item<QLabel>(IDC_OUTPUT_NAME)->setText(dot < 0 ? fileName : fileName.left(dot));
+    UpdateRequiredSpace(TotalMixFrames(m_entries, m_settings.fadeSeconds));
 }
 
 void CMixerDlg::OnStartMix()
@@ -689,7 +701,7 @@ void CMixerDlg::OnStartMix()
     }
     m_pPreview->Stop();
     CMixingDlg mixing(this);
-    mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve);
+    mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve, m_mixPath);
     mixing.DoModal();
 }
 
@@ -812,7 +824,8 @@ void CMixerDlg::UpdateLength()
 
 void CMixerDlg::UpdateRequiredSpace(uint64_t totalFrames)
 {
-    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(RequiredMegabytes(totalFrames)));
+    const uint64_t bytes = OutputFileBytes(totalFrames, m_outputPath, m_settings.quality);
+    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(bytes / 1048576u));
 }
 
 void CMixerDlg::UpdateFreeSpace()

@@ -189,6 +189,23 @@ void ReadBeat(const Json& root, MixDocument& mix)
         throw Refusal{Quoted("beat.points") + ": " + rule};
 }
 
+// The optional fields of an encoded output: a quality that must suit the output's format
+// (a WAV or FLAC output ignores it) and the title.
+void ReadOutputFields(const Json& root, MixDocument& mix)
+{
+    if (const auto it = root.find("quality"); it != root.end()) {
+        if (!it->is_number())
+            throw Refusal{Quoted("quality") + " must be a number, not " + TypeName(*it)};
+        const auto quality = it->get<double>();
+        const std::string mismatch = QualityMismatch(mix.output, quality);
+        if (!mismatch.empty())
+            throw Refusal{Quoted("quality") + " is " + it->dump() + ", but " + mismatch};
+        mix.settings.quality = quality;
+    }
+    if (const auto it = root.find("title"); it != root.end())
+        mix.settings.title = Text(*it, "title");
+}
+
 MixDocument ReadDocument(const Json& root, const fs::path& folder)
 {
     if (!root.is_object())
@@ -230,6 +247,7 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
         Choice(root, "noise", NoiseColor::Off, NoiseColorNamed, NoiseColorNames(", "));
     if (root.contains("noiseLevel"))
         mix.settings.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
+    ReadOutputFields(root, mix);
     ReadBeat(root, mix);
     return mix;
 }
@@ -267,6 +285,10 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
     root["tone"] = ToneFormName(mix.settings.toneForm);
     root["noise"] = NoiseColorName(mix.settings.noise);
     root["noiseLevel"] = mix.settings.noiseLevel;
+    if (mix.settings.quality)
+        root["quality"] = *mix.settings.quality;
+    if (!mix.settings.title.empty())
+        root["title"] = mix.settings.title;
     OrderedJson beat;
     if (mix.settings.beatMode == BeatMode::Slider) {
         beat["mode"] = "slider";

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "audio/OutputTags.h"
 #include "engine/model/MixSettings.h"
 #include "engine/model/PlaylistEntry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct MixParams
     int jobs = 1; // threads mixing; 1: every frame in turn on the caller's thread
     const CBeatCurve* curve = nullptr;
     bool markEntries = false; // the output marks where each entry starts (see EntryCues)
+    // A lossy output's quality in its format's scale (OutputQuality); none for WAV and FLAC.
+    std::optional<double> quality;
+    OutputTags tags; // an encoded output's title and comment
     // An excerpt: only the output frames [fromFrame, toFrame) of the mix are written, each
     // as the whole mix has it; toFrame 0 (or past the total) reaches the mix's end.
     uint32_t fromFrame = 0;

@@ -1,16 +1,20 @@
 #include "engine/model/MixSettings.h"
 
 #include "audio/CWaveFile.h"
-#include "audio/OutputSink.h"
+#include "audio/OutputFormat.h"
 #include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
 #include "engine/model/EntryTimeline.h"
 #include "engine/model/MixParams.h"
 #include "engine/model/MixPlan.h"
+#include "platform/OutputPath.h"
 #include "platform/SystemServices.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
 
 double FlatBeatLevel(int hz)
 {
@@ -96,9 +100,31 @@ std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t fr
     return inside;
 }
 
-uint64_t OutputFileBytes(uint64_t frames)
+uint64_t OutputFileBytes(uint64_t frames, const std::string& outputPath,
+                         std::optional<double> quality)
 {
-    return CWaveFile::OutputBytes(frames, 0);
+    const OutputFormat* format = OutputFormat::ForName(outputPath);
+    if (format == nullptr)
+        return CWaveFile::OutputBytes(frames, 0);
+    return format->EstimatedBytes(frames, OutputQuality(outputPath, quality).value_or(0.0));
+}
+
+std::optional<double> OutputQuality(const std::string& outputPath, std::optional<double> quality)
+{
+    const OutputFormat* format = OutputFormat::ForName(outputPath);
+    if (format == nullptr || !format->lossy)
+        return std::nullopt;
+    if (quality && format->IsQualityInRange(*quality))
+        return quality;
+    return format->quality.defaultValue;
+}
+
+std::string QualityMismatch(const std::string& outputPath, std::optional<double> quality)
+{
+    const OutputFormat* format = OutputFormat::ForName(outputPath);
+    if (!quality || format == nullptr || !format->lossy || format->IsQualityInRange(*quality))
+        return std::string();
+    return std::string(format->name) + " takes " + format->QualityRangeText();
 }
 
 bool FitsWavSizeFields(int totalSeconds)
@@ -113,6 +139,9 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
 {
     if (outputPath.empty())
         return IDS_SELECT_OUTPUT;
+    if (ClassifyOutputPath(outputPath) == OutputKind::File &&
+        OutputFormat::ForName(outputPath) == nullptr)
+        return IDS_OUTPUT_FORMAT_UNKNOWN;
     for (const PlaylistEntry& entry : entries)
         if (IsSameFile(outputPath, entry.path))
             return IDS_OUTPUT_IS_INPUT;
@@ -122,7 +151,8 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
 }
 
 MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
-                        const MixSettings& settings, const CBeatCurve& curve)
+                        const MixSettings& settings, const CBeatCurve& curve,
+                        const std::string& mixPath)
 {
     MixParams params;
     params.outputPath = outputPath;
@@ -139,6 +169,49 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     params.noise = settings.noise;
     params.noiseLevel = settings.noiseLevel;
     params.curve = &curve;
-    params.markEntries = OutputSink::IsFlacName(outputPath);
+    const OutputFormat* format = OutputFormat::ForName(outputPath);
+    params.markEntries = format != nullptr && format->chapters;
+    params.quality = OutputQuality(outputPath, settings.quality);
+    params.tags = {MixTitle(settings, mixPath, outputPath), MixComment(settings, curve)};
     return params;
+}
+
+std::string MixTitle(const MixSettings& settings, const std::string& mixPath,
+                     const std::string& outputPath)
+{
+    if (!settings.title.empty())
+        return settings.title;
+    return std::filesystem::path(mixPath.empty() ? outputPath : mixPath).stem().string();
+}
+
+std::string MixComment(const MixSettings& settings, const CBeatCurve& curve)
+{
+    // One decimal at most: "7", "7.5".
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", value);
+        std::string digits = text;
+        if (digits.size() > 2 && digits.compare(digits.size() - 2, 2, ".0") == 0)
+            digits.resize(digits.size() - 2);
+        return digits;
+    };
+    double low = kBeatScaleHz;
+    double high = 0.0;
+    for (const CurvePoint& point : CurvePointsOf(curve)) {
+        low = std::min(low, point.y * kBeatScaleHz);
+        high = std::max(high, point.y * kBeatScaleHz);
+    }
+    const std::string beat = settings.toneForm == ToneForm::Isochronic ? "pulse" : "beat";
+    const std::string range = " (" + number(low) + " to " + number(high) + " Hz)";
+    std::string comment = std::string("Velmira Mixer: ") + ToneFormName(settings.toneForm) +
+                          " tone, carrier " + number(settings.carrierHz) + " Hz, ";
+    if (const CurvePreset* preset = MatchingPreset(curve))
+        comment += std::string(preset->name) + " " + beat + " curve" + range;
+    else if (low >= high)
+        comment += "flat " + number(low) + " Hz " + beat;
+    else
+        comment += "drawn " + beat + " curve" + range;
+    if (settings.noise != NoiseColor::Off)
+        comment += ", " + std::string(NoiseColorName(settings.noise)) + " noise";
+    return comment;
 }

@@ -31,11 +31,11 @@ struct IntSetting
     bool Holds(int value) const { return value >= low && value <= high; }
 };
 
-inline constexpr IntSetting kFadeSetting{0, 20, 10, "seconds"};       // cross-fade
-inline constexpr IntSetting kCarrierSetting{100, 200, 110, "Hz"};     // left ear's tone
-inline constexpr IntSetting kMinVolumeSetting{0, 100, 10, "percent"}; // tone floor
-inline constexpr IntSetting kDynamicsSetting{0, 100, 50, "percent"};  // tone follows music
-inline constexpr IntSetting kFlatBeatSetting{0, 30, 4, "Hz"};         // the slider's beat
+inline constexpr IntSetting kFadeSetting{0, 20, 10, "seconds"};        // cross-fade
+inline constexpr IntSetting kCarrierSetting{100, 200, 110, "Hz"};      // left ear's tone
+inline constexpr IntSetting kMinVolumeSetting{0, 100, 10, "percent"};  // tone floor
+inline constexpr IntSetting kDynamicsSetting{0, 100, 50, "percent"};   // tone follows music
+inline constexpr IntSetting kFlatBeatSetting{0, 30, 4, "Hz"};          // the slider's beat
 inline constexpr IntSetting kNoiseLevelSetting{0, 100, 30, "percent"}; // of the tone's level
 
 // Where the beat comes from: the drawn curve, or one flat beat from the slider (the curve
@@ -60,6 +60,11 @@ struct MixSettings
     ToneForm toneForm = ToneForm::Binaural;
     NoiseColor noise = NoiseColor::Off;
     int noiseLevel = kNoiseLevelSetting.defaultValue;
+    // How a lossy output is coded: a quality in its format's own scale (OutputFormat.h);
+    // none for the format's default. WAV and FLAC outputs ignore it.
+    std::optional<double> quality;
+    // The encoded output's title tag; empty for the name of the mix file, else the output's.
+    std::string title;
 
     bool operator==(const MixSettings&) const = default;
 };
@@ -102,24 +107,48 @@ std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t fr
 // The longest mix that may start.
 inline constexpr int kMaxMixSeconds = 24 * 3600;
 
-// Bytes of the output WAV file of a mix of `frames` frames: the header (44 bytes, or that of
-// RF64 when the sizes need more than 32 bits) and 4 bytes a frame.
-uint64_t OutputFileBytes(uint64_t frames);
+// Bytes of the output file at outputPath of a mix of `frames` frames, coded at `quality`
+// (OutputFormat::EstimatedBytes): for WAV (and a name of no format) exactly the header (44
+// bytes, or that of RF64 when the sizes need more than 32 bits) and 4 bytes a frame, the same
+// as a bound for FLAC, the bitrate times the length for a lossy format.
+uint64_t OutputFileBytes(uint64_t frames, const std::string& outputPath,
+                         std::optional<double> quality);
+
+// The quality a lossy output at outputPath is coded at: `quality` where it lies in the
+// format's range, else the format's default; none for WAV, FLAC and a name of no format.
+std::optional<double> OutputQuality(const std::string& outputPath, std::optional<double> quality);
+
+// Why `quality` does not suit the output at outputPath: a lossy format's range it lies outside
+// of ("Opus takes 64 to 510 kbit/s"); empty when it suits, is absent, or the output is lossless
+// (which ignores it).
+std::string QualityMismatch(const std::string& outputPath, std::optional<double> quality);
 
 // True when a mix of totalSeconds fits the WAV size fields, so that it is written as a
 // WAV file rather than RF64.
 bool FitsWavSizeFields(int totalSeconds);
 
 // Why a mix may not start, in the order the checks are made: no output file
-// (IDS_SELECT_OUTPUT), the output is one of the entries' files (IDS_OUTPUT_IS_INPUT: it
-// would be destroyed while read), the mix is longer than kMaxMixSeconds (IDS_MIX_TOO_LONG).
-// Empty when it may start.
+// (IDS_SELECT_OUTPUT), a file output whose name ends in no format's extension
+// (IDS_OUTPUT_FORMAT_UNKNOWN), the output is one of the entries' files (IDS_OUTPUT_IS_INPUT:
+// it would be destroyed while read), the mix is longer than kMaxMixSeconds
+// (IDS_MIX_TOO_LONG). Empty when it may start.
 std::optional<StringId> CheckStart(const std::string& outputPath,
                                    const std::vector<PlaylistEntry>& entries,
                                    const MixSettings& settings);
 
 // The parameter block of the render run: a snapshot of the entries, the settings and the
-// total, with the curve borrowed (it must outlive the run). A FLAC output marks the
-// entries.
+// total, with the curve borrowed (it must outlive the run). An output whose format has
+// chapters marks the entries. The tags: the title (MixTitle, from the mix file at mixPath
+// when there is one) and a comment naming the program, the tone and the curve (MixComment).
 MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
-                        const MixSettings& settings, const CBeatCurve& curve);
+                        const MixSettings& settings, const CBeatCurve& curve,
+                        const std::string& mixPath = std::string());
+
+// The title tag of a mix: the settings' title; else the name of its mix file (at mixPath,
+// empty for none) or of its output, without folder and extension.
+std::string MixTitle(const MixSettings& settings, const std::string& mixPath,
+                     const std::string& outputPath);
+
+// The comment tag of a mix: the program, the tone's form, the carrier, the curve (a preset's
+// name, a flat beat, or a drawn curve's range) and the noise.
+std::string MixComment(const MixSettings& settings, const CBeatCurve& curve);

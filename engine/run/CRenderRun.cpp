@@ -110,7 +110,7 @@ void CRenderRun::StartTone()
 int CRenderRun::OpenOutput()
 {
     const std::string& path = m_params.outputPath;
-    m_pOut = OutputSink::ForPath(path);
+    m_pOut = OutputSink::ForPath(path, m_params.quality);
     const std::vector<CuePoint> cues =
         m_params.markEntries ? ExcerptCues(EntryCues(m_params.entries, m_params.fadeSeconds),
                                            m_nFirstFrame, m_nFirstFrame + m_nOutFrames)
@@ -119,7 +119,8 @@ int CRenderRun::OpenOutput()
     switch (ClassifyOutputPath(path)) {
     case OutputKind::File:
         error = m_outFile.Create(path);
-        if (error == 0 && m_pOut->Create(m_outFile.Path(), kRate, m_nOutFrames, cues) != 0)
+        if (error == 0 &&
+            m_pOut->Create(m_outFile.Path(), kRate, m_nOutFrames, cues, m_params.tags) != 0)
             error = m_pOut->GetError();
         break;
     case OutputKind::NullDevice:

@@ -72,4 +72,5 @@ enum StringId : int
     IDS_NOISE_BROWN = 61728,
     IDS_READOUT_BEAT = 61729,  // after the readout's Hz: what the curve sets
     IDS_READOUT_PULSE = 61730, // the same for isochronic pulses
+    IDS_OUTPUT_FORMAT_UNKNOWN = 61740,
 };

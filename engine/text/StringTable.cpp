@@ -90,6 +90,9 @@ constexpr Entry kStrings[] = {
     {IDS_NOISE_BROWN, "Brown"},
     {IDS_READOUT_BEAT, "beat"},
     {IDS_READOUT_PULSE, "pulse"},
+    {IDS_OUTPUT_FORMAT_UNKNOWN,
+     "The output file's name does not say which format to write. Please choose the output "
+     "file again with the folder button."},
     {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
     {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
     {IDS_CONFIRM_REPLACE, "%1 already exists.\nDo you want to replace it?"},

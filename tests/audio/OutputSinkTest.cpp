@@ -74,8 +74,8 @@ TEST(OutputSinkChoice, TheExtensionChoosesTheFormatAndItsWriter)
         {"mix.OGG", "Ogg Vorbis"},
         {"mix.opus", "Opus"},
         {"mix.Opus", "Opus"},
-        {"mix.m4a", "AAC (M4A)"},
-        {"MIX.M4A", "AAC (M4A)"},
+        {"mix.m4a", "AAC in M4A"},
+        {"MIX.M4A", "AAC in M4A"},
         {"mix.aac", nullptr},
         {"mix.mp4", nullptr},
         {"mixflac", nullptr},
@@ -90,8 +90,6 @@ TEST(OutputSinkChoice, TheExtensionChoosesTheFormatAndItsWriter)
         const OutputFormat* format = OutputFormat::ForName(c.name);
         ASSERT_EQ(format != nullptr, c.format != nullptr);
         const std::unique_ptr<OutputSink> sink = OutputSink::ForPath(c.name);
-        EXPECT_EQ(OutputSink::IsFlacName(c.name),
-                  format != nullptr && format->codec == OutputCodec::Flac);
         if (format == nullptr || format->codec == OutputCodec::Wav) {
             EXPECT_NE(dynamic_cast<WavSink*>(sink.get()), nullptr);
         } else if (format->codec == OutputCodec::Flac) {
@@ -103,6 +101,8 @@ TEST(OutputSinkChoice, TheExtensionChoosesTheFormatAndItsWriter)
         if (format != nullptr) {
             EXPECT_STREQ(format->name, c.format);
             EXPECT_EQ(format->lossy, sink->TakesFloat());
+            // Every format that can hold chapters gets them; WAV only asked (--cues).
+            EXPECT_EQ(format->chapters, format->codec != OutputCodec::Wav);
         }
     }
 }
@@ -118,6 +118,13 @@ TEST(OutputFormatTable, EstimatesTheSizeFromTheBitrateAtTheQuality)
     EXPECT_EQ(OutputFormat::Of(OutputCodec::Opus).EstimatedBytes(kMinute, 160), 1200000u);
     EXPECT_EQ(OutputFormat::Of(OutputCodec::Mp3).EstimatedBytes(kMinute, 2), 1425000u);
     EXPECT_DOUBLE_EQ(OutputFormat::Of(OutputCodec::Vorbis).EstimatedKbps(5.5), 176.0);
+    // The ranges as messages give them.
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Opus).QualityRangeText(), "64 to 510 kbit/s");
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Mp3).QualityRangeText(),
+              "0 to 9 (LAME's VBR level, 0 best)");
+    EXPECT_EQ(OutputFormat::Of(OutputCodec::Vorbis).QualityRangeText(),
+              "0 to 10 (the Vorbis quality, 10 best)");
+    EXPECT_EQ(OutputFormat::ExtensionList(), ".wav, .flac, .mp3, .ogg, .opus or .m4a");
     for (const OutputFormat& format : OutputFormat::All()) {
         if (!format.lossy)
             continue;
@@ -126,6 +133,7 @@ TEST(OutputFormatTable, EstimatesTheSizeFromTheBitrateAtTheQuality)
         EXPECT_TRUE(format.IsQualityInRange(q.defaultValue));
         EXPECT_FALSE(format.IsQualityInRange(q.minimum - 0.5));
         EXPECT_FALSE(format.IsQualityInRange(q.maximum + 0.5));
+        EXPECT_NE(OutputFormat::LossyNames().find(format.name), std::string::npos);
         const double step = (q.maximum - q.minimum) / 20;
         for (double at = q.minimum; at + step <= q.maximum; at += step) {
             const double better = q.higherIsBetter ? at + step : at;

@@ -120,6 +120,8 @@ TEST(FileError, ReasonsReadAsPhrases)
     EXPECT_EQ(FileErrorText(EACCES), "permission denied");
     EXPECT_EQ(FileErrorText(ENOTDIR), "no such folder");
     EXPECT_EQ(FileErrorText(EXDEV), "invalid cross-device link"); // the system's words
+    EXPECT_EQ(FileErrorText(file_error::kEncoderFailed), "the encoder failed");
+    EXPECT_EQ(FileErrorText(file_error::kFormatUnavailable), "this format cannot be written here");
 }
 
 } // namespace

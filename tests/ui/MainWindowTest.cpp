@@ -337,6 +337,16 @@ TEST_F(MainWindow, LengthAndSpaceReadoutsFollowThePlaylistAndTheFade)
         EXPECT_EQ(Text(1020), c.length);
         EXPECT_EQ(Text(1021), c.space) << c.seconds;
     }
+    // An encoded output takes its bitrate times the length: 160 kbit/s for four hours of Opus
+    // (274.7 MB), 190 kbit/s of MP3 (326.2 MB); the WAV's exact size again for WAV.
+    const QString folder = QString::fromStdString(dir.Root().string());
+    const std::pair<const char*, const char*> outputs[] = {
+        {"night.opus", "274 MB"}, {"night.mp3", "326 MB"}, {"night.wav", "2.4 GB"}};
+    for (const auto& [name, space] : outputs) {
+        files.Push({folder + "/" + name});
+        Click(CMixerDlg::ID_OUTPUT);
+        EXPECT_EQ(Text(1021), space) << name;
+    }
 }
 
 // The curve editor is drawn over the playlist's music: an entry's mark follows the fade, and
@@ -429,21 +439,29 @@ TEST_F(MainWindow, OutputNameRules)
         QString chosen; // what the dialog returns; empty: cancelled
         QString path;
         QString shown;
+        QString filter = QString(); // the filter chosen with it; empty: the first
     };
     const Case cases[] = {
         {folder + "/MIX.WAV", folder + "/MIX.WAV", "MIX"},
         {folder + "/Take.Flac", folder + "/Take.Flac", "Take"},
-        {folder + "/song.mp3", folder + "/song.mp3.wav", "song"},
+        {folder + "/song.mp3", folder + "/song.mp3", "song"},
         {folder + "/song", folder + "/song.wav", "song"},
         {folder + "/my.mix.wav", folder + "/my.mix.wav", "my.mix"},
-        {"/tmp/a.wav.d/take.mp3", "/tmp/a.wav.d/take.mp3", "take"},
-        {"", "/tmp/a.wav.d/take.mp3", "take"},
+        {"/tmp/a.wav.d/take", "/tmp/a.wav.d/take.wav", "take"},
+        {"", "/tmp/a.wav.d/take.wav", "take"},
         {folder + "/night.flac", folder + "/night.flac", "night"},
         {folder + "/NIGHT.Flac", folder + "/NIGHT.Flac", "NIGHT"},
-        {folder + "/night.flac.mp3", folder + "/night.flac.mp3.wav", "night.flac"},
+        {folder + "/night.flac.mp3", folder + "/night.flac.mp3", "night.flac"},
+        {folder + "/late.OPUS", folder + "/late.OPUS", "late", "MP3 (*.mp3)"},
+        {folder + "/late.m4a", folder + "/late.m4a", "late"},
+        {folder + "/late.ogg", folder + "/late.ogg", "late"},
+        // A name that ends in none of the formats gets the chosen filter's extension.
+        {folder + "/take.v2", folder + "/take.v2.opus", "take", "Opus (*.opus)"},
+        {folder + "/take.aiff", folder + "/take.aiff.m4a", "take", "AAC in M4A (*.m4a)"},
+        {folder + "/take.mp", folder + "/take.mp.wav", "take"},
     };
     for (const Case& c : cases) {
-        files.Push(c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen});
+        files.Push(c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen}, c.filter);
         Click(CMixerDlg::ID_OUTPUT);
         EXPECT_EQ(dlg.GetOutputPath(), c.path) << c.chosen.toStdString();
         EXPECT_EQ(Text(1117), c.shown) << c.chosen.toStdString();
@@ -477,7 +495,9 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
                 return false;
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
             EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-            EXPECT_EQ(dialog->nameFilters(), QStringList({"WAV (*.wav)", "FLAC (*.flac)"}));
+            EXPECT_EQ(dialog->nameFilters(),
+                      QStringList({"WAV (*.wav)", "FLAC (*.flac)", "MP3 (*.mp3)",
+                                   "Ogg Vorbis (*.ogg)", "Opus (*.opus)", "AAC in M4A (*.m4a)"}));
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             EXPECT_EQ(edit->text(), "*.wav");
             edit->setText(typed);
@@ -496,40 +516,48 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/old.wav");
     EXPECT_EQ(Text(1117), "old");
 
-    // The FLAC filter gives a bare name its extension.
-    Poller answer([&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return false;
-        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-        EXPECT_NE(types, nullptr);
-        if (types != nullptr) { // as a user's choice in the list of types
-            types->setCurrentIndex(1);
-            emit types->activated(1);
-            emit types->textActivated(types->itemText(1));
-        }
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-        edit->setText(folder + "/night");
-        QTest::keyClick(edit, Qt::Key_Return);
-        return true;
-    });
-    Click(CMixerDlg::ID_OUTPUT);
+    // The filter chosen gives a name without a format's extension its extension: a bare name
+    // through the dialog, any other through the window.
+    const auto chooseWithFilter = [&](int filter, const QString& typed) {
+        Poller answer([&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return false;
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            EXPECT_NE(types, nullptr);
+            if (types != nullptr) { // as a user's choice in the list of types
+                types->setCurrentIndex(filter);
+                emit types->activated(filter);
+                emit types->textActivated(types->itemText(filter));
+            }
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            edit->setText(typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            return true;
+        });
+        Click(CMixerDlg::ID_OUTPUT);
+    };
+    chooseWithFilter(1, folder + "/night");
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/night.flac") << dlg.GetOutputPath().toStdString();
     EXPECT_EQ(Text(1117), "night");
+    chooseWithFilter(4, folder + "/late.v2");
+    EXPECT_EQ(dlg.GetOutputPath(), folder + "/late.v2.opus") << dlg.GetOutputPath().toStdString();
+    chooseWithFilter(2, folder + "/late");
+    EXPECT_EQ(dlg.GetOutputPath(), folder + "/late.mp3") << dlg.GetOutputPath().toStdString();
 }
 
 TEST_F(MainWindow, AFileUnderTheLongerOutputNameIsReplacedOnlyWhenTheUserSaysSo)
 {
     const QString folder = QString::fromStdString(dir.Root().string());
-    const QString existing = WriteWav("take.mp3.wav", 10);
+    const QString existing = WriteWav("take.aiff.wav", 10);
     const fixture::Bytes before = fixture::ReadBytes(existing.toStdString());
     files.Push({folder + "/first.wav"});
     Click(CMixerDlg::ID_OUTPUT);
 
-    // "take.mp3" becomes "take.mp3.wav", which the dialog never asked about.
+    // "take.aiff" becomes "take.aiff.wav", which the dialog never asked about.
     for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
         messages.SetAnswer(answer);
-        files.Push({folder + "/take.mp3"});
+        files.Push({folder + "/take.aiff"});
         Click(CMixerDlg::ID_OUTPUT);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].kind, MessageKind::Question);
@@ -541,10 +569,10 @@ TEST_F(MainWindow, AFileUnderTheLongerOutputNameIsReplacedOnlyWhenTheUserSaysSo)
         messages.shown.clear();
     }
     // Nothing to ask when nothing is there under the longer name.
-    files.Push({folder + "/new.mp3"});
+    files.Push({folder + "/new.aiff"});
     Click(CMixerDlg::ID_OUTPUT);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(dlg.GetOutputPath(), folder + "/new.mp3.wav");
+    EXPECT_EQ(dlg.GetOutputPath(), folder + "/new.aiff.wav");
     // Choosing a name writes nothing.
     EXPECT_EQ(fixture::ReadBytes(existing.toStdString()), before);
 }

@@ -51,7 +51,8 @@ private:
     MessageAnswer m_answer;
 };
 
-// Answers the file dialogs in turn from a queue of chosen paths (an empty list cancels).
+// Answers the file dialogs in turn from a queue of chosen paths (an empty list cancels),
+// each with the name filter chosen (empty: the first).
 class FileAnswers
 {
 public:
@@ -60,8 +61,8 @@ public:
         CFileDialog::SetAnswerer([this](const CFileDialog::Request& request) {
             requests.push_back(request);
             if (m_answers.empty())
-                return QStringList();
-            QStringList answer = m_answers.front();
+                return CFileDialog::Answer();
+            CFileDialog::Answer answer = m_answers.front();
             m_answers.pop_front();
             return answer;
         });
@@ -70,12 +71,15 @@ public:
     FileAnswers(const FileAnswers&) = delete;
     FileAnswers& operator=(const FileAnswers&) = delete;
 
-    void Push(const QStringList& paths) { m_answers.push_back(paths); }
+    void Push(const QStringList& paths, const QString& filter = QString())
+    {
+        m_answers.push_back({paths, filter});
+    }
 
     std::vector<CFileDialog::Request> requests;
 
 private:
-    std::deque<QStringList> m_answers;
+    std::deque<CFileDialog::Answer> m_answers;
 };
 
 // Calls `step` every few milliseconds, from whatever event loop is running (a modal

@@ -62,7 +62,13 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     slider.settings.beatMode = BeatMode::Slider;
     slider.settings.flatBeatHz = 30;
     slider.settings.highTone = true;
-    for (const MixDocument& mix : {GraphMix(dir), slider}) {
+    // An encoded output with its quality and title; a WAV output keeps a quality too.
+    MixDocument encoded = GraphMix(dir);
+    encoded.output = dir.Path("out.mp3");
+    encoded.settings.quality = 0.5;
+    encoded.settings.title = "Evening \u2014 side A";
+    slider.settings.quality = 300.0;
+    for (const MixDocument& mix : {GraphMix(dir), slider, encoded}) {
         const std::string text = MixToJson(mix, dir.Root().string());
         MixDocument back;
         std::string error;
@@ -75,6 +81,9 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     EXPECT_EQ(written["playlist"], Json({"a.wav", "sub/b.wav", "/elsewhere/c.wav"}));
     EXPECT_EQ(written["output"], "out.wav");
     EXPECT_EQ(written["beat"]["points"][1], Json({0.25, 30.0}));
+    // Absent for the format's default and the names' title.
+    EXPECT_FALSE(written.contains("quality"));
+    EXPECT_FALSE(written.contains("title"));
 
     // Read from another folder, relative paths are taken from there.
     MixDocument moved;
@@ -154,6 +163,14 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
          "\"beat.points\": the points must be given in x order"},
         {WithField("beat", {{"mode", "graph"}, {"points", {{0.1, 4}, {1, 4}}}}),
          "\"beat.points\": a curve starts at x = 0 and ends at x = 1"},
+        {WithField("quality", "high"), "\"quality\" must be a number, not a text"},
+        {WithField("title", 7), "\"title\" must be a text, not a number"},
+        {[] {
+             Json root = Json::parse(WithField("output", "out.opus"));
+             root["quality"] = 600;
+             return root.dump();
+         }(),
+         "\"quality\" is 600, but Opus takes 64 to 510 kbit/s"},
         {"[1, 2]", "a mix file holds an object, not a list"},
         {"fade = 10", "not a mix file: not JSON (at byte 3)"},
         {WithField("fade", 10).substr(0, 40), "the file ends too early"},

@@ -1,5 +1,6 @@
 #include "engine/model/MixSettings.h"
 #include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
 #include "engine/model/MixParams.h"
 #include "support/WavFixture.h"
 
@@ -57,6 +58,12 @@ TEST(MixSettings, StartIsRefusedForTheFirstReasonThatHolds)
         {dir.Path("./in.wav"), {Entry(input, tooLong)}, IDS_OUTPUT_IS_INPUT},
         {output, {Entry(input, tooLong)}, IDS_MIX_TOO_LONG},
         {output, {Entry(input, kMaxMixSeconds)}, std::nullopt}, // written as RF64
+        // The name chooses the format: a file named for none is refused; streams are WAV.
+        {dir.Path("out.aiff"), {Entry(input, 1)}, IDS_OUTPUT_FORMAT_UNKNOWN},
+        {dir.Path("out"), {Entry(input, 1)}, IDS_OUTPUT_FORMAT_UNKNOWN},
+        {dir.Path("out.opus"), {Entry(input, 1)}, std::nullopt},
+        {"/dev/null", {Entry(input, 1)}, std::nullopt},
+        {"-", {Entry(input, 1)}, std::nullopt},
         // The joint's cross-fade counts: 43205 + 43205 - 10 fits, one second more does not.
         {output, {Entry(input, 43205), Entry(input, 43205)}, std::nullopt},
         {output, {Entry(input, 43205), Entry(input, 43206)}, IDS_MIX_TOO_LONG},
@@ -71,13 +78,38 @@ TEST(MixSettings, RequiredSpaceCountsTheHeaderOfTheFileTheMixIsWrittenAs)
 {
     // 24347 s is the longest mix the WAV size fields hold; longer ones take RF64's header.
     const uint64_t s = kOutputRate;
-    EXPECT_EQ(OutputFileBytes(0), 44u);
-    EXPECT_EQ(OutputFileBytes(24347 * s), 44u + 24347ull * 176400);
+    const auto wav = [](uint64_t frames) { return OutputFileBytes(frames, "out.wav", {}); };
+    EXPECT_EQ(wav(0), 44u);
+    EXPECT_EQ(wav(24347 * s), 44u + 24347ull * 176400);
     // The last frame the WAV size fields hold, and one more.
-    EXPECT_EQ(OutputFileBytes(1073741814), 44u + 4ull * 1073741814);
-    EXPECT_EQ(OutputFileBytes(1073741815), 80u + 4ull * 1073741815);
-    EXPECT_EQ(OutputFileBytes(24348 * s), 80u + 24348ull * 176400);
-    EXPECT_EQ(OutputFileBytes(kMaxMixSeconds * s), 80u + 86400ull * 176400);
+    EXPECT_EQ(wav(1073741814), 44u + 4ull * 1073741814);
+    EXPECT_EQ(wav(1073741815), 80u + 4ull * 1073741815);
+    EXPECT_EQ(wav(24348 * s), 80u + 24348ull * 176400);
+    EXPECT_EQ(wav(kMaxMixSeconds * s), 80u + 86400ull * 176400);
+    // No output chosen yet, or a stream: the WAV's size.
+    EXPECT_EQ(OutputFileBytes(60 * s, "", 5.0), wav(60 * s));
+    EXPECT_EQ(OutputFileBytes(60 * s, "-", {}), wav(60 * s));
+}
+
+// A lossy output takes its bitrate times the length, at the quality set where it suits the
+// format and at the format's default where none is set.
+TEST(MixSettings, RequiredSpaceOfAnEncodedOutputFollowsItsQuality)
+{
+    const uint64_t minute = 60ull * kOutputRate;
+    EXPECT_EQ(OutputFileBytes(minute, "out.opus", {}), 160000u / 8 * 60);
+    EXPECT_EQ(OutputFileBytes(minute, "out.opus", 96.0), 96000u / 8 * 60);
+    EXPECT_EQ(OutputFileBytes(minute, "out.m4a", {}), 256000u / 8 * 60);
+    EXPECT_EQ(OutputFileBytes(minute, "OUT.MP3", 0.0), 245000u / 8 * 60);
+    EXPECT_EQ(OutputFileBytes(minute, "out.flac", 96.0), OutputFileBytes(minute, "out.wav", {}));
+
+    EXPECT_EQ(OutputQuality("out.opus", 96.0), 96.0);
+    EXPECT_EQ(OutputQuality("out.opus", 2.0), 160.0);
+    EXPECT_EQ(OutputQuality("out.mp3", {}), 2.0);
+    EXPECT_EQ(OutputQuality("out.wav", 2.0), std::nullopt);
+    EXPECT_EQ(QualityMismatch("out.opus", 2.0), "Opus takes 64 to 510 kbit/s");
+    EXPECT_EQ(QualityMismatch("out.opus", 64.0), "");
+    EXPECT_EQ(QualityMismatch("out.opus", {}), "");
+    EXPECT_EQ(QualityMismatch("out.flac", 1000.0), "");
 }
 
 // Where each entry starts to be heard, as the run plays the joints.
@@ -149,7 +181,46 @@ TEST(MixSettings, ParamsHoldASnapshotOfTheEntriesAndTheRunsTotal)
     EXPECT_EQ(params.highTone, 0);
     EXPECT_EQ(params.curve, &curve);
     EXPECT_FALSE(params.markEntries);
+    EXPECT_EQ(params.quality, std::nullopt);
+    EXPECT_EQ(params.tags.title, "out");
+    // Every format with chapters marks the entries; a lossy one carries its quality.
     EXPECT_TRUE(MakeMixParams("out.FLAC", entries, settings, curve).markEntries);
+    settings.quality = 0.0;
+    const MixParams mp3 = MakeMixParams("/music/evening.mp3", entries, settings, curve);
+    EXPECT_TRUE(mp3.markEntries);
+    EXPECT_EQ(mp3.quality, 0.0);
+    EXPECT_EQ(mp3.tags.title, "evening");
+    EXPECT_EQ(MakeMixParams("x.opus", entries, settings, curve, "/m/Night.velmira").tags.title,
+              "Night");
+    EXPECT_EQ(MakeMixParams("x.opus", entries, settings, curve).quality, 160.0);
+    EXPECT_EQ(MakeMixParams("-", entries, settings, curve).quality, std::nullopt);
+}
+
+// The title: the one given, else the mix file's name, else the output's; the comment names
+// the program, the tone, the carrier and the curve as the mix plays it.
+TEST(MixSettings, TagsNameTheMixAndHowItWasMade)
+{
+    MixSettings settings;
+    EXPECT_EQ(MixTitle(settings, "", "/music/Sunday.Evening.m4a"), "Sunday.Evening");
+    EXPECT_EQ(MixTitle(settings, "/mixes/calm.velmira", "/music/out.mp3"), "calm");
+    settings.title = "Evening \u2014 side A";
+    EXPECT_EQ(MixTitle(settings, "/mixes/calm.velmira", "/music/out.mp3"), settings.title);
+
+    CBeatCurve curve;
+    BuildPresetCurve(*FindCurvePreset("sleep"), curve);
+    settings.carrierHz = 150;
+    EXPECT_EQ(MixComment(settings, curve),
+              "Velmira Mixer: binaural tone, carrier 150 Hz, Sleep beat curve (2 to 10 Hz)");
+    curve.SetConstant(FlatBeatLevel(7));
+    settings.toneForm = ToneForm::Isochronic;
+    settings.noise = NoiseColor::Pink;
+    EXPECT_EQ(MixComment(settings, curve),
+              "Velmira Mixer: isochronic tone, carrier 150 Hz, flat 7 Hz pulse, pink noise");
+    BuildCurveFromPoints({{0, 4.5 / kBeatScaleHz}, {1, 12 / kBeatScaleHz}}, curve);
+    settings.toneForm = ToneForm::Monaural;
+    settings.noise = NoiseColor::Off;
+    EXPECT_EQ(MixComment(settings, curve),
+              "Velmira Mixer: monaural tone, carrier 150 Hz, drawn beat curve (4.5 to 12 Hz)");
 }
 
 } // namespace
