@@ -2,8 +2,9 @@
 // settings, beside a floor: the per-frame sin() and pow() calls of the plain arithmetic alone
 // on as many frames (the run itself works its pow() calls out once per level before the mix,
 // so only the sines of the floor remain in it). Also the same mix from an MP3 and a FLAC entry,
-// the same mix with one job and on every core side by side, and the peak resident memory of a
-// one-hour mix, and the cost of the mix's report beside the mix.
+// the same mix with one job and on every core side by side, the peak resident memory of a
+// one-hour mix, the cost of the mix's report beside the mix, and the mix into an MP3 and an
+// Opus file beside the WAV.
 
 #include "audio/FrameSource.h"
 #include "engine/measure/MixMeter.h"
@@ -151,7 +152,8 @@ std::string MusicFileOfKind(int64_t kind)
 // report's figures (as the window and --report do).
 Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
             const std::string& music = MusicFile(), bool measure = false,
-            ToneForm form = ToneForm::Binaural, NoiseColor noise = NoiseColor::Off)
+            ToneForm form = ToneForm::Binaural, NoiseColor noise = NoiseColor::Off,
+            const std::string& outputName = "out.wav")
 {
     // Added as the window adds it (the MP3's length counted by decoding), outside the timing.
     PlaylistEntry entry;
@@ -163,7 +165,7 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
     CBeatCurve curve;
     BuildDefaultCurve(curve);
     MixParams params;
-    params.outputPath = (std::filesystem::path(MusicFile()).parent_path() / "out.wav").string();
+    params.outputPath = (std::filesystem::path(MusicFile()).parent_path() / outputName).string();
     params.entries = playlist;
     params.totalFrames = static_cast<uint32_t>(entry.seconds * entries) * kRate;
     params.fadeSeconds = entries > 1 ? 0 : 10;
@@ -351,8 +353,44 @@ void BM_ToneFormsOfTenMinutes(benchmark::State& state)
     state.counters["ratio_to_binaural"] = best / bestBinaural;
 }
 
+// The default ten-minute mix on every core into a WAV, an MP3 and an Opus file (output 0, 1,
+// 2; the encoders at their default quality, on a thread of their own), alternately with the
+// WAV, in wall-clock seconds (the fastest of each): what encoding adds to the mix's time.
+void BM_TenMinutesIntoEachFormat(benchmark::State& state)
+{
+    const char* const names[] = {"out.wav", "out.mp3", "out.opus"};
+    const std::string name = names[state.range(0)];
+    const int cores = RenderWorkers::DefaultThreads();
+    double best = 1e9;
+    double cpu = 1e9;
+    double bestWav = 1e9;
+    for (auto _ : state) {
+        const Took took = Render(1, 0, cores, state, MusicFile(), false, ToneForm::Binaural,
+                                 NoiseColor::Off, name);
+        bestWav = std::min(bestWav, Render(1, 0, cores, state).wall);
+        state.SetIterationTime(took.wall);
+        if (took.wall < best) {
+            best = took.wall;
+            cpu = took.cpu;
+        }
+    }
+    state.counters["cores"] = cores;
+    state.counters["wall_s"] = best;
+    state.counters["cpu_s"] = cpu;
+    state.counters["wav_wall_s"] = bestWav;
+    state.counters["ratio_to_wav"] = best / bestWav;
+}
+
 } // namespace
 
+BENCHMARK(BM_TenMinutesIntoEachFormat)
+    ->ArgName("output")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ToneFormsOfTenMinutes)
     ->ArgNames({"form", "noise"})
     ->Args({1, 0})
