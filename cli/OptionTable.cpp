@@ -1,9 +1,12 @@
 #include "cli/OptionTable.h"
 
+#include "audio/OutputFormat.h"
 #include "engine/model/MixFile.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/RenderWorkers.h"
 
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -29,14 +32,54 @@ const IntSetting& JobsSetting()
 
 namespace {
 
+// "WAV (.wav, RF64 past 4 GiB), FLAC (.flac), ...": every output format by its ending.
+std::string FormatEndings()
+{
+    std::string text;
+    for (const OutputFormat& format : OutputFormat::All()) {
+        text += text.empty() ? "" : ", ";
+        text += std::string(format.name) + " (" + format.extension;
+        text += format.codec == OutputCodec::Wav ? ", RF64 past 4 GiB)" : ")";
+    }
+    return text;
+}
+
+// "MP3 0 to 9 (LAME's VBR level, 0 best; default 2, about 190 kbit/s), ...": the ranges and
+// defaults of the lossy formats.
+std::string QualityRanges()
+{
+    std::string text;
+    for (const OutputFormat& format : OutputFormat::All()) {
+        if (!format.lossy)
+            continue;
+        const QualityScale& scale = format.quality;
+        char defaults[64];
+        std::snprintf(defaults, sizeof defaults, "default %g", scale.defaultValue);
+        std::string range = format.QualityRangeText();
+        if (scale.IsBitrate()) {
+            range += std::string(" (") + defaults + ")";
+        } else {
+            // Inside the scale's own parentheses, with the bitrate it stands for.
+            range.insert(range.size() - 1,
+                         std::string("; ") + defaults + ", about " +
+                             std::to_string(std::lround(format.EstimatedKbps(scale.defaultValue))) +
+                             " kbit/s");
+        }
+        text += (text.empty() ? "" : ", ") + std::string(format.name) + " " + range;
+    }
+    return text;
+}
+
 std::vector<OptionRow> MakeTable()
 {
     const std::string mixFile = std::string("MIX") + kMixFileExtension;
     return {
         {OptionId::Output, "-o", "--output", "OUT.wav",
-         "the output file (required unless a mix file names it); a name ending in .flac writes "
-         "FLAC, with a chapter where each entry starts, any other name a WAV file (RF64 past "
-         "4 GiB); - writes the WAV to standard output, /dev/null renders without keeping it"},
+         "the output file (required unless a mix file names it); its name's ending chooses the "
+         "format: " +
+             FormatEndings() +
+             "; every format but WAV marks where each entry starts with a chapter; - writes a "
+             "WAV to standard output, /dev/null renders without keeping it"},
         {OptionId::Fade, nullptr, "--fade", "SECONDS",
          "cross-fade between entries, " + Range(kFadeSetting) + " " + ByDefault(kFadeSetting)},
         {OptionId::Carrier, nullptr, "--carrier", "HZ",
@@ -72,6 +115,12 @@ std::vector<OptionRow> MakeTable()
          "--curve and --preset exclude each other"},
         {OptionId::ListPresets, nullptr, "--list-presets", "",
          "print the presets' names and descriptions, one a line"},
+        {OptionId::Quality, nullptr, "--quality", "Q",
+         "the quality of a lossy output: " + QualityRanges() +
+             "; refused for WAV and FLAC, which hold the mix exactly"},
+        {OptionId::Title, nullptr, "--title", "TEXT",
+         "the title tag of an encoded output (default: the mix file's name, else the "
+         "output's)"},
         {OptionId::Cues, nullptr, "--cues", "",
          "mark where each entry starts in a WAV output too (a cue point labelled with its "
          "title)"},
@@ -135,7 +184,8 @@ const std::vector<std::string>& Description()
 {
     static const std::vector<std::string> paragraphs = {
         "Renders the music files FILE... (WAV, FLAC, MP3 or any other format FFmpeg decodes) as "
-        "one playlist, in order, into OUT.wav with a binaural beat tone mixed under the music; "
+        "one playlist, in order, into OUT.wav (or any other format the name's ending chooses) "
+        "with a binaural beat tone mixed under the music; "
         "or renders the mix file MIX.velmira (saved by the mixer's window or by --save) into its "
         "output file, with the options given overriding the file's settings.",
     };

@@ -24,6 +24,8 @@ enum class OptionId
     Curve,
     Preset,
     ListPresets,
+    Quality,
+    Title,
     Cues,
     Jobs,
     From,

@@ -142,7 +142,7 @@ int RunRenderCommand(const RenderOptions& options)
 
     CBeatCurve curve;
     BuildMixCurve(DocumentOf(options), curve);
-    MixParams params = MakeMixParams(options.output, playlist, options, curve);
+    MixParams params = MakeMixParams(options.output, playlist, options, curve, options.mixFile);
     params.markEntries = params.markEntries || options.cues;
     params.jobs = options.jobs;
     std::string error;
@@ -190,6 +190,7 @@ int RenderMain(int argc, const char* const* argv)
         }
         options = OptionsOf(mix);
         status = ParseRenderOptions(argc, argv, options, error);
+        options.mixFile = options.inputs.front();
         options.inputs = mix.playlist;
         if (status == ParseStatus::Render && options.output.empty() && options.saveMix.empty()) {
             status = ParseStatus::UsageError;

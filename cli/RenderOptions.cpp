@@ -1,13 +1,17 @@
 #include "cli/RenderOptions.h"
 
+#include "audio/OutputFormat.h"
 #include "cli/CurveArgument.h"
 #include "cli/OptionTable.h"
 #include "engine/model/MixFile.h"
 #include "engine/text/SecondsToHMS.h"
+#include "platform/OutputPath.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -36,6 +40,41 @@ const IntOption* FindIntOption(OptionId id)
         if (id == option.id)
             return &option;
     return nullptr;
+}
+
+bool ParseDecimal(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+// The output's format and quality, once both the command line and any mix file are read.
+bool CheckOutput(const RenderOptions& out, std::string& error)
+{
+    if (out.output.empty())
+        return true;
+    const OutputFormat* format = OutputFormat::ForName(out.output);
+    if (format == nullptr && ClassifyOutputPath(out.output) == OutputKind::File) {
+        error = "-o " + out.output + ": the name's ending chooses the format; it must end in " +
+                OutputFormat::ExtensionList();
+        return false;
+    }
+    if (out.qualityGiven && (format == nullptr || !format->lossy)) {
+        error = "--quality is for the lossy formats (" + OutputFormat::LossyNames() + "); a " +
+                (format != nullptr ? format->name : "WAV") + " output holds the mix exactly";
+        return false;
+    }
+    const std::string mismatch = QualityMismatch(out.output, out.quality);
+    if (mismatch.empty())
+        return true;
+    char quality[32];
+    std::snprintf(quality, sizeof quality, "%g", *out.quality);
+    error = out.qualityGiven
+                ? "--quality " + std::string(quality) + ": " + mismatch
+                : "the mix file's quality " + std::string(quality) +
+                      " does not suit the output: " + mismatch + "; give one with --quality";
+    return false;
 }
 
 bool ParseWholeNumber(const std::string& text, int& value)
@@ -113,6 +152,19 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         (from ? out.fromText : out.toText) = value;
         return true;
     }
+    case OptionId::Quality: {
+        double quality = 0.0;
+        if (!ParseDecimal(value, quality)) {
+            error = name + " takes a number, not '" + value + "'";
+            return false;
+        }
+        out.quality = quality;
+        out.qualityGiven = true;
+        return true;
+    }
+    case OptionId::Title:
+        out.title = value;
+        return true;
     case OptionId::Medium:
         out.mediumTone = true;
         return true;
@@ -252,6 +304,8 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         error = "no input files: give the playlist's WAV files after the options";
         return ParseStatus::UsageError;
     }
+    if (!CheckOutput(out, error))
+        return ParseStatus::UsageError;
     return ParseStatus::Render;
 }
 

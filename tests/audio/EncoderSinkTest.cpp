@@ -1,9 +1,8 @@
 #include "audio/EncoderSink.h"
 #include "audio/OutputFormat.h"
 #include "audio/OutputSink.h"
-#include "support/FfmpegDecode.h"
+#include "support/EncodedCheck.h"
 #include "support/FileSizeLimit.h"
-#include "support/ToneMeasure.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +14,13 @@
 #include <string>
 #include <vector>
 
+using fixture::Beat;
 using fixture::Chapter;
 using fixture::DecodeAudioFile;
 using fixture::DecodedAudio;
+using FormatCase = fixture::EncodedFormatCase;
+using fixture::kAacFrameSeconds;
+using fixture::kEncodedFormatCases;
 
 namespace {
 
@@ -26,8 +29,6 @@ constexpr uint64_t kFrames = 3 * kRate;
 constexpr double kSeconds = 3.0;
 constexpr double kCarrier = 150.0;
 constexpr double kBeat = 7.0;
-// A player's length may differ from the mix's by this much.
-constexpr double kLengthTolerance = 0.010;
 // One entry a second.
 const std::vector<CuePoint> kCues = {
     {0, "Morning"}, {kRate, "Zweites Stück"}, {2 * kRate, "Third"}};
@@ -60,29 +61,11 @@ std::vector<float> Channel(const std::vector<Frame>& frames, bool right)
     return out;
 }
 
-// The beat as the ears receive it: the left carrier, the right channel's tone minus it,
-// and how far below its level on the left the left carrier lies in the right channel (dB).
-struct Beat
-{
-    double left = 0.0;
-    double difference = 0.0;
-    double leftInRightDb = 0.0;
-};
-
+// Two seconds from the middle, clear of the encoders' first and last frames.
 Beat MeasureBeat(const std::vector<float>& left, const std::vector<float>& right, int rate)
 {
-    // Two seconds from the middle, clear of the encoders' first and last frames.
-    const auto first = static_cast<size_t>(rate / 2);
-    const auto count = static_cast<size_t>(2 * rate);
-    const fixture::ToneMeter leftMeter(left, rate, first, count);
-    const fixture::ToneMeter rightMeter(right, rate, first, count);
-    Beat beat;
-    beat.left = leftMeter.PeakFrequency(kCarrier - 1, kCarrier + 1);
-    beat.difference =
-        rightMeter.PeakFrequency(kCarrier + kBeat - 1, kCarrier + kBeat + 1) - beat.left;
-    beat.leftInRightDb =
-        20 * std::log10(rightMeter.Amplitude(beat.left) / leftMeter.Amplitude(beat.left));
-    return beat;
+    return fixture::MeasureBeat(left, right, rate, kCarrier, kBeat, static_cast<size_t>(rate / 2),
+                                static_cast<size_t>(2 * rate));
 }
 
 const Beat& SourceBeat()
@@ -94,61 +77,9 @@ const Beat& SourceBeat()
     return beat;
 }
 
-struct FormatCase
-{
-    OutputCodec codec;
-    const char* decodedCodec;
-    // FFmpeg's decoder trims the encoder's padding at the end as players do. Its MP4
-    // reader (5.1) trims the delay at the start but not the padding at the end, up to one
-    // AAC frame; the edit list, which players honour, holds the exact length.
-    bool decoderTrimsEnd;
-    // The container states the mix's length (MP3 only estimates it there).
-    bool containerLengthExact;
-    // The chapters have ends of their own (Ogg's comments only give starts).
-    bool chapterEnds;
-};
-
-const FormatCase kFormatCases[] = {
-    {OutputCodec::Mp3, "mp3", true, false, true},
-    {OutputCodec::Vorbis, "vorbis", true, true, false},
-    {OutputCodec::Opus, "opus", true, true, false},
-    {OutputCodec::Aac, "aac", false, true, true},
-};
-
-constexpr double kAacFrameSeconds = 1024.0 / kRate;
-
 std::string Describe(const FormatCase& c, double quality)
 {
     return std::string(OutputFormat::Of(c.codec).name) + " at quality " + std::to_string(quality);
-}
-
-// The length of `decoded` is `seconds` as the format's players read it.
-void ExpectLength(const FormatCase& c, const DecodedAudio& decoded, double seconds)
-{
-    if (c.decoderTrimsEnd) {
-        EXPECT_NEAR(decoded.Seconds(), seconds, kLengthTolerance);
-    } else {
-        EXPECT_GE(decoded.Seconds(), seconds - kLengthTolerance);
-        EXPECT_LE(decoded.Seconds(), seconds + kAacFrameSeconds + kLengthTolerance);
-    }
-    if (c.containerLengthExact) {
-        EXPECT_NEAR(decoded.containerSeconds, seconds, kLengthTolerance);
-    }
-}
-
-// The chapters start and are titled as given; where they have ends, the last one ends
-// with the mix.
-void ExpectChapters(const FormatCase& c, const DecodedAudio& decoded,
-                    const std::vector<Chapter>& chapters, double seconds)
-{
-    ASSERT_EQ(decoded.chapters.size(), chapters.size());
-    for (size_t k = 0; k < chapters.size(); ++k) {
-        EXPECT_EQ(decoded.chapters[k].title, chapters[k].title);
-        EXPECT_NEAR(decoded.chapters[k].startMs, chapters[k].startMs, 1);
-    }
-    if (c.chapterEnds) {
-        EXPECT_NEAR(static_cast<double>(decoded.lastChapterEndMs), seconds * 1000, 1);
-    }
 }
 
 class EncodedMix : public ::testing::Test
@@ -180,7 +111,7 @@ protected:
 // through as the source has it.
 TEST_F(EncodedMix, KeepsLengthChaptersTagsAndTheBeatAtEveryQuality)
 {
-    for (const FormatCase& c : kFormatCases) {
+    for (const FormatCase& c : kEncodedFormatCases) {
         const OutputFormat& format = OutputFormat::Of(c.codec);
         const QualityScale& scale = format.quality;
         for (const double quality : {scale.defaultValue, scale.minimum, scale.maximum}) {
@@ -188,15 +119,13 @@ TEST_F(EncodedMix, KeepsLengthChaptersTagsAndTheBeatAtEveryQuality)
             const DecodedAudio decoded = DecodeAudioFile(Write(format, quality, kFrames));
             EXPECT_EQ(decoded.codec, c.decodedCodec);
             EXPECT_EQ(decoded.channels, 2);
-            ExpectLength(c, decoded, kSeconds);
-            ExpectChapters(c, decoded, kChapters, kSeconds);
+            fixture::ExpectEncodedLength(c, decoded, kSeconds);
+            fixture::ExpectEncodedChapters(c, decoded, kChapters, kSeconds);
             EXPECT_EQ(decoded.title, kTags.title);
             EXPECT_EQ(decoded.comment, kTags.comment);
 
-            const Beat beat = MeasureBeat(decoded.left, decoded.right, decoded.rate);
-            EXPECT_NEAR(beat.left, SourceBeat().left, 0.05);
-            EXPECT_NEAR(beat.difference, SourceBeat().difference, 0.05);
-            EXPECT_LE(beat.leftInRightDb, -30.0);
+            fixture::ExpectSameBeat(MeasureBeat(decoded.left, decoded.right, decoded.rate),
+                                    SourceBeat());
         }
     }
 }
@@ -206,14 +135,14 @@ TEST_F(EncodedMix, KeepsLengthChaptersTagsAndTheBeatAtEveryQuality)
 // frame is still a file FFmpeg opens.
 TEST_F(EncodedMix, CutShortIsCompleteWithTheChaptersItReached)
 {
-    for (const FormatCase& c : kFormatCases) {
+    for (const FormatCase& c : kEncodedFormatCases) {
         const OutputFormat& format = OutputFormat::Of(c.codec);
         SCOPED_TRACE(format.name);
         const DecodedAudio half =
             DecodeAudioFile(Write(format, format.quality.defaultValue, kFrames / 2));
         EXPECT_EQ(half.codec, c.decodedCodec);
-        ExpectLength(c, half, kSeconds / 2);
-        ExpectChapters(c, half, {kChapters[0], kChapters[1]}, kSeconds / 2);
+        fixture::ExpectEncodedLength(c, half, kSeconds / 2);
+        fixture::ExpectEncodedChapters(c, half, {kChapters[0], kChapters[1]}, kSeconds / 2);
         EXPECT_EQ(half.title, kTags.title);
 
         const DecodedAudio none = DecodeAudioFile(Write(format, format.quality.defaultValue, 0));
@@ -234,7 +163,7 @@ TEST_F(EncodedMix, FloatFramesFollowSixteenBitFramesInOrder)
     }
     // Not a whole number of the sink's blocks, so frames wait in a block when floats come.
     const size_t half = kFrames / 2 + 7;
-    for (const FormatCase& c : kFormatCases) {
+    for (const FormatCase& c : kEncodedFormatCases) {
         const OutputFormat& format = OutputFormat::Of(c.codec);
         SCOPED_TRACE(format.name);
         const DecodedAudio sixteen =
@@ -258,7 +187,7 @@ TEST_F(EncodedMix, FloatFramesFollowSixteenBitFramesInOrder)
 // about the mix's length (an MP3 without its LAME tag keeps the encoder's delay).
 TEST_F(EncodedMix, StreamDecodesWithoutGoingBack)
 {
-    for (const FormatCase& c : kFormatCases) {
+    for (const FormatCase& c : kEncodedFormatCases) {
         const OutputFormat& format = OutputFormat::Of(c.codec);
         SCOPED_TRACE(format.name);
         const std::string path = PathFor(format);
@@ -290,7 +219,7 @@ TEST_F(EncodedMix, OutputThatCannotBeCreatedIsRefusedWithItsReason)
         {"a folder", "folder", false, EISDIR},
         {"quality out of range", "mix", true, EINVAL},
     };
-    for (const FormatCase& fc : kFormatCases) {
+    for (const FormatCase& fc : kEncodedFormatCases) {
         const OutputFormat& format = OutputFormat::Of(fc.codec);
         std::filesystem::create_directory(m_dir.Path(std::string("folder") + format.extension));
         for (const Case& c : cases) {
@@ -313,7 +242,7 @@ TEST_F(EncodedMix, OutputThatCannotBeCreatedIsRefusedWithItsReason)
 // with the file's reason, and the file cannot be cut to what was written.
 TEST_F(EncodedMix, WriteFailureIsReportedWithItsReason)
 {
-    for (const FormatCase& c : kFormatCases) {
+    for (const FormatCase& c : kEncodedFormatCases) {
         const OutputFormat& format = OutputFormat::Of(c.codec);
         SCOPED_TRACE(format.name);
         EncoderSink sink(format, format.quality.defaultValue);

@@ -377,6 +377,9 @@ TEST(RenderCommand, UsageErrorsExitWithTwoAndWriteNothing)
         {"-o", out, "--beat", "31", input},
         {"-o", out, "--curve", "0:1,0.5:2", input},
         {"-o", out, "--what", input},
+        {"-o", out, "--quality", "2", input},
+        {"-o", dir.Path("out.opus"), "--quality", "600", input},
+        {"-o", dir.Path("out.aiff"), input},
     };
     for (const std::vector<std::string>& args : cases) {
         const Result result = Render(args, dir);
@@ -384,6 +387,50 @@ TEST(RenderCommand, UsageErrorsExitWithTwoAndWriteNothing)
         EXPECT_NE(result.err.find("velmira-render --help"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+    // The formats are named, and nothing at all is written.
+    const Result unknown = Render({"-o", dir.Path("out.aiff"), input}, dir);
+    EXPECT_NE(unknown.err.find("must end in .wav, .flac, .mp3, .ogg, .opus or .m4a"),
+              std::string::npos)
+        << unknown.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 3);
+}
+
+// An encoded output takes the title given, else its mix file's name, and the quality given;
+// a quality kept in a mix file must suit an output given over it, unless that is lossless.
+TEST(RenderCommand, EncodedOutputsTakeTheirTitleAndQualityFromTheCommandLineOrTheMixFile)
+{
+    fixture::TempDir dir;
+    const std::string a = WritePattern(dir, "a.wav", 44100);
+    const std::string b = WritePattern(dir, "b.wav", 44100);
+    const std::string mix = dir.Path("Sunday night.velmira");
+    const Result titled =
+        Render({"-o", dir.Path("titled.mp3"), "--title", "Side A", "--quality", "9", a, b}, dir);
+    ASSERT_EQ(titled.exitCode, 0) << titled.err;
+    const fixture::DecodedAudio side = fixture::DecodeAudioFile(dir.Path("titled.mp3"));
+    EXPECT_EQ(side.codec, "mp3");
+    EXPECT_EQ(side.title, "Side A");
+    EXPECT_EQ(side.chapters, (std::vector<fixture::Chapter>{{0, "a"}, {1000, "b"}}));
+
+    ASSERT_EQ(
+        Render({"-o", dir.Path("night.ogg"), "--quality", "8", "--save", mix, a, b}, dir).exitCode,
+        0);
+    ASSERT_EQ(Render({mix}, dir).exitCode, 0);
+    const fixture::DecodedAudio night = fixture::DecodeAudioFile(dir.Path("night.ogg"));
+    EXPECT_EQ(night.codec, "vorbis");
+    EXPECT_EQ(night.title, "Sunday night");
+    EXPECT_NE(night.comment.find("Velmira Mixer: binaural tone, carrier 110 Hz, Default beat"),
+              std::string::npos)
+        << night.comment;
+
+    const Result other = Render({"-o", dir.Path("night.opus"), mix}, dir);
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_NE(other.err.find("the mix file's quality 8 does not suit the output: Opus takes 64 "
+                             "to 510 kbit/s; give one with --quality"),
+              std::string::npos)
+        << other.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("night.opus")));
+    EXPECT_EQ(Render({"-o", dir.Path("night.opus"), "--quality", "96", mix}, dir).exitCode, 0);
+    EXPECT_EQ(Render({"-o", dir.Path("night.flac"), mix}, dir).exitCode, 0);
 }
 
 TEST(RenderCommand, SavedMixRendersAsItsCommandLineWithGivenOptionsOverridingIt)

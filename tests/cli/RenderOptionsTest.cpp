@@ -71,6 +71,14 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_EQ(options.noise, NoiseColor::Brown);
     EXPECT_EQ(options.noiseLevel, 100);
 
+    RenderOptions encoded;
+    ASSERT_EQ(Parse({"-o", "o.OGG", "--quality=10", "--title", "Side A", "a.wav"}, encoded, error),
+              ParseStatus::Render)
+        << error;
+    EXPECT_EQ(encoded.quality, 10.0);
+    EXPECT_TRUE(encoded.qualityGiven);
+    EXPECT_EQ(encoded.title, "Side A");
+
     RenderOptions curved;
     ASSERT_EQ(Parse({"-o", "o.wav", "--curve", "0:4,0.5:30,1:0", "a.wav"}, curved, error),
               ParseStatus::Render);
@@ -120,6 +128,20 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
          "--noise takes one of off, white, pink, brown, not ''"},
         {{"-o", "o.wav", "--noise-level", "101", "a.wav"},
          "--noise-level takes a whole number of percent from 0 to 100"},
+        {{"-o", "o.aiff", "a.wav"},
+         "-o o.aiff: the name's ending chooses the format; it must end in .wav, .flac, .mp3, "
+         ".ogg, .opus or .m4a"},
+        {{"-o", "mix", "--save", "m.velmira", "a.wav"}, "-o mix: the name's ending chooses"},
+        {{"-o", "o.mp3", "--quality", "high", "a.wav"}, "--quality takes a number, not 'high'"},
+        {{"-o", "o.mp3", "--quality=nan", "a.wav"}, "--quality takes a number, not 'nan'"},
+        {{"-o", "o.mp3", "--quality", "9.5", "a.wav"},
+         "--quality 9.5: MP3 takes 0 to 9 (LAME's VBR level, 0 best)"},
+        {{"-o", "o.m4a", "--quality", "64", "a.wav"},
+         "--quality 64: AAC in M4A takes 128 to 320 kbit/s"},
+        {{"-o", "o.Flac", "--quality", "5", "a.wav"},
+         "--quality is for the lossy formats (MP3, Ogg Vorbis, Opus and AAC in M4A); a FLAC "
+         "output holds the mix exactly"},
+        {{"-o", "-", "--quality", "5", "a.wav"}, "a WAV output holds the mix exactly"},
     };
     for (const Case& c : cases) {
         RenderOptions options;
