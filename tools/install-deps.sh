@@ -10,6 +10,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libavfilter-dev
   nlohmann-json3-dev libebur128-dev qt6-multimedia-dev
   libflac-dev
   poppler-utils

@@ -61,11 +61,20 @@ double MixReport::PeakDbfs() const
 
 std::string MixReportText(const MixReport& report)
 {
-    return Fill(IDS_REPORT_LENGTH, TimeOf(report.frames), std::to_string(report.frames)) + "\n" +
-           Fill(IDS_REPORT_PEAK, std::to_string(report.peakSample), OneDecimal(report.PeakDbfs())) +
-           "\n" + Fill(IDS_REPORT_LOUDNESS, OneDecimal(report.integratedLufs)) + "\n" +
-           Fill(IDS_REPORT_RANGE, OneDecimal(report.loudnessRangeLu)) + "\n" +
-           Fill(IDS_REPORT_FULL_SCALE, std::to_string(report.fullScaleSamples));
+    std::string text =
+        Fill(IDS_REPORT_LENGTH, TimeOf(report.frames), std::to_string(report.frames)) + "\n" +
+        Fill(IDS_REPORT_PEAK, std::to_string(report.peakSample), OneDecimal(report.PeakDbfs())) +
+        "\n" + Fill(IDS_REPORT_LOUDNESS, OneDecimal(report.integratedLufs)) + "\n" +
+        Fill(IDS_REPORT_RANGE, OneDecimal(report.loudnessRangeLu)) + "\n" +
+        Fill(IDS_REPORT_FULL_SCALE, std::to_string(report.fullScaleSamples));
+    if (report.targetLufs) {
+        const std::string gain = OneDecimal(report.gainDb);
+        text += "\n" + Fill(IDS_REPORT_TARGET, OneDecimal(*report.targetLufs),
+                            (gain[0] != '-' ? "+" : "") + gain);
+        if (report.ceilingHeld)
+            text += "\n" + Fill(IDS_REPORT_CEILING_HELD, OneDecimal(report.ceilingDbtp));
+    }
+    return text;
 }
 
 std::string MixReportJson(const MixReport& report, const std::string& output)
@@ -89,6 +98,10 @@ std::string MixReportJson(const MixReport& report, const std::string& output)
         {"integrated_lufs", Figure(report.integratedLufs)},
         {"loudness_range_lu", Figure(report.loudnessRangeLu)},
         {"full_scale_samples", report.fullScaleSamples},
+        {"loudness_target_lufs", report.targetLufs ? Figure(*report.targetLufs) : nullptr},
+        {"true_peak_ceiling_dbtp", report.targetLufs ? Figure(report.ceilingDbtp) : nullptr},
+        {"gain_db", Figure(report.gainDb)},
+        {"ceiling_held_gain", report.ceilingHeld},
         {"entries", entries},
     };
     // Titles and paths come from file names, which need not be UTF-8.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,13 @@ struct MixReport
     // EBU R128, both channels; -infinity when the mix is too short or too quiet to gate.
     double integratedLufs = 0.0;
     double loudnessRangeLu = 0.0;
-    bool cancelled = false;     // the user stopped the run: the figures are of what was written
+    bool cancelled = false; // the user stopped the run: the figures are of what was written
+    // A loudness target the mix was brought to (LUFS), with the true-peak ceiling (dBTP): the
+    // one gain applied over the whole mix, and whether the ceiling held it below the target's.
+    std::optional<double> targetLufs;
+    double ceilingDbtp = 0.0;
+    double gainDb = 0.0;
+    bool ceilingHeld = false;
     std::vector<Entry> entries; // the entries heard in what was written
 
     bool operator==(const MixReport&) const = default;

@@ -34,6 +34,10 @@ struct MixParams
     // A lossy output's quality in its format's scale (OutputQuality); none for WAV and FLAC.
     std::optional<double> quality;
     OutputTags tags; // an encoded output's title and comment
+    // The whole mix brought to this integrated loudness (LUFS) with one gain, its true peak
+    // kept at or under the ceiling (dBTP): measured first, then written. None: as mixed.
+    std::optional<double> loudnessLufs;
+    double truePeakDbtp = kTruePeakDefault;
     // An excerpt: only the output frames [fromFrame, toFrame) of the mix are written, each
     // as the whole mix has it; toFrame 0 (or past the total) reaches the mix's end.
     uint32_t fromFrame = 0;

@@ -173,6 +173,8 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     params.markEntries = format != nullptr && format->chapters;
     params.quality = OutputQuality(outputPath, settings.quality);
     params.tags = {MixTitle(settings, mixPath, outputPath), MixComment(settings, curve)};
+    params.loudnessLufs = settings.loudnessLufs;
+    params.truePeakDbtp = settings.truePeakDbtp;
     return params;
 }
 

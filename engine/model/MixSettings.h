@@ -38,6 +38,34 @@ inline constexpr IntSetting kDynamicsSetting{0, 100, 50, "percent"};   // tone f
 inline constexpr IntSetting kFlatBeatSetting{0, 30, 4, "Hz"};          // the slider's beat
 inline constexpr IntSetting kNoiseLevelSetting{0, 100, 30, "percent"}; // of the tone's level
 
+// A decimal setting's range and unit (as the command line names it).
+struct DecimalRange
+{
+    double low;
+    double high;
+    const char* unit;
+
+    bool Holds(double value) const { return value >= low && value <= high; }
+};
+
+// A loudness target: the mix's integrated loudness (EBU R128) it is brought to, and the
+// ceiling its true peak stays at or under.
+inline constexpr DecimalRange kLoudnessRange{-40.0, -5.0, "LUFS"};
+inline constexpr DecimalRange kTruePeakRange{-9.0, 0.0, "dBTP"};
+inline constexpr double kTruePeakDefault = -1.0;
+
+// The targets the window offers beside "as mixed", each with its chooser's text.
+struct LoudnessPreset
+{
+    double lufs;
+    StringId name;
+};
+inline constexpr LoudnessPreset kLoudnessPresets[] = {
+    {-14.0, IDS_LOUDNESS_STREAMING},
+    {-16.0, IDS_LOUDNESS_PODCASTS},
+    {-23.0, IDS_LOUDNESS_BROADCAST},
+};
+
 // Where the beat comes from: the drawn curve, or one flat beat from the slider (the curve
 // is then flat at that beat).
 enum class BeatMode
@@ -65,6 +93,11 @@ struct MixSettings
     std::optional<double> quality;
     // The encoded output's title tag; empty for the name of the mix file, else the output's.
     std::string title;
+    // The integrated loudness the whole mix is brought to with one gain (kLoudnessRange);
+    // none to write it as mixed. The gain is lowered where the true peak would pass
+    // truePeakDbtp (kTruePeakRange).
+    std::optional<double> loudnessLufs;
+    double truePeakDbtp = kTruePeakDefault;
 
     bool operator==(const MixSettings&) const = default;
 };

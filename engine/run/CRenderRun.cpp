@@ -37,12 +37,25 @@ void CRenderRun::RunMix()
     m_bRunning = 1;
     m_bCancelled = 0;
     m_bReported = false;
+    m_bKept = false;
     m_failedPath.clear();
     m_bStopAnswered = false;
     m_report = MixReport();
+    m_loudness = LoudnessTarget::Gain();
+    m_bMeasuring = false;
+    m_bShaped = false;
     // What takes time to set up (the gain table, the workers' threads and chunks) is done
     // before the clock starts, so that the first figures show no second gone by.
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    m_timeStart = -1;
+    m_stage = RunStage::Writing;
+    if (m_params.loudnessLufs) {
+        if (MeasureWholeMix() != 0) {
+            m_bRunning = 0;
+            return;
+        }
+        m_stage = RunStage::WritingMeasured;
+    }
     if (m_params.measure)
         m_meter.Start();
     const uint32_t end = m_params.toFrame != 0 && m_params.toFrame < m_params.totalFrames
@@ -50,23 +63,76 @@ void CRenderRun::RunMix()
                              : m_params.totalFrames;
     m_nFirstFrame = std::min(m_params.fromFrame, end);
     m_nOutFrames = end - m_nFirstFrame;
-    if (m_params.jobs > 1)
-        m_pWorkers = std::make_unique<RenderWorkers>(
-            m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
-            m_params.totalFrames, [this] { return AskHost(); });
-    m_nextMusic.resize(m_params.jobs > 1 ? kChunkFrames : 0);
+    StartWorkers();
     if (OpenOutput() != 0) {
         m_bRunning = 0;
         m_pWorkers.reset();
         return;
     }
-    m_timeStart = m_host.WallClockSeconds();
+    m_bShaped = m_params.loudnessLufs.has_value();
+    if (m_bShaped)
+        m_outGain.Start(m_loudness.Factor(), m_pOut->TakesFloat());
+    const int failed = RunPass();
+    if (m_bStopAnswered)
+        m_bCancelled = 1;
+    if (failed != 0) {
+        // Already reported.
+        m_bRunning = 0;
+        DiscardOutput();
+        return;
+    }
+    FinishOutput();
+}
+
+// The whole mix, rendered and measured without writing a frame: its integrated loudness and
+// true peak give the one gain that brings it to the target. 1 after a failure (reported)
+// or a stop: nothing was written either way.
+int CRenderRun::MeasureWholeMix()
+{
+    m_stage = RunStage::Measuring;
+    m_nFirstFrame = 0;
+    m_nOutFrames = m_params.totalFrames;
+    m_meter.Start();
+    m_peak.Start(m_params.jobs);
+    StartWorkers();
+    m_bMeasuring = true;
+    const int failed = RunPass();
+    m_bMeasuring = false;
+    const MixReport measured = m_meter.Finish();
+    const double truePeak = m_peak.Finish();
+    if (failed != 0 || m_bStopAnswered) {
+        m_bCancelled = m_bStopAnswered ? 1 : 0;
+        return 1;
+    }
+    m_loudness = LoudnessTarget{*m_params.loudnessLufs, m_params.truePeakDbtp}.GainFor(
+        measured.integratedLufs, truePeak);
+    return 0;
+}
+
+void CRenderRun::StartWorkers()
+{
+    if (m_params.jobs > 1)
+        m_pWorkers = std::make_unique<RenderWorkers>(
+            m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
+            m_params.totalFrames, [this] { return AskHost(); });
+    m_nextMusic.resize(m_params.jobs > 1 ? kChunkFrames : 0);
+}
+
+// One pass over the mix's frames [m_nFirstFrame, m_nFirstFrame + m_nOutFrames), from the
+// workers (when any) to WriteOut. 1 after a failure (reported). The clock starts with the
+// first pass.
+int CRenderRun::RunPass()
+{
+    m_bRunning = 1;
+    if (m_timeStart < 0) {
+        m_timeStart = m_host.WallClockSeconds();
+        m_host.SetRemainingText("---");
+    }
     m_bCrossActive = 0;
     m_plan = MixPlan(m_params.fadeSeconds);
     m_nEntries = static_cast<int>(m_params.entries.size());
     m_nLastShown = -1;
     m_nFadeFrames = m_plan.FadeFrames();
-    m_host.SetRemainingText("---");
     m_nTotalCount = 0;
     StartTone();
     m_nFilling = 0;
@@ -89,17 +155,9 @@ void CRenderRun::RunMix()
         failed = 1;
     m_pWorkers.reset();
     m_pWindow.reset();
-    if (m_bStopAnswered)
-        m_bCancelled = 1;
-    if (failed != 0) {
-        // Already reported.
-        m_bRunning = 0;
-        m_current.reset();
-        m_next.reset();
-        DiscardOutput();
-        return;
-    }
-    FinishOutput();
+    m_current.reset();
+    m_next.reset();
+    return failed;
 }
 
 void CRenderRun::StartTone()
@@ -145,16 +203,17 @@ int CRenderRun::OpenOutput()
 
 void CRenderRun::DiscardOutput()
 {
-    m_pOut->Close();
+    if (m_pOut != nullptr)
+        m_pOut->Close();
     m_outFile.Remove();
 }
 
 void CRenderRun::FinishOutput()
 {
     m_bRunning = 0;
-    m_current.reset();
-    m_next.reset();
-    int failed = m_pOut->Finish(m_nTotalCount);
+    int failed = FlushGain();
+    if (failed == 0)
+        failed = m_pOut->Finish(m_nTotalCount);
     if (failed != 0 && KeepFramesOfACancel())
         failed = m_pOut->Finish(m_nTotalCount);
     if (m_pOut->Close() != 0 && failed == 0)
@@ -173,6 +232,7 @@ void CRenderRun::FinishOutput()
         Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, error));
         return;
     }
+    m_bKept = true;
     MakeReport();
     if (!m_bCancelled)
         m_host.HideAndShowCompletion(m_report);
@@ -184,6 +244,12 @@ void CRenderRun::MakeReport()
     // A write cut short by a cancel keeps only the frames that reached the file.
     m_report.frames = m_nTotalCount;
     m_report.cancelled = m_bCancelled != 0;
+    if (m_params.loudnessLufs) {
+        m_report.targetLufs = m_params.loudnessLufs;
+        m_report.ceilingDbtp = m_params.truePeakDbtp;
+        m_report.gainDb = m_loudness.db;
+        m_report.ceilingHeld = m_loudness.ceilingHeld;
+    }
     for (const CuePoint& cue : EntryCues(m_params.entries, m_params.fadeSeconds))
         if (cue.frame < m_nTotalCount)
             m_report.entries.push_back({cue.frame, cue.label});
@@ -225,10 +291,14 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     m_tone.NextFrame(&toneLeft, &toneRight);
     const Frame out = BlendFrame(music, toneLeft, toneRight, m_gain.Get(m_level.GetLevel()),
                                  ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames));
-    if (m_pOut->WriteFrame(out) != 0)
+    if (!m_bMeasuring && !m_bShaped) {
+        if (m_pOut->WriteFrame(out) != 0)
+            return WriteFailed();
+        if (m_params.measure)
+            m_meter.Add(out);
+    } else if (WriteOut(&out, 1) != 1) {
         return WriteFailed();
-    if (m_params.measure)
-        m_meter.Add(out);
+    }
     if (m_nTotalCount % kProgressEvery == 0)
         CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
     m_nTotalCount += 1;
@@ -344,8 +414,53 @@ void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInE
     const int elapsed = static_cast<int>(m_host.WallClockSeconds() - m_timeStart);
     if (elapsed > m_nLastShown)
         m_host.ShowProgress(i, ProgressFigures::Make(m_nTotalCount, m_nOutFrames, frameInEntry,
-                                                     entryFrames, i, m_nEntries, name, elapsed));
+                                                     entryFrames, i, m_nEntries, name, elapsed,
+                                                     m_stage));
     m_nLastShown = elapsed;
+}
+
+// Frames of the mix on their way out, in order: to the meters alone while the mix is
+// measured; through the loudness gain when it has a target; else to the output as they are.
+// The report's meter sees what the output holds. The frames taken before a write failed.
+size_t CRenderRun::WriteOut(const Frame* frames, size_t n)
+{
+    if (m_bMeasuring) {
+        m_meter.Add(frames, n);
+        m_peak.Add(frames, n);
+        return n;
+    }
+    if (!m_bShaped) {
+        const size_t written = m_pOut->WriteFrames(frames, n);
+        if (m_params.measure)
+            m_meter.Add(frames, written);
+        return written;
+    }
+    const uint64_t first = uint64_t{m_nFirstFrame} + m_nTotalCount;
+    for (size_t k = 0; k < n; ++k) {
+        Frame out;
+        if (m_outGain.TakesFloats()) {
+            out = m_outGain.Append(frames[k]);
+            if (m_outGain.IsFull() && FlushGain() != 0)
+                return k;
+        } else {
+            out = m_outGain.Round(frames[k], first + k);
+            if (m_pOut->WriteFrame(out) != 0)
+                return k;
+        }
+        if (m_params.measure)
+            m_meter.Add(out);
+    }
+    return n;
+}
+
+// Hands the floating-point frames gathered through the loudness gain to the output.
+int CRenderRun::FlushGain()
+{
+    if (!m_bShaped || !m_outGain.TakesFloats() || m_outGain.Count() == 0)
+        return 0;
+    const int failed = m_pOut->WriteFloatFrames(m_outGain.Block(), m_outGain.Count());
+    m_outGain.Clear();
+    return failed;
 }
 
 bool CRenderRun::AskHost()
@@ -540,9 +655,7 @@ int CRenderRun::WriteChunk(uint64_t n)
                                      ? 0
                                      : kProgressEvery - m_nTotalCount % kProgressEvery;
         const uint32_t n = std::min(count - k, toCheck + 1);
-        const size_t written = m_pOut->WriteFrames(out + k, n);
-        if (m_params.measure)
-            m_meter.Add(out + k, written);
+        const size_t written = WriteOut(out + k, n);
         if (written < n) {
             m_nTotalCount += static_cast<uint32_t>(written);
             m_pWorkers->Stop();

@@ -4,8 +4,10 @@
 #include "audio/Frame.h"
 #include "audio/FrameSource.h"
 #include "audio/OutputSink.h"
+#include "engine/measure/LoudnessTarget.h"
 #include "engine/measure/MixMeter.h"
 #include "engine/measure/MixReport.h"
+#include "engine/measure/TruePeakMeter.h"
 #include "engine/model/MixParams.h"
 #include "engine/model/MixPlan.h"
 #include "engine/model/MixSettings.h"
@@ -15,6 +17,7 @@
 #include "engine/sound/CToneGenerator.h"
 #include "engine/sound/LevelFollower.h"
 #include "engine/sound/LevelGain.h"
+#include "engine/sound/OutputGain.h"
 #include "platform/TempFile.h"
 
 #include <atomic>
@@ -26,7 +29,9 @@
 class IRenderHost;
 
 // One render run: walks the playlist, cross-fades each entry into the next, mixes the
-// beat tone under the music and writes the output file, in one pass. With one job the
+// beat tone under the music and writes the output file, in one pass; with a loudness target
+// in two: the first measures the whole mix without writing it, the second writes it through
+// one gain (OutputGain) that brings it to the target. With one job the
 // caller's thread makes every frame in turn; with more, it reads the music into chunks,
 // a pool of workers mixes them, and it writes them in order. Both give the same bytes.
 // The host (the mixing window, or the terminal) is told the run's messages and progress
@@ -53,8 +58,10 @@ public:
 
     bool IsRunning() const { return m_bRunning != 0; }
     // The host answered Stop: the run finished a valid output file of the frames rendered
-    // until then and showed no completion.
+    // until then and showed no completion (or, stopped while measuring, wrote nothing).
     bool WasCancelled() const { return m_bCancelled != 0; }
+    // The last run left its output file written, complete or cancelled.
+    bool KeptOutput() const { return m_bKept; }
 
     // The input the last message concerns (the entry that could not be opened or read).
     const std::string& GetFailedPath() const { return m_failedPath; }
@@ -87,8 +94,13 @@ private:
     int InputChanged(const std::string& path);
     int WriteFailed();
     bool KeepFramesOfACancel();
+    int MeasureWholeMix();
+    void StartWorkers();
+    int RunPass();
     int OpenOutput();
     void DiscardOutput();
+    size_t WriteOut(const Frame* frames, size_t n);
+    int FlushGain();
     Frame CrossfadeFrame(Frame cur, Frame nxt) const;
     int ProduceFrame(int i, const std::string& name);
     void CheckProgress(int i, const std::string& name, uint32_t frameInEntry, uint32_t entryFrames);
@@ -140,6 +152,16 @@ private:
     std::string m_failedPath;
     MixMeter m_meter; // every frame written passes through it
     MixReport m_report;
+    bool m_bKept = false;
+
+    // A loudness target: the pass that measures, its true peak, the gain it gives, and the
+    // gain on the way out of the pass that writes.
+    RunStage m_stage = RunStage::Writing;
+    bool m_bMeasuring = false;
+    bool m_bShaped = false; // frames go out through m_outGain
+    TruePeakMeter m_peak;
+    LoudnessTarget::Gain m_loudness;
+    OutputGain m_outGain;
 
     // A run in parts only.
     std::unique_ptr<RenderWorkers> m_pWorkers;

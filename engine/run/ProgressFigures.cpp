@@ -30,20 +30,28 @@ double Fraction(uint32_t part, uint32_t whole)
 
 ProgressFigures ProgressFigures::Make(uint32_t totalCount, uint32_t totalFrames,
                                       uint32_t frameInEntry, uint32_t entryFrames, int i,
-                                      int entries, const std::string& name, int elapsed)
+                                      int entries, const std::string& name, int elapsed,
+                                      RunStage stage)
 {
     if (elapsed < 0)
         elapsed = 0; // the wall clock was set back during the run
     const double x = Fraction(totalCount, totalFrames);
+    // Of the whole run: a measured mix is two passes of about the same length.
+    double run = x;
+    if (stage == RunStage::Measuring)
+        run = x / 2.0;
+    else if (stage == RunStage::WritingMeasured)
+        run = 0.5 + x / 2.0;
     ProgressFigures figures;
     figures.completed = static_cast<int>(x * 100.0);
     figures.current = static_cast<int>(Fraction(frameInEntry, entryFrames) * 100.0);
-    figures.completedText = PercentText("Completed", figures.completed);
+    figures.completedText =
+        PercentText(stage == RunStage::Measuring ? "Measuring" : "Completed", figures.completed);
     figures.currentText = PercentText("Current", figures.current);
     figures.filesText = FilesText(i + 1, entries);
     figures.fileName = name;
     figures.elapsedText = FormatElapsed(elapsed);
-    figures.remainingText = FormatRemaining(x, elapsed);
+    figures.remainingText = FormatRemaining(run, elapsed);
     return figures;
 }
 

@@ -3,24 +3,35 @@
 #include <cstdint>
 #include <string>
 
+// Which pass of a render run figures are of: the only one, or, for a mix brought to a
+// loudness target, the pass that measures the whole mix and then the one that writes it.
+enum class RunStage
+{
+    Writing,
+    Measuring,
+    WritingMeasured,
+};
+
 // What a progress display shows at one update of a render run: the two bar positions
 // and the six texts, shared by the mixing window and the command-line renderer.
 struct ProgressFigures
 {
     int completed = 0;         // percent of the whole mix
     int current = 0;           // percent of the current entry
-    std::string completedText; // "Completed 42%"
+    std::string completedText; // "Completed 42%", or "Measuring 42%" while measuring
     std::string currentText;   // "Current 17%"
     std::string filesText;     // "Files 2 / 5"
     std::string fileName;
     std::string elapsedText;   // "%H:%M:%S", hours wrapped at 24
     std::string remainingText; // FormatRemaining
 
-    // totalCount of totalFrames written, frameInEntry of entryFrames for entry i (from 0)
-    // of entries; elapsed in whole seconds.
+    // totalCount of totalFrames written (or measured), frameInEntry of entryFrames for entry
+    // i (from 0) of entries; elapsed in whole seconds since the run began. The bars show the
+    // stage's own share; the time left counts the stages still to come, each as long as the
+    // measuring.
     static ProgressFigures Make(uint32_t totalCount, uint32_t totalFrames, uint32_t frameInEntry,
                                 uint32_t entryFrames, int i, int entries, const std::string& name,
-                                int elapsed);
+                                int elapsed, RunStage stage = RunStage::Writing);
 };
 
 // Estimated time left after elapsed seconds with fraction x of the mix done: "---"

@@ -73,4 +73,12 @@ enum StringId : int
     IDS_READOUT_BEAT = 61729,  // after the readout's Hz: what the curve sets
     IDS_READOUT_PULSE = 61730, // the same for isochronic pulses
     IDS_OUTPUT_FORMAT_UNKNOWN = 61740,
+    IDS_LOUDNESS_AS_MIXED = 61741, // the loudness chooser's items
+    IDS_LOUDNESS_STREAMING = 61742,
+    IDS_LOUDNESS_PODCASTS = 61743,
+    IDS_LOUDNESS_BROADCAST = 61744,
+    IDS_LOUDNESS_OTHER = 61745, // %1: LUFS, a target no item names
+    IDS_TIP_LOUDNESS = 61746,
+    IDS_REPORT_TARGET = 61747,       // %1: LUFS, %2: the gain in dB
+    IDS_REPORT_CEILING_HELD = 61748, // %1: dBTP
 };

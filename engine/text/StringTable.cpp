@@ -90,6 +90,16 @@ constexpr Entry kStrings[] = {
     {IDS_NOISE_BROWN, "Brown"},
     {IDS_READOUT_BEAT, "beat"},
     {IDS_READOUT_PULSE, "pulse"},
+    {IDS_LOUDNESS_AS_MIXED, "As mixed"},
+    {IDS_LOUDNESS_STREAMING, "-14 LUFS (streaming)"},
+    {IDS_LOUDNESS_PODCASTS, "-16 LUFS (podcasts, Apple)"},
+    {IDS_LOUDNESS_BROADCAST, "-23 LUFS (broadcast)"},
+    {IDS_LOUDNESS_OTHER, "%1 LUFS"},
+    {IDS_TIP_LOUDNESS,
+     "Bring the whole mix to this loudness with one gain, lowered where needed so that its "
+     "true peak stays under the ceiling; the mix is measured first, then written"},
+    {IDS_REPORT_TARGET, "Loudness target: %1 LUFS (gain %2 dB)"},
+    {IDS_REPORT_CEILING_HELD, "The true-peak ceiling of %1 dBTP held the gain back"},
     {IDS_OUTPUT_FORMAT_UNKNOWN,
      "The output file's name does not say which format to write. Please choose the output "
      "file again with the folder button."},

@@ -149,6 +149,21 @@ TEST(MixReport, TextShowsEveryFigureOnALine)
                                      "Integrated loudness: -inf LUFS\n"
                                      "Loudness range: 0.0 LU\n"
                                      "Samples at full scale: 0");
+
+    // A loudness target adds its line, and one more when the ceiling held the gain back.
+    MixReport targeted = SampleReport();
+    targeted.targetLufs = -16.0;
+    targeted.ceilingDbtp = -1.0;
+    targeted.gainDb = 7.349;
+    const std::string text = MixReportText(targeted);
+    EXPECT_EQ(text.substr(text.find("\nLoudness target")),
+              "\nLoudness target: -16.0 LUFS (gain +7.3 dB)");
+    targeted.gainDb = -0.04;
+    targeted.ceilingHeld = true;
+    const std::string held = MixReportText(targeted);
+    EXPECT_EQ(held.substr(held.find("\nLoudness target")),
+              "\nLoudness target: -16.0 LUFS (gain +0.0 dB)\n"
+              "The true-peak ceiling of -1.0 dBTP held the gain back");
 }
 
 TEST(MixReport, JsonHoldsTheFiguresAndEachEntrysStart)
@@ -176,6 +191,20 @@ TEST(MixReport, JsonHoldsTheFiguresAndEachEntrysStart)
     EXPECT_NEAR(json["entries"][1]["start_seconds"].get<double>(), 130.0, 0.01);
     // A title that is not UTF-8 is written with the replacement character.
     EXPECT_EQ(json["entries"][1]["title"], "Caf\xc3\xa9 \xef\xbf\xbd");
+
+    EXPECT_TRUE(json["loudness_target_lufs"].is_null());
+    EXPECT_TRUE(json["true_peak_ceiling_dbtp"].is_null());
+    EXPECT_EQ(json["gain_db"], 0.0);
+    EXPECT_EQ(json["ceiling_held_gain"], false);
+    report.targetLufs = -23.0;
+    report.ceilingDbtp = -2.0;
+    report.gainDb = -4.567;
+    report.ceilingHeld = true;
+    const nlohmann::json targeted = nlohmann::json::parse(MixReportJson(report, "mix.wav"));
+    EXPECT_EQ(targeted["loudness_target_lufs"], -23.0);
+    EXPECT_EQ(targeted["true_peak_ceiling_dbtp"], -2.0);
+    EXPECT_NEAR(targeted["gain_db"].get<double>(), -4.57, 1e-9);
+    EXPECT_EQ(targeted["ceiling_held_gain"], true);
 
     // Figures that do not exist are null.
     MixReport silent;

@@ -18,6 +18,22 @@ TEST(ProgressFigures, PercentagesTruncateAndTextsFollowTheWindow)
     EXPECT_EQ(f.remainingText, "06:50:14");
 }
 
+// A mix brought to a loudness target: the measuring shows as its own stage, each stage's
+// bar runs from 0 to 100, and the time left counts the writing still to come.
+TEST(ProgressFigures, MeasuringIsAStageOfItsOwn)
+{
+    const ProgressFigures measuring =
+        ProgressFigures::Make(1000, 4000, 2, 4, 0, 3, "Song", 60, RunStage::Measuring);
+    EXPECT_EQ(measuring.completed, 25);
+    EXPECT_EQ(measuring.completedText, "Measuring 25%");
+    EXPECT_EQ(measuring.currentText, "Current 50%");
+    EXPECT_EQ(measuring.remainingText, "00:07:00"); // an eighth of the run in a minute
+    const ProgressFigures writing =
+        ProgressFigures::Make(1000, 4000, 2, 4, 0, 3, "Song", 300, RunStage::WritingMeasured);
+    EXPECT_EQ(writing.completedText, "Completed 25%");
+    EXPECT_EQ(writing.remainingText, "00:03:00"); // five eighths in five minutes
+}
+
 TEST(ProgressFigures, RemainingTimeScalesTheElapsedTimeToTheWholeMix)
 {
     EXPECT_EQ(FormatRemaining(0.0, 0), "---");
