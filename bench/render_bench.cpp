@@ -4,7 +4,7 @@
 // so only the sines of the floor remain in it). Also the same mix from an MP3 and a FLAC entry,
 // the same mix with one job and on every core side by side, the peak resident memory of a
 // one-hour mix, the cost of the mix's report beside the mix, and the mix into an MP3 and an
-// Opus file beside the WAV.
+// Opus file, and brought to a loudness target, beside the WAV.
 
 #include "audio/FrameSource.h"
 #include "engine/measure/MixMeter.h"
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <time.h>
@@ -153,7 +154,8 @@ std::string MusicFileOfKind(int64_t kind)
 Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
             const std::string& music = MusicFile(), bool measure = false,
             ToneForm form = ToneForm::Binaural, NoiseColor noise = NoiseColor::Off,
-            const std::string& outputName = "out.wav")
+            const std::string& outputName = "out.wav",
+            std::optional<double> loudness = std::nullopt)
 {
     // Added as the window adds it (the MP3's length counted by decoding), outside the timing.
     PlaylistEntry entry;
@@ -176,6 +178,7 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
     params.measure = measure;
     params.toneForm = form;
     params.noise = noise;
+    params.loudnessLufs = loudness;
     BenchHost host;
     CRenderRun run(host);
     run.SetParams(params);
@@ -354,19 +357,23 @@ void BM_ToneFormsOfTenMinutes(benchmark::State& state)
 }
 
 // The default ten-minute mix on every core into a WAV, an MP3 and an Opus file (output 0, 1,
-// 2; the encoders at their default quality, on a thread of their own), alternately with the
-// WAV, in wall-clock seconds (the fastest of each): what encoding adds to the mix's time.
+// 2; the encoders at their default quality, on a thread of their own), and into a WAV brought
+// to -16 LUFS (3: measured first, then written through the gain), alternately with the plain
+// WAV, in wall-clock seconds (the fastest of each): what encoding or a loudness target adds to
+// the mix's time.
 void BM_TenMinutesIntoEachFormat(benchmark::State& state)
 {
-    const char* const names[] = {"out.wav", "out.mp3", "out.opus"};
+    const char* const names[] = {"out.wav", "out.mp3", "out.opus", "loud.wav"};
     const std::string name = names[state.range(0)];
+    const std::optional<double> loudness =
+        state.range(0) == 3 ? std::optional<double>(-16.0) : std::nullopt;
     const int cores = RenderWorkers::DefaultThreads();
     double best = 1e9;
     double cpu = 1e9;
     double bestWav = 1e9;
     for (auto _ : state) {
         const Took took = Render(1, 0, cores, state, MusicFile(), false, ToneForm::Binaural,
-                                 NoiseColor::Off, name);
+                                 NoiseColor::Off, name, loudness);
         bestWav = std::min(bestWav, Render(1, 0, cores, state).wall);
         state.SetIterationTime(took.wall);
         if (took.wall < best) {
@@ -388,6 +395,7 @@ BENCHMARK(BM_TenMinutesIntoEachFormat)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kSecond);

@@ -21,6 +21,19 @@ std::string ByDefault(const IntSetting& setting)
     return "(default " + std::to_string(setting.defaultValue) + ")";
 }
 
+// A decimal as people write it: "-1.0", "-16.5".
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string Range(const DecimalRange& range)
+{
+    return Number(range.low) + ".." + Number(range.high) + " " + range.unit;
+}
+
 } // namespace
 
 const IntSetting& JobsSetting()
@@ -121,6 +134,14 @@ std::vector<OptionRow> MakeTable()
         {OptionId::Title, nullptr, "--title", "TEXT",
          "the title tag of an encoded output (default: the mix file's name, else the "
          "output's)"},
+        {OptionId::Loudness, nullptr, "--loudness", "LUFS",
+         "bring the whole mix to this integrated loudness (EBU R128), " + Range(kLoudnessRange) +
+             ", with one gain, lowered where needed so that its true peak stays at or under "
+             "--true-peak: the mix is measured first (nothing is written), then written; off "
+             "(the default) writes it as mixed"},
+        {OptionId::TruePeak, nullptr, "--true-peak", "DBTP",
+         "the true-peak ceiling of --loudness, " + Range(kTruePeakRange) + " (default " +
+             Number(kTruePeakDefault) + ")"},
         {OptionId::Cues, nullptr, "--cues", "",
          "mark where each entry starts in a WAV output too (a cue point labelled with its "
          "title)"},

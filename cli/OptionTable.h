@@ -26,6 +26,8 @@ enum class OptionId
     ListPresets,
     Quality,
     Title,
+    Loudness,
+    TruePeak,
     Cues,
     Jobs,
     From,

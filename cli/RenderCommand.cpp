@@ -166,9 +166,8 @@ int RunRenderCommand(const RenderOptions& options)
     run.RunMix();
     host.EndProgressLine();
     const int exitCode = host.ExitCode();
-    // A failure (1) kept no mix to report on.
-    const bool kept = exitCode == 0 || (exitCode != 1 && run.WasCancelled());
-    if (kept && !options.report.empty() && !WriteReport(options, run))
+    // A failure, or a stop while the mix was measured, kept no mix to report on.
+    if (run.KeptOutput() && !options.report.empty() && !WriteReport(options, run))
         return exitCode == 0 ? 1 : exitCode;
     return exitCode;
 }
@@ -183,14 +182,15 @@ int RenderMain(int argc, const char* const* argv)
     ParseStatus status = ParseRenderOptions(argc, argv, options, error);
     if (status == ParseStatus::Render && InputIsMixFile(options)) {
         // The file's mix first, then the command line over it.
+        const std::string mixFile = options.inputs.front();
         MixDocument mix;
-        if (!ReadMixFile(options.inputs.front(), mix, error)) {
+        if (!ReadMixFile(mixFile, mix, error)) {
             PrintError(error);
             return 1;
         }
         options = OptionsOf(mix);
+        options.mixFile = mixFile;
         status = ParseRenderOptions(argc, argv, options, error);
-        options.mixFile = options.inputs.front();
         options.inputs = mix.playlist;
         if (status == ParseStatus::Render && options.output.empty() && options.saveMix.empty()) {
             status = ParseStatus::UsageError;

@@ -165,6 +165,30 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
     case OptionId::Title:
         out.title = value;
         return true;
+    case OptionId::Loudness:
+    case OptionId::TruePeak: {
+        const bool loudness = row.id == OptionId::Loudness;
+        const DecimalRange& range = loudness ? kLoudnessRange : kTruePeakRange;
+        if (loudness && value == "off") {
+            out.loudnessLufs.reset();
+            return true;
+        }
+        double number = 0.0;
+        if (!ParseDecimal(value, number) || !range.Holds(number)) {
+            char text[96];
+            std::snprintf(text, sizeof text, " takes a number of %s from %g to %g%s, not '",
+                          range.unit, range.low, range.high, loudness ? ", or off" : "");
+            error = name + text + value + "'";
+            return false;
+        }
+        if (loudness) {
+            out.loudnessLufs = number;
+        } else {
+            out.truePeakDbtp = number;
+            out.truePeakGiven = true;
+        }
+        return true;
+    }
     case OptionId::Medium:
         out.mediumTone = true;
         return true;
@@ -306,6 +330,12 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     }
     if (!CheckOutput(out, error))
         return ParseStatus::UsageError;
+    // A mix file's target is known once the file is read.
+    const bool settingsKnown = !InputIsMixFile(out) || !out.mixFile.empty();
+    if (settingsKnown && out.truePeakGiven && !out.loudnessLufs) {
+        error = "--true-peak is the ceiling of a loudness target: give one with --loudness";
+        return ParseStatus::UsageError;
+    }
     return ParseStatus::Render;
 }
 

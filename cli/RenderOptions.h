@@ -22,8 +22,9 @@ struct RenderOptions : MixSettings
 
     std::string output;
     std::vector<std::string> inputs; // WAV files, or one mix file
-    std::string mixFile;             // the mix file rendered or re-saved, once it is read
+    std::string mixFile;             // the mix file whose settings these are, once it is read
     bool qualityGiven = false;       // --quality, rather than a mix file's quality
+    bool truePeakGiven = false;      // --true-peak
     std::string saveMix;             // --save: write this mix file instead of rendering
     std::string report;              // --report: the mix's figures as JSON ("-": stdout)
     bool quiet = false;
@@ -52,7 +53,8 @@ enum class ParseStatus
 // Reads argv[1..argc-1] over what out already holds (the defaults, or a mix file's
 // settings). On UsageError, error holds a one-line explanation. The output, once known,
 // must end in a format's extension (unless it is "-" or a device, which take a WAV) and its
-// quality must suit that format (--quality is refused for WAV and FLAC).
+// quality must suit that format (--quality is refused for WAV and FLAC); --true-peak needs a
+// loudness target.
 ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions& out,
                                std::string& error);
 

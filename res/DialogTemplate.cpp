@@ -56,6 +56,7 @@ constexpr DialogControl kMainControls[] = {
     {IDC_FREE_SPACE, ControlKind::Static, "11,204 MB", 366, 103, 45, 11, kRightReadout, true},
     {IDC_REQUIRED_SPACE, ControlKind::Static, "120 MB", 366, 89, 45, 11, kRightReadout, true},
     {IDC_PRESET, ControlKind::ComboBox, "", 201, 185, 71, 13, Group | TabStop | VScroll, true},
+    {IDC_LOUDNESS, ControlKind::ComboBox, "", 301, 116, 117, 13, Group | TabStop | VScroll, true},
 };
 
 constexpr DialogControl kMixingControls[] = {

@@ -39,6 +39,7 @@ enum ControlId : int
     IDC_NOISE = 1142,
     IDC_NOISE_LEVEL = 1143,
     IDC_NOISE_LEVEL_TEXT = 1144,
+    IDC_LOUDNESS = 1145,
     // Mixing window.
     IDC_CANCEL = 2,
     IDC_PROGRESS_CURRENT = 1006,

@@ -46,6 +46,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -277,6 +278,7 @@ bool CMixerDlg::OnInitDialog()
     m_graph->m_pCurve = &m_curve;
     CreatePresetChooser();
     CreateToneChoosers();
+    CreateLoudnessChooser();
 
     RestoreDefaults();
     m_graph->ClearHistory(); // the window opens with nothing to undo
@@ -372,6 +374,46 @@ void CMixerDlg::CreateToneChoosers()
         combo->setToolTip(QString::fromUtf8(LoadString(chooser.tip)));
     }
     Item<QWidget>(IDC_NOISE_LEVEL)->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_NOISE)));
+}
+
+void CMixerDlg::CreateLoudnessChooser()
+{
+    // Each item holds its target (none for "as mixed"); an item for a target of a mix file
+    // that no preset names is added after them when needed.
+    auto* combo = Item<QComboBox>(IDC_LOUDNESS);
+    combo->addItem(QString::fromUtf8(LoadString(IDS_LOUDNESS_AS_MIXED)));
+    for (const LoudnessPreset& preset : kLoudnessPresets)
+        combo->addItem(QString::fromUtf8(LoadString(preset.name)), preset.lufs);
+    combo->view()->setFont(font());
+    combo->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_LOUDNESS)));
+    connect(combo, &QComboBox::activated, this, &CMixerDlg::OnLoudness);
+}
+
+void CMixerDlg::OnLoudness(int index)
+{
+    const QVariant lufs = Item<QComboBox>(IDC_LOUDNESS)->itemData(index);
+    m_settings.loudnessLufs =
+        lufs.isValid() ? std::optional<double>(lufs.toDouble()) : std::optional<double>();
+}
+
+void CMixerDlg::ShowLoudness()
+{
+    auto* combo = Item<QComboBox>(IDC_LOUDNESS);
+    constexpr int kPresetItems = 1 + static_cast<int>(std::size(kLoudnessPresets));
+    while (combo->count() > kPresetItems)
+        combo->removeItem(kPresetItems);
+    if (!m_settings.loudnessLufs) {
+        combo->setCurrentIndex(0);
+        return;
+    }
+    int index = combo->findData(*m_settings.loudnessLufs);
+    if (index < 0) {
+        const QString lufs = QString::number(*m_settings.loudnessLufs, 'g', 4);
+        combo->addItem(QString::fromUtf8(LoadString(IDS_LOUDNESS_OTHER)).arg(lufs),
+                       *m_settings.loudnessLufs);
+        index = kPresetItems;
+    }
+    combo->setCurrentIndex(index);
 }
 
 void CMixerDlg::OnToneForm(int index)
@@ -587,6 +629,7 @@ void CMixerDlg::ShowSettings()
     Item<QCheckBox>(IDC_HIGH_TONE)->setChecked(m_settings.highTone);
     Item<QComboBox>(IDC_TONE_FORM)->setCurrentIndex(static_cast<int>(m_settings.toneForm));
     Item<QComboBox>(IDC_NOISE)->setCurrentIndex(static_cast<int>(m_settings.noise));
+    ShowLoudness();
     Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.noise != NoiseColor::Off);
     m_graph->SetPulse(m_settings.toneForm == ToneForm::Isochronic);
     const bool graph = m_settings.beatMode == BeatMode::Graph;
@@ -638,10 +681,12 @@ void CMixerDlg::OnSliderMode()
 
 void CMixerDlg::RestoreDefaults()
 {
-    // The output's quality and title are not shown in the window: they stay with the mix.
+    // The output's quality, title and true-peak ceiling are not shown in the window: they
+    // stay with the mix.
     MixSettings defaults;
     defaults.quality = m_settings.quality;
     defaults.title = m_settings.title;
+    defaults.truePeakDbtp = m_settings.truePeakDbtp;
     m_settings = defaults;
     ShowSettings();
     OnGraphMode();
@@ -655,8 +700,7 @@ void CMixerDlg::OnNewMix()
     if (!ConfirmLeaveMix())
         return;
     RestoreDefaults();
-    m_settings.quality.reset();
-    m_settings.title.clear();
+    m_settings = MixSettings();
     OnClearPlaylist();
     m_outputPath.clear();
     Item<QLabel>(IDC_OUTPUT_NAME)->clear();

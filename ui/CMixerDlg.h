@@ -74,6 +74,7 @@ protected:
     void OnHighTone();
     void OnToneForm(int index);
     void OnNoise(int index);
+    void OnLoudness(int index);
     void OnGraphMode();
     void OnSliderMode();
     void RestoreDefaults();
@@ -115,6 +116,10 @@ private:
     void PlaceGraphEditor();
     void CreatePresetChooser();
     void CreateToneChoosers();
+    void CreateLoudnessChooser();
+    // The loudness chooser on m_settings' target, with an item of its own for a target
+    // that none of the presets names.
+    void ShowLoudness();
     void CreatePreview();
     void ConnectControls();
     // Every setting's control and readout from m_settings.

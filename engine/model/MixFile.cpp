@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -189,8 +190,26 @@ void ReadBeat(const Json& root, MixDocument& mix)
         throw Refusal{Quoted("beat.points") + ": " + rule};
 }
 
-// The optional fields of an encoded output: a quality that must suit the output's format
-// (a WAV or FLAC output ignores it) and the title.
+// An optional decimal field in a range; fallback when it is absent.
+double Ranged(const Json& root, const char* name, const DecimalRange& range, double fallback)
+{
+    const auto it = root.find(name);
+    if (it == root.end())
+        return fallback;
+    if (!it->is_number())
+        throw Refusal{Quoted(name) + " must be a number, not " + TypeName(*it)};
+    const auto value = it->get<double>();
+    if (!range.Holds(value)) {
+        char text[96];
+        std::snprintf(text, sizeof text, " must be from %g to %g %s, not ", range.low, range.high,
+                      range.unit);
+        throw Refusal{Quoted(name) + text + it->dump()};
+    }
+    return value;
+}
+
+// The optional fields of the output: a quality that must suit the output's format (a WAV or
+// FLAC output ignores it), the title, and a loudness target with its true-peak ceiling.
 void ReadOutputFields(const Json& root, MixDocument& mix)
 {
     if (const auto it = root.find("quality"); it != root.end()) {
@@ -204,6 +223,9 @@ void ReadOutputFields(const Json& root, MixDocument& mix)
     }
     if (const auto it = root.find("title"); it != root.end())
         mix.settings.title = Text(*it, "title");
+    if (root.contains("loudness"))
+        mix.settings.loudnessLufs = Ranged(root, "loudness", kLoudnessRange, 0.0);
+    mix.settings.truePeakDbtp = Ranged(root, "truePeak", kTruePeakRange, kTruePeakDefault);
 }
 
 MixDocument ReadDocument(const Json& root, const fs::path& folder)
@@ -289,6 +311,10 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
         root["quality"] = *mix.settings.quality;
     if (!mix.settings.title.empty())
         root["title"] = mix.settings.title;
+    if (mix.settings.loudnessLufs)
+        root["loudness"] = *mix.settings.loudnessLufs;
+    if (mix.settings.truePeakDbtp != kTruePeakDefault)
+        root["truePeak"] = mix.settings.truePeakDbtp;
     OrderedJson beat;
     if (mix.settings.beatMode == BeatMode::Slider) {
         beat["mode"] = "slider";

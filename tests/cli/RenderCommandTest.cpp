@@ -879,6 +879,42 @@ TEST(RenderCommand, CancelledMixReportsWhatItWrote)
     EXPECT_EQ(json["entries"][0]["title"], "a");
 }
 
+// A loudness target from the command line or a mix file is reported with its gain; "off"
+// over a mix file's target writes the mix exactly as mixed.
+TEST(RenderCommand, LoudnessTargetIsReportedAndKeptInTheMixFile)
+{
+    fixture::TempDir dir;
+    const std::string a = WritePattern(dir, "a.wav", 44100 * 2);
+    const std::string b = WritePattern(dir, "b.wav", 44100 * 2);
+    const Result loud = Render({"-o", dir.Path("loud.wav"), "--loudness", "-16", "--report",
+                                dir.Path("loud.json"), "--fade", "1", a, b},
+                               dir);
+    ASSERT_EQ(loud.exitCode, 0) << loud.err;
+    const nlohmann::json json = ReadJson(dir.Path("loud.json"));
+    EXPECT_EQ(json["loudness_target_lufs"], -16.0);
+    EXPECT_EQ(json["true_peak_ceiling_dbtp"], -1.0);
+    EXPECT_NEAR(json["integrated_lufs"].get<double>(), -16.0, 0.2);
+    EXPECT_NE(json["gain_db"].get<double>(), 0.0);
+    EXPECT_TRUE(json["ceiling_held_gain"].is_boolean());
+
+    const std::string mix = dir.Path("quiet.velmira");
+    ASSERT_EQ(Render({"-o", dir.Path("quiet.wav"), "--loudness", "-23", "--true-peak", "-2",
+                      "--fade", "1", "--save", mix, a, b},
+                     dir)
+                  .exitCode,
+              0);
+    ASSERT_EQ(Render({"--report", dir.Path("quiet.json"), mix}, dir).exitCode, 0);
+    const nlohmann::json quiet = ReadJson(dir.Path("quiet.json"));
+    EXPECT_EQ(quiet["loudness_target_lufs"], -23.0);
+    EXPECT_EQ(quiet["true_peak_ceiling_dbtp"], -2.0);
+    EXPECT_NEAR(quiet["integrated_lufs"].get<double>(), -23.0, 0.2);
+
+    ASSERT_EQ(Render({"-o", dir.Path("off.wav"), "--loudness", "off", mix}, dir).exitCode, 0);
+    ASSERT_EQ(Render({"-o", dir.Path("plain.wav"), "--fade", "1", a, b}, dir).exitCode, 0);
+    EXPECT_TRUE(fixture::ReadBytes(dir.Path("off.wav")) ==
+                fixture::ReadBytes(dir.Path("plain.wav")));
+}
+
 TEST(RenderCommand, TerminalShowsTheFiguresAfterTheCompletion)
 {
     fixture::TempDir dir;

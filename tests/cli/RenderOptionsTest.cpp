@@ -78,6 +78,22 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_EQ(encoded.quality, 10.0);
     EXPECT_TRUE(encoded.qualityGiven);
     EXPECT_EQ(encoded.title, "Side A");
+    EXPECT_FALSE(encoded.loudnessLufs.has_value());
+    EXPECT_EQ(encoded.truePeakDbtp, -1.0);
+
+    RenderOptions loud;
+    ASSERT_EQ(Parse({"-o", "o.wav", "--loudness=-23.5", "--true-peak", "-3", "a.wav"}, loud, error),
+              ParseStatus::Render)
+        << error;
+    EXPECT_EQ(loud.loudnessLufs, -23.5);
+    EXPECT_EQ(loud.truePeakDbtp, -3.0);
+    // A mix file's target is read before the command line, which may turn it off.
+    RenderOptions fromFile;
+    fromFile.loudnessLufs = -14.0;
+    fromFile.mixFile = "m.velmira";
+    ASSERT_EQ(Parse({"--loudness", "off", "m.velmira"}, fromFile, error), ParseStatus::Render)
+        << error;
+    EXPECT_FALSE(fromFile.loudnessLufs.has_value());
 
     RenderOptions curved;
     ASSERT_EQ(Parse({"-o", "o.wav", "--curve", "0:4,0.5:30,1:0", "a.wav"}, curved, error),
@@ -142,6 +158,15 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
          "--quality is for the lossy formats (MP3, Ogg Vorbis, Opus and AAC in M4A); a FLAC "
          "output holds the mix exactly"},
         {{"-o", "-", "--quality", "5", "a.wav"}, "a WAV output holds the mix exactly"},
+        {{"-o", "o.wav", "--loudness", "-4", "a.wav"},
+         "--loudness takes a number of LUFS from -40 to -5, or off, not '-4'"},
+        {{"-o", "o.wav", "--loudness", "loud", "a.wav"}, "--loudness takes a number of LUFS"},
+        {{"-o", "o.wav", "--loudness", "-16", "--true-peak=0.1", "a.wav"},
+         "--true-peak takes a number of dBTP from -9 to 0, not '0.1'"},
+        {{"-o", "o.wav", "--true-peak", "-2", "a.wav"},
+         "--true-peak is the ceiling of a loudness target: give one with --loudness"},
+        {{"-o", "o.wav", "--loudness", "-16", "--true-peak", "-2", "--loudness", "off", "a.wav"},
+         "--true-peak is the ceiling of a loudness target"},
     };
     for (const Case& c : cases) {
         RenderOptions options;

@@ -124,7 +124,8 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     Key(IDC_NOISE, Qt::Key_End);     // brown
     Key(IDC_NOISE_LEVEL, Qt::Key_Home);
     Key(IDC_NOISE_LEVEL, Qt::Key_PageUp);
-    QTest::qWait(20); // the editor has painted its plot
+    Key(IDC_LOUDNESS, Qt::Key_End); // -23 LUFS: the mix is measured, then written
+    QTest::qWait(20);               // the editor has painted its plot
     DrawPoint(0.37, 0.29);
     DrawPoint(0.61, 0.83);
     ASSERT_EQ(Curve().size(), 6u);
@@ -142,6 +143,7 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     EXPECT_TRUE(saved.settings.highTone);
     EXPECT_EQ(saved.settings.toneForm, ToneForm::Isochronic);
     EXPECT_EQ(saved.settings.noise, NoiseColor::Brown);
+    EXPECT_EQ(saved.settings.loudnessLufs, -23.0);
     EXPECT_EQ(Text(IDC_NOISE_LEVEL_TEXT), QString::number(saved.settings.noiseLevel) + "%");
     EXPECT_GT(saved.settings.noiseLevel, 0);
     EXPECT_EQ(saved.playlist,
@@ -169,6 +171,8 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     EXPECT_EQ(qobject_cast<QComboBox*>(other.GetDlgItem(IDC_TONE_FORM))->currentIndex(),
               static_cast<int>(ToneForm::Isochronic));
     EXPECT_EQ(qobject_cast<QComboBox*>(other.GetDlgItem(IDC_NOISE))->currentText(), "Brown");
+    EXPECT_EQ(qobject_cast<QComboBox*>(other.GetDlgItem(IDC_LOUDNESS))->currentText(),
+              Str(IDS_LOUDNESS_BROADCAST));
     other.close();
     EXPECT_FALSE(other.isVisible()) << "an opened mix has no unsaved changes";
 }
@@ -219,6 +223,56 @@ TEST_F(MixFileWindow, OpeningShowsTheFilesMixAndListsMissingEntriesOnce)
     EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second", "[00:00:04]  first"}));
     EXPECT_EQ(Text(IDC_FADE_TEXT), "3 seconds");
     EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - night.velmira");
+}
+
+// The loudness chooser offers "as mixed" and the presets, and names a mix file's target that
+// none of them is; Restore brings back "as mixed" but keeps what the window does not show.
+TEST_F(MixFileWindow, LoudnessChooserShowsTheMixsTargetAndRestoreClearsIt)
+{
+    auto* loudness = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_LOUDNESS));
+    ASSERT_NE(loudness, nullptr);
+    EXPECT_EQ(loudness->currentText(), Str(IDS_LOUDNESS_AS_MIXED));
+    ASSERT_EQ(loudness->count(), 4);
+    EXPECT_EQ(loudness->itemText(2), "-16 LUFS (podcasts, Apple)");
+
+    MixDocument mix;
+    mix.playlist = {first.toStdString()};
+    mix.output = dir.Path("night.m4a");
+    mix.settings.loudnessLufs = -18.5;
+    mix.settings.truePeakDbtp = -2.0;
+    mix.settings.quality = 192.0;
+    mix.settings.beatMode = BeatMode::Slider;
+    std::string error;
+    const std::string path = dir.Path("night.velmira");
+    ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
+    messages.SetAnswer(MessageAnswer::Discard);
+    files.Push({Q(path)});
+    Shortcut(Qt::Key_O);
+    EXPECT_EQ(loudness->currentText(), "-18.5 LUFS");
+    EXPECT_EQ(loudness->count(), 5);
+
+    Key(IDC_LOUDNESS, Qt::Key_Home);
+    Key(IDC_LOUDNESS, Qt::Key_Down); // -14 LUFS
+    Shortcut(Qt::Key_S);
+    MixDocument saved = FileMix(path);
+    EXPECT_EQ(saved.settings.loudnessLufs, -14.0);
+    EXPECT_EQ(saved.settings.truePeakDbtp, -2.0);
+    EXPECT_EQ(loudness->count(), 5) << "the file's own target stays offered";
+
+    Click(CMixerDlg::ID_RESTORE);
+    EXPECT_EQ(loudness->currentText(), Str(IDS_LOUDNESS_AS_MIXED));
+    EXPECT_EQ(loudness->count(), 4);
+    Shortcut(Qt::Key_S);
+    saved = FileMix(path);
+    EXPECT_FALSE(saved.settings.loudnessLufs.has_value());
+    EXPECT_EQ(saved.settings.truePeakDbtp, -2.0);
+    EXPECT_EQ(saved.settings.quality, 192.0);
+
+    // Another format's output starts at that format's default quality.
+    files.Push({Q(dir.Path("night.opus"))});
+    Click(CMixerDlg::ID_OUTPUT);
+    Shortcut(Qt::Key_S);
+    EXPECT_FALSE(FileMix(path).settings.quality.has_value());
 }
 
 TEST_F(MixFileWindow, UnsavedChangesAreAskedAboutOnCloseAndEnter)

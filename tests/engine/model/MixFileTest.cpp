@@ -67,7 +67,10 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     encoded.output = dir.Path("out.mp3");
     encoded.settings.quality = 0.5;
     encoded.settings.title = "Evening \u2014 side A";
+    encoded.settings.loudnessLufs = -16.0;
+    encoded.settings.truePeakDbtp = -2.5;
     slider.settings.quality = 300.0;
+    slider.settings.loudnessLufs = -23.5;
     for (const MixDocument& mix : {GraphMix(dir), slider, encoded}) {
         const std::string text = MixToJson(mix, dir.Root().string());
         MixDocument back;
@@ -84,6 +87,8 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     // Absent for the format's default and the names' title.
     EXPECT_FALSE(written.contains("quality"));
     EXPECT_FALSE(written.contains("title"));
+    EXPECT_FALSE(written.contains("loudness"));
+    EXPECT_FALSE(written.contains("truePeak"));
 
     // Read from another folder, relative paths are taken from there.
     MixDocument moved;
@@ -165,6 +170,9 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
          "\"beat.points\": a curve starts at x = 0 and ends at x = 1"},
         {WithField("quality", "high"), "\"quality\" must be a number, not a text"},
         {WithField("title", 7), "\"title\" must be a text, not a number"},
+        {WithField("loudness", -41), "\"loudness\" must be from -40 to -5 LUFS, not -41"},
+        {WithField("loudness", "-16"), "\"loudness\" must be a number, not a text"},
+        {WithField("truePeak", 0.5), "\"truePeak\" must be from -9 to 0 dBTP, not 0.5"},
         {[] {
              Json root = Json::parse(WithField("output", "out.opus"));
              root["quality"] = 600;
