@@ -56,8 +56,10 @@ private:
     SourceError Fail(SourceError error, std::string detail = {});
     SourceError OpenStream(const std::string& path);
     bool HeaderCountIsExact() const;
+    bool HeaderEndIsReal();
     SourceError CountByDecoding(const CountProgress& progress);
     void Close();
+    void NoteLoss();
     Step DecodeNext();
     bool Refill();
     bool ConvertFrame();
@@ -77,6 +79,7 @@ private:
     bool m_bDraining = false; // the container has ended; the decoder gives what it holds
     bool m_bEnded = false;    // every frame of the file has been delivered
     int m_nBadReads = 0;      // container errors in a row
+    uint64_t m_nFirstLossAt = UINT64_MAX; // frames converted before the first packet lost
 
     // The decoded frames' layout the conversion was set up for.
     int m_nInFormat = -1;
