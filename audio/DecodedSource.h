@@ -36,8 +36,10 @@ public:
     DecodedSource& operator=(const DecodedSource&) = delete;
 
     // Opens path and settles its frame count: from the header of a lossless format that
-    // stores it, otherwise by decoding the whole file once. SourceError::None, or why
-    // not (GetFailure has the detail).
+    // stores it when the file's last frames end where the header says, otherwise by decoding
+    // the whole file once. SourceError::None, or why not (GetFailure has the detail). Music
+    // that ends before the count while it is read is a failure (Unreadable) at the first
+    // packet lost, or where it ended.
     SourceError Open(const std::string& path, const SourceOptions& options);
 
     uint64_t GetFrameCount() const override { return m_nFrames; }
