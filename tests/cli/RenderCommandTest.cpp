@@ -4,6 +4,7 @@
 #include "engine/model/MixSettings.h"
 #include "engine/run/CRenderRun.h"
 #include "engine/text/StringTable.h"
+#include "support/EncodeAudio.h"
 #include "support/FfmpegDecode.h"
 #include "support/MeasureWav.h"
 #include "support/RecordingHost.h"
@@ -746,6 +747,89 @@ TEST(RenderCommand, ControlCharactersInNamesAreShownEscaped)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
     EXPECT_NE(result.err.find("bad\\e[2J\\n.wav: "), std::string::npos) << result.err;
+}
+
+std::string WriteText(const fixture::TempDir& dir, const std::string& name, const std::string& text)
+{
+    return dir.Write(name, fixture::Bytes(text.begin(), text.end()));
+}
+
+// A mix file's text with the given playlist (a JSON list) and output.
+std::string MixText(const std::string& playlist, const std::string& output)
+{
+    return R"({"format": "velmira-mix", "version": 1, "playlist": )" + playlist +
+           R"(, "output": ")" + output +
+           R"(", "fade": 0, "carrier": 110, "mediumTone": false, "highTone": false,
+           "minVolume": 10, "dynamics": 50, "beat": {"mode": "slider", "hz": 4}})";
+}
+
+// An empty playlist, or entries that hold no frame, make no mix: refused before the output
+// is touched.
+TEST(RenderCommand, MixWithNoMusicIsRefusedAndTheOutputKept)
+{
+    fixture::TempDir dir;
+    const std::string out = dir.Path("out.wav");
+    const fixture::Bytes before(1000, 7);
+    fixture::WriteBytes(out, before);
+    const std::string empty = dir.Write("empty.wav", fixture::BuildWav(2, 44100, 16, {}));
+    const std::string headerOnly = dir.Path("header.wv");
+    ASSERT_EQ(fixture::EncodeAudio(headerOnly, {"wv", "wavpack", 44100, 2, "s16p"},
+                                   fixture::ToneSamples(44100 * 20, 2, 44100)),
+              "");
+    std::filesystem::resize_file(headerOnly, 166);
+    const std::vector<std::vector<std::string>> cases = {
+        {WriteText(dir, "nothing.velmira", MixText("[]", "out.wav"))},
+        {"-o", out, empty},
+        {"-o", out, "--fade", "0", empty, empty},
+        {"-o", out, headerOnly},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result result = Render(args, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, std::string("velmira-render: ") + LoadString(IDS_NO_MUSIC) + "\n");
+        EXPECT_TRUE(fixture::ReadBytes(out) == before);
+    }
+}
+
+// A file cut short plays the music it holds; music lost to damage found only while mixing
+// stops the run with the entry and the moment named, and the old output stays.
+TEST(RenderCommand, MusicLostToDamageStopsTheRunNamingTheEntry)
+{
+    fixture::TempDir dir;
+    const std::string cut = dir.Path("cut.wv");
+    ASSERT_EQ(fixture::EncodeAudio(cut, {"wv", "wavpack", 44100, 2, "s16p"},
+                                   fixture::ToneSamples(44100 * 8, 2, 44100)),
+              "");
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+    const Result played = Render({"-o", dir.Path("cut.wav"), "--fade", "0", cut}, dir);
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    const uintmax_t bytes = std::filesystem::file_size(dir.Path("cut.wav"));
+    EXPECT_GE(bytes, 44u + 4u * 44100 * 2);
+    EXPECT_LE(bytes, 44u + 4u * 44100 * 5);
+
+    const std::string damaged = dir.Path("damaged.flac");
+    ASSERT_EQ(
+        fixture::EncodeAudio(damaged, {"flac", "flac"}, fixture::ToneSamples(44100 * 8, 2, 44100)),
+        "");
+    fixture::Bytes flac = fixture::ReadBytes(damaged);
+    for (size_t i = flac.size() / 2; i < flac.size() / 2 + 4000; ++i)
+        flac[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    fixture::WriteBytes(damaged, flac);
+    const std::string out = dir.Path("out.wav");
+    const fixture::Bytes before(1000, 7);
+    fixture::WriteBytes(out, before);
+    for (const char* jobs : {"1", "2"}) {
+        const Result result = Render({"-o", out, "--jobs", jobs, damaged}, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.rfind(std::string("velmira-render: ") +
+                                       LoadString(IDS_CANNOT_READ_INPUT) +
+                                       " damaged: unreadable at 00:00:0",
+                                   0),
+                  0u)
+            << result.err;
+        EXPECT_TRUE(fixture::ReadBytes(out) == before);
+    }
 }
 
 } // namespace
