@@ -12,7 +12,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -114,6 +116,63 @@ double Decimal(const Json& value, const std::string& field, double high)
                       std::to_string(static_cast<int>(high)) + ", not " + value.dump()};
     return number;
 }
+
+// Where the parser is in the text: the field of the value it reads, named as refusals name
+// fields ("beat.points[2][0]"), so that a value it cannot hold is named too.
+class FieldTracker
+{
+public:
+    bool operator()(int, Json::parse_event_t event, const Json& parsed)
+    {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            m_levels.push_back({event == Json::parse_event_t::array_start, {}, 0});
+            break;
+        case Json::parse_event_t::key:
+            m_levels.back().key = parsed.get<std::string>();
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            m_levels.pop_back();
+            ValueRead();
+            break;
+        case Json::parse_event_t::value:
+            ValueRead();
+            break;
+        }
+        return true;
+    }
+
+    // The field being read; empty at the top.
+    std::string Field() const
+    {
+        std::string field;
+        for (const Level& level : m_levels) {
+            if (level.array)
+                field += "[" + std::to_string(level.index) + "]";
+            else
+                field += (field.empty() ? "" : ".") + level.key;
+        }
+        return field;
+    }
+
+private:
+    struct Level
+    {
+        bool array;
+        std::string key;  // in an object: the key of the value being read
+        size_t index = 0; // in a list: the values read so far
+    };
+
+    void ValueRead()
+    {
+        if (!m_levels.empty() && m_levels.back().array)
+            ++m_levels.back().index;
+    }
+
+    std::vector<Level> m_levels;
+};
 
 // A path as written: relative to folder when it lies under it.
 std::string WrittenPath(const std::string& path, const fs::path& folder)
@@ -262,12 +321,20 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
                  std::string& error)
 {
     Json root;
+    FieldTracker tracker;
     try {
-        root = Json::parse(text);
+        root = Json::parse(text, std::ref(tracker));
     } catch (const Json::parse_error& parseError) {
         error = parseError.byte >= text.size()
                     ? "the file ends too early (is it cut short?)"
                     : "not a mix file: not JSON (at byte " + std::to_string(parseError.byte) + ")";
+        return false;
+    } catch (const Json::out_of_range&) {
+        // A number beyond a double's range (1e400, a 400-digit whole number), in any field,
+        // even one that is ignored.
+        const std::string field = tracker.Field();
+        error = field.empty() ? "a mix file holds an object, not a number too large to read"
+                              : Quoted(field) + " is a number too large to read";
         return false;
     }
     try {

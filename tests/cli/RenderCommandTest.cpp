@@ -792,6 +792,21 @@ TEST(RenderCommand, MixWithNoMusicIsRefusedAndTheOutputKept)
     }
 }
 
+// A mix file no mix can come from is refused naming it and the field; nothing is written.
+TEST(RenderCommand, MixFileWithANumberTooLargeIsRefusedNamingTheField)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100);
+    std::string text = MixText("[\"a.wav\"]", "out.wav");
+    text.insert(text.rfind('}'), ", \"comment\": -1e400");
+    const std::string mix = WriteText(dir, "huge.velmira", text);
+    const Result result = Render({mix}, dir);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "velmira-render: " + mix + ": \"comment\" is a number too large to read\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+}
+
 // A file cut short plays the music it holds; music lost to damage found only while mixing
 // stops the run with the entry and the moment named, and the old output stays.
 TEST(RenderCommand, MusicLostToDamageStopsTheRunNamingTheEntry)

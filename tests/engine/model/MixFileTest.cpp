@@ -149,6 +149,53 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
     }
 }
 
+// A number beyond a double's range, in any field (one that is ignored too), is refused
+// naming the field, never thrown at the caller.
+TEST(MixFile, NumbersTooLargeToReadAreRefusedNamingTheirField)
+{
+    const std::string digits401 = "1" + std::string(400, '0');
+    // The mix with `field` set to a stand-in, then the stand-in replaced by `number`.
+    const auto with = [](const std::string& field, const Json& value, const std::string& number) {
+        std::string text = WithField(field, value);
+        const std::string standIn = "\"HUGE\"";
+        text.replace(text.find(standIn), standIn.size(), number);
+        return text;
+    };
+    const Json points = {{0, 4}, {"HUGE", 4}, {1, 4}};
+    const struct
+    {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {with("fade", "HUGE", "1e400"), "\"fade\" is a number too large to read"},
+        {with("carrier", "HUGE", "-1e400"), "\"carrier\" is a number too large to read"},
+        {with("comment", "HUGE", digits401), "\"comment\" is a number too large to read"},
+        {with("beat/colour", "HUGE", "-" + digits401), "\"beat.colour\" is a number too large"},
+        {with("playlist", {"a.wav", "HUGE"}, "1E+999"), "\"playlist[1]\" is a number too large"},
+        {with("beat", {{"mode", "graph"}, {"points", points}}, "1e400"),
+         "\"beat.points[1][0]\" is a number too large to read"},
+        {with("extra", {{"a", {1, {2, 3}, {{"b", 1}}, "HUGE"}}}, "1e400"),
+         "\"extra.a[3]\" is a number too large to read"},
+        {"1e400", "a mix file holds an object, not a number too large to read"},
+    };
+    for (const auto& c : cases) {
+        MixDocument mix;
+        mix.playlist = {"/kept.wav"};
+        const MixDocument before = mix;
+        std::string error;
+        EXPECT_FALSE(MixFromJson(c.text, "/m", mix, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << "error: " << error << "\nexpected: " << c.reason;
+        EXPECT_EQ(mix, before);
+    }
+    fixture::TempDir dir;
+    const std::string text = with("fade", "HUGE", "1e400");
+    const std::string path = dir.Write("huge.velmira", fixture::Bytes(text.begin(), text.end()));
+    MixDocument mix;
+    std::string error;
+    EXPECT_FALSE(ReadMixFile(path, mix, error));
+    EXPECT_EQ(error, path + ": \"fade\" is a number too large to read");
+}
+
 TEST(MixFile, FileErrorsNameTheFile)
 {
     fixture::TempDir dir;
