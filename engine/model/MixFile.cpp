@@ -1,6 +1,7 @@
 #include "engine/model/MixFile.h"
 
 #include "engine/model/CBeatCurve.h"
+#include "platform/CPlatformFile.h"
 #include "platform/FileError.h"
 #include "platform/WholeFile.h"
 
@@ -11,9 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -348,26 +347,28 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
 
 bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code sizeError;
-    const bool isFolder = fs::is_directory(path, sizeError);
-    if (!in || isFolder) {
-        const int failure = isFolder ? EISDIR : errno;
+    // Opened without blocking and only as a regular file: a pipe would wait for a writer, a
+    // device (/dev/zero) never ends.
+    CPlatformFile file;
+    if (file.OpenRead(path) != 0) {
+        const int failure = file.GetError();
         // The file's own absence, not its folder's: reading names the file.
         error = path + ": " + (failure == ENOENT ? "no such file" : FileErrorText(failure));
         return false;
     }
-    if (fs::file_size(path, sizeError) > kMaxFileBytes) {
+    const int64_t size = file.GetSize();
+    if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxFileBytes) {
         error = path + ": too large for a mix file";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": " + FileErrorText(EIO);
+    std::string text(static_cast<size_t>(size), '\0');
+    const int64_t read = file.Read(text.data(), size);
+    if (read < 0) {
+        error = path + ": " + FileErrorText(file.GetError() != 0 ? file.GetError() : EIO);
         return false;
     }
-    if (!MixFromJson(text.str(), fs::path(path).parent_path().string(), out, error)) {
+    text.resize(static_cast<size_t>(read));
+    if (!MixFromJson(text, fs::path(path).parent_path().string(), out, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -408,6 +408,8 @@ TEST(FrameSource, RefusalsSayWhy)
                         fixture::MakeChunk("data", {1, 2, 3, 4})})),
          SourceError::UnsupportedFormat, "format tag 0x7777"},
         {locked, geteuid() == 0 ? SourceError::NotAudio : SourceError::NoPermission, ""},
+        {"/dev/null", SourceError::NotRegularFile, ""},
+        {"/dev/zero", SourceError::NotRegularFile, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -807,6 +807,60 @@ TEST(RenderCommand, MixFileWithANumberTooLargeIsRefusedNamingTheField)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
 }
 
+// Waits for the renderer at most `seconds`; a renderer still running then is ended and
+// reported as exit code -1.
+Result FinishWithin(pid_t pid, const fixture::TempDir& dir, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            Finish(pid, dir);
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Result result;
+    result.exitCode = ExitCodeOf(status);
+    result.err = ReadText(dir.Path("stderr"));
+    return result;
+}
+
+// A pipe (or a device) where a file is read, as an input, a mix file's entry or the mix file,
+// is refused at once, never waited on.
+TEST(RenderCommand, FilesThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    fixture::TempDir dir;
+    const std::string fifo = dir.Path("fifo.wav");
+    const std::string fifoMix = dir.Path("fifo.velmira");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(fifoMix.c_str(), 0600), 0);
+    const std::string zeroMix = dir.Path("zero.velmira");
+    std::filesystem::create_symlink("/dev/zero", zeroMix);
+    const std::string good = WritePattern(dir, "a.wav", 44100);
+    const std::string entryMix =
+        WriteText(dir, "entry.velmira", MixText("[\"a.wav\", \"fifo.wav\"]", "out.wav"));
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {{"-o", dir.Path("out.wav"), good, fifo}, fifo},
+        {{"-o", dir.Path("out.wav"), "/dev/null"}, "/dev/null"},
+        {{entryMix}, fifo},
+        {{fifoMix}, fifoMix},
+        {{"-o", dir.Path("out.wav"), zeroMix}, zeroMix},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Result result = FinishWithin(Start(c.args, dir), dir, 30);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "velmira-render: " + c.named + ": not a regular file\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
+}
+
 // A file cut short plays the music it holds; music lost to damage found only while mixing
 // stops the run with the entry and the moment named, and the old output stays.
 TEST(RenderCommand, MusicLostToDamageStopsTheRunNamingTheEntry)

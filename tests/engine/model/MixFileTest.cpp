@@ -207,6 +207,16 @@ TEST(MixFile, FileErrorsNameTheFile)
     const std::string bad = dir.Write("bad.velmira", {'{', '"', 'f'});
     EXPECT_FALSE(ReadMixFile(bad, mix, error));
     EXPECT_EQ(error.rfind(bad + ": the file ends too early", 0), 0u) << error;
+    // Only a regular file is read: a device never ends, a folder is no file.
+    const std::pair<std::string, std::string> refused[] = {
+        {"/dev/null", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.Root().string(), "is a folder"},
+    };
+    for (const auto& [path, reason] : refused) {
+        EXPECT_FALSE(ReadMixFile(path, mix, error));
+        EXPECT_EQ(error, path + ": " + reason);
+    }
     EXPECT_FALSE(WriteMixFile(dir.Path("no/such/folder/x.velmira"), mix, error));
     EXPECT_EQ(error.rfind(dir.Path("no/such/folder/x.velmira") + ": ", 0), 0u) << error;
 }
