@@ -219,6 +219,10 @@ void ReadBeat(const Json& root, MixDocument& mix)
     const Json& points = Field(beat, "points", "beat.");
     if (!points.is_array())
         throw Refusal{Quoted("beat.points") + " must be a list, not " + TypeName(points)};
+    if (points.size() > static_cast<size_t>(CBeatCurve::kMaxPoints))
+        throw Refusal{Quoted("beat.points") + " holds " + std::to_string(points.size()) +
+                      " points; a curve holds at most " + std::to_string(CBeatCurve::kMaxPoints)};
+    mix.curve.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const std::string field = "beat.points[" + std::to_string(i) + "]";
         const Json& point = points[i];

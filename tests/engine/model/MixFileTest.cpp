@@ -258,6 +258,30 @@ TEST(MixFile, FailedSaveLeavesTheOldFileAsItWas)
     EXPECT_EQ(back, changed);
 }
 
+// A curve of the most points a curve holds is read whole; one point more is refused,
+// naming the field and the limit.
+TEST(MixFile, CurvePointsAreReadUpToTheCurvesLimit)
+{
+    const auto curveOf = [](int count) {
+        Json points = Json::array();
+        for (int i = 0; i < count; ++i)
+            points.push_back({static_cast<double>(i) / (count - 1), i % 31});
+        return WithField("beat", {{"mode", "graph"}, {"points", points}});
+    };
+    MixDocument mix;
+    std::string error;
+    ASSERT_TRUE(MixFromJson(curveOf(CBeatCurve::kMaxPoints), "/m", mix, error)) << error;
+    CBeatCurve curve;
+    BuildMixCurve(mix, curve);
+    EXPECT_EQ(curve.GetCount(), CBeatCurve::kMaxPoints);
+    EXPECT_EQ(CurvePointsOf(curve), mix.curve);
+
+    const MixDocument before = mix;
+    EXPECT_FALSE(MixFromJson(curveOf(CBeatCurve::kMaxPoints + 1), "/m", mix, error));
+    EXPECT_EQ(error, "\"beat.points\" holds 10001 points; a curve holds at most 10000");
+    EXPECT_EQ(mix, before);
+}
+
 TEST(MixFile, CurveIsTheDrawnPointsOrTheSlidersFlatBeat)
 {
     MixDocument mix;
