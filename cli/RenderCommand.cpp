@@ -28,20 +28,25 @@
 
 namespace {
 
-// Every file validated and titled as the playlist's add does; false after reporting
-// the first file refused.
-bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEntry>& playlist)
+// Every file validated and titled as the playlist's add does: 0, or the exit code after
+// reporting the first file refused (1), or when a stop signal came while lengths were
+// counted (128 + the signal; the count in hand stops within a moment).
+int BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEntry>& playlist)
 {
+    const CountProgress goOn = [](double) { return !Interrupted(); };
     for (const std::string& path : paths) {
         PlaylistEntry entry;
-        const SourceFailure failure = ReadEntry(path, entry);
+        const SourceFailure failure = Interrupted() ? SourceFailure{SourceError::Cancelled, {}, 0}
+                                                    : ReadEntry(path, entry, goOn);
+        if (failure.error == SourceError::Cancelled)
+            return 128 + InterruptSignal();
         if (failure.error != SourceError::None) {
             PrintError(EscapeForTerminal(path) + ": " + SourceFailureText(failure));
-            return false;
+            return 1;
         }
         playlist.push_back(entry);
     }
-    return true;
+    return 0;
 }
 
 // The mix the options describe, with full paths.
@@ -131,8 +136,8 @@ int SaveMix(const RenderOptions& options)
 int RunRenderCommand(const RenderOptions& options)
 {
     std::vector<PlaylistEntry> playlist;
-    if (!BuildPlaylist(options.inputs, playlist))
-        return 1;
+    if (const int refused = BuildPlaylist(options.inputs, playlist); refused != 0)
+        return refused;
     if (!options.saveMix.empty())
         return SaveMix(options);
     if (const std::optional<StringId> refusal = CheckStart(options.output, playlist, options)) {

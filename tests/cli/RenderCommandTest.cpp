@@ -861,6 +861,44 @@ TEST(RenderCommand, FilesThatAreNotRegularFilesAreRefusedAtOnce)
     }
 }
 
+// True once process pid holds path open.
+bool HoldsOpen(pid_t pid, const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec))
+        if (std::filesystem::read_symlink(fd.path(), ec) == path)
+            return true;
+    return false;
+}
+
+// A stop signal while the lengths are counted (files decoded whole, here for minutes) ends
+// the count in hand: the renderer exits with 128 + the signal at once, writing nothing.
+TEST(RenderCommand, StopSignalsWhileLengthsAreCountedStopAtOnce)
+{
+    fixture::TempDir dir;
+    const std::string mp3 = dir.Path("long.mp3");
+    ASSERT_EQ(fixture::EncodeAudio(mp3, {"mp3", "libmp3lame"},
+                                   fixture::ToneSamples(44100 * 60, 2, 44100)),
+              "");
+    std::vector<std::string> args = {"-o", dir.Path("out.wav")};
+    args.insert(args.end(), 500, mp3);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = Start(args, dir);
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!HoldsOpen(pid, mp3) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid, signal);
+        // Counting every entry would take minutes; a stop comes within a moment.
+        const Result result = FinishWithin(pid, dir, 20);
+        EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
+}
+
 // A file cut short plays the music it holds; music lost to damage found only while mixing
 // stops the run with the entry and the moment named, and the old output stays.
 TEST(RenderCommand, MusicLostToDamageStopsTheRunNamingTheEntry)
