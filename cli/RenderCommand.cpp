@@ -123,12 +123,41 @@ bool WriteReport(const RenderOptions& options, const CRenderRun& run)
 
 int SaveMix(const RenderOptions& options)
 {
+    // Such a mix file could only ever be rendered over itself.
+    if (OutputIsMixFile(options.output, options.saveMix)) {
+        PrintError(LoadString(IDS_OUTPUT_IS_MIX_FILE));
+        return 1;
+    }
     std::string error;
     if (!WriteMixFile(options.saveMix, DocumentOf(options), error)) {
         PrintError(error);
         return 1;
     }
     return 0;
+}
+
+// The report is a file of its own: never the output, the mix file or an input, each of which
+// it would replace. False with the option named in error.
+bool CheckReportPath(const RenderOptions& options, std::string& error)
+{
+    if (options.report.empty() || options.report == kStandardOutputPath)
+        return true;
+    const std::string report = "--report " + options.report;
+    if (NamesSameFile(options.report, options.output)) {
+        error = report + " would replace the output file";
+        return false;
+    }
+    if (NamesSameFile(options.report, options.mixFile)) {
+        error = report + " would replace the mix file";
+        return false;
+    }
+    for (const std::string& input : options.inputs) {
+        if (NamesSameFile(options.report, input)) {
+            error = report + " would replace the input file " + input;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -140,6 +169,15 @@ int RunRenderCommand(const RenderOptions& options)
         return refused;
     if (!options.saveMix.empty())
         return SaveMix(options);
+    std::string error;
+    if (!CheckReportPath(options, error)) {
+        PrintError(EscapeForTerminal(error));
+        return 2;
+    }
+    if (OutputIsMixFile(options.output, options.mixFile)) {
+        PrintError(LoadString(IDS_OUTPUT_IS_MIX_FILE));
+        return 1;
+    }
     if (const std::optional<StringId> refusal = CheckStart(options.output, playlist, options)) {
         PrintError(LoadString(*refusal));
         return 1;
@@ -150,7 +188,6 @@ int RunRenderCommand(const RenderOptions& options)
     MixParams params = MakeMixParams(options.output, playlist, options, curve);
     params.markEntries = params.markEntries || options.cues;
     params.jobs = options.jobs;
-    std::string error;
     if (!CheckExcerpt(options, params.totalFrames, error)) {
         PrintError(EscapeForTerminal(error));
         return 2;
@@ -188,13 +225,15 @@ int RenderMain(int argc, const char* const* argv)
     ParseStatus status = ParseRenderOptions(argc, argv, options, error);
     if (status == ParseStatus::Render && InputIsMixFile(options)) {
         // The file's mix first, then the command line over it.
+        const std::string mixFile = options.inputs.front();
         MixDocument mix;
-        if (!ReadMixFile(options.inputs.front(), mix, error)) {
+        if (!ReadMixFile(mixFile, mix, error)) {
             PrintError(error);
             return 1;
         }
         options = OptionsOf(mix);
         status = ParseRenderOptions(argc, argv, options, error);
+        options.mixFile = mixFile;
         options.inputs = mix.playlist;
         if (status == ParseStatus::Render && options.output.empty() && options.saveMix.empty()) {
             status = ParseStatus::UsageError;

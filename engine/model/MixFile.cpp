@@ -3,6 +3,7 @@
 #include "engine/model/CBeatCurve.h"
 #include "platform/CPlatformFile.h"
 #include "platform/FileError.h"
+#include "platform/SystemServices.h"
 #include "platform/WholeFile.h"
 
 #include <nlohmann/json.hpp>
@@ -395,6 +396,11 @@ bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& 
         return false;
     }
     return true;
+}
+
+bool OutputIsMixFile(const std::string& output, const std::string& mixPath)
+{
+    return NamesSameFile(output, mixPath);
 }
 
 void BuildMixCurve(const MixDocument& mix, CBeatCurve& curve)

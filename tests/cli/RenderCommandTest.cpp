@@ -861,6 +861,58 @@ TEST(RenderCommand, FilesThatAreNotRegularFilesAreRefusedAtOnce)
     }
 }
 
+// No run writes over the mix file it renders or over a file it reads: an output naming the
+// mix file (given with -o or named by the mix file itself, or saved so with --save) is
+// refused as an output that is an input is; a report naming the output, the mix file or an
+// input is a usage error. Every file stays as it was.
+TEST(RenderCommand, OutputOrReportThatWouldReplaceAFileOfTheRunIsRefused)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100);
+    const std::string jsonInput = WritePattern(dir, "in.json", 44100);
+    const std::string mix = WriteText(dir, "m.velmira", MixText("[\"a.wav\"]", "out.wav"));
+    const std::string self = WriteText(dir, "self.velmira", MixText("[\"a.wav\"]", "self.velmira"));
+    const std::string jsonOutput = dir.Write("old.json", {'{', '}'});
+    const std::string mixLink = dir.Path("link.json");
+    std::filesystem::create_symlink(mix, mixLink);
+    std::filesystem::create_directory(dir.Path("sub"));
+    const std::string isMixFile = LoadString(IDS_OUTPUT_IS_MIX_FILE);
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"-o", mix, mix}, 1, isMixFile},
+        {{"-o", dir.Path("sub/../m.velmira"), mix}, 1, isMixFile},
+        {{self}, 1, isMixFile},
+        {{"-o", dir.Path("new.velmira"), "--save", dir.Path("new.velmira"), input}, 1, isMixFile},
+        {{"-o", dir.Path("new.json"), "--report", dir.Path("sub/../new.json"), input},
+         2,
+         "--report " + dir.Path("sub/../new.json") + " would replace the output file"},
+        {{"-o", jsonOutput, "--report", jsonOutput, input},
+         2,
+         "--report " + jsonOutput + " would replace the output file"},
+        {{"-o", dir.Path("out.wav"), "--report", jsonInput, input, jsonInput},
+         2,
+         "--report " + jsonInput + " would replace the input file " + jsonInput},
+        {{"--report", mixLink, mix}, 2, "--report " + mixLink + " would replace the mix file"},
+    };
+    std::vector<std::pair<std::string, fixture::Bytes>> files;
+    for (const std::string& path : {input, jsonInput, mix, self, jsonOutput})
+        files.emplace_back(path, fixture::ReadBytes(path));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Result result = Render(c.args, dir);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, "velmira-render: " + c.message + "\n");
+        for (const auto& [path, bytes] : files)
+            EXPECT_TRUE(fixture::ReadBytes(path) == bytes) << path;
+        for (const char* made : {"out.wav", "new.velmira", "new.json"})
+            EXPECT_FALSE(std::filesystem::exists(dir.Path(made))) << made;
+    }
+}
+
 // True once process pid holds path open.
 bool HoldsOpen(pid_t pid, const std::string& path)
 {
