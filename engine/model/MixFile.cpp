@@ -105,6 +105,16 @@ std::string Text(const Json& value, const std::string& field)
     return value.get<std::string>();
 }
 
+// A file name: a text without NUL, which ends every name the system takes (the rest would be
+// dropped, naming another file).
+std::string PathText(const Json& value, const std::string& field)
+{
+    std::string path = Text(value, field);
+    if (path.find('\0') != std::string::npos)
+        throw Refusal{Quoted(field) + " holds a NUL character, which no file name holds"};
+    return path;
+}
+
 // A number from 0 to a whole high.
 double Decimal(const Json& value, const std::string& field, double high)
 {
@@ -261,12 +271,12 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
         throw Refusal{Quoted("playlist") + " must be a list, not " + TypeName(playlist)};
     for (size_t i = 0; i < playlist.size(); ++i) {
         const std::string field = "playlist[" + std::to_string(i) + "]";
-        const std::string path = Text(playlist[i], field);
+        const std::string path = PathText(playlist[i], field);
         if (path.empty())
             throw Refusal{Quoted(field) + " is empty"};
         mix.playlist.push_back(ReadPath(path, folder));
     }
-    mix.output = ReadPath(Text(Field(root, "output", ""), "output"), folder);
+    mix.output = ReadPath(PathText(Field(root, "output", ""), "output"), folder);
     mix.settings.fadeSeconds = WholeNumber(root, "fade", kFadeSetting);
     mix.settings.carrierHz = WholeNumber(root, "carrier", kCarrierSetting);
     mix.settings.mediumTone = Boolean(root, "mediumTone");

@@ -792,19 +792,34 @@ TEST(RenderCommand, MixWithNoMusicIsRefusedAndTheOutputKept)
     }
 }
 
-// A mix file no mix can come from is refused naming it and the field; nothing is written.
-TEST(RenderCommand, MixFileWithANumberTooLargeIsRefusedNamingTheField)
+// A mix file no mix can come from is refused naming it and the field (a number too large to
+// read, even where it is ignored; a name with a NUL, which would name another file); nothing is
+// written.
+TEST(RenderCommand, MixFileThatNoMixComesFromIsRefusedNamingTheField)
 {
     fixture::TempDir dir;
-    const std::string input = WritePattern(dir, "a.wav", 44100);
-    std::string text = MixText("[\"a.wav\"]", "out.wav");
-    text.insert(text.rfind('}'), ", \"comment\": -1e400");
-    const std::string mix = WriteText(dir, "huge.velmira", text);
-    const Result result = Render({mix}, dir);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err,
-              "velmira-render: " + mix + ": \"comment\" is a number too large to read\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    WritePattern(dir, "a.wav", 44100);
+    std::string huge = MixText("[\"a.wav\"]", "out.wav");
+    huge.insert(huge.rfind('}'), ", \"comment\": -1e400");
+    const struct
+    {
+        std::string name;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"huge.velmira", huge, "\"comment\" is a number too large to read"},
+        {"nul.velmira", MixText(R"(["a.wav\u0000.txt"])", "out.wav"),
+         "\"playlist[0]\" holds a NUL character, which no file name holds"},
+        {"nul-out.velmira", MixText(R"(["a.wav"])", R"(out.wav\u0000.velmira)"),
+         "\"output\" holds a NUL character, which no file name holds"},
+    };
+    for (const auto& c : cases) {
+        const std::string mix = WriteText(dir, c.name, c.text);
+        const Result result = Render({mix}, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "velmira-render: " + mix + ": " + c.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
 }
 
 // Waits for the renderer at most `seconds`; a renderer still running then is ended and
