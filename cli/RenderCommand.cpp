@@ -197,6 +197,7 @@ int RunRenderCommand(const RenderOptions& options)
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);
+    host.SetOutputPath(options.output);
     if (options.output == kStandardOutputPath || options.report == kStandardOutputPath)
         host.SetCompletionStream(stderr); // stdout carries the mix or the report
     // The figures cost the loudness meter's time: measured only when shown or reported.

@@ -524,10 +524,12 @@ TEST(RenderCommand, PresetRendersItsPointsAndTheListShowsEveryPreset)
 TEST(RenderCommand, RunFailureExitsWithOneAndTheRunsMessage)
 {
     fixture::TempDir dir;
+    // The output is named before the message, escaped as every name is.
     const Result result =
-        Render({"-o", dir.Path("missing/out.wav"), WritePattern(dir, "a.wav", 44100)}, dir);
+        Render({"-o", dir.Path("missing/o\x1bt.wav"), WritePattern(dir, "a.wav", 44100)}, dir);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "velmira-render: Cannot create output file: no such folder\n");
+    EXPECT_EQ(result.err, "velmira-render: " + dir.Path("missing/o\\et.wav") +
+                              ": Cannot create output file: no such folder\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -622,8 +624,9 @@ TEST(RenderCommand, FailedRunLeavesAnExistingOutputAsItWas)
             Finish(StartWith(TenMinuteMix(dir), dir, {closed, -1, 100000, true}), dir);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, !closed.empty() ? ""
-                                              : "velmira-render: Cannot write to output file: file "
-                                                "too large\n");
+                                              : "velmira-render: " + dir.Path("out.wav") +
+                                                    ": Cannot write to output file: file too "
+                                                    "large\n");
         EXPECT_TRUE(fixture::ReadBytes(dir.Path("out.wav")) == before);
         for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
@@ -665,12 +668,15 @@ TEST(RenderCommand, OtherSpecialFilesAreRefused)
     for (const std::string& output : {dir.Path("fifo"), std::string("/dev/zero")}) {
         const Result result = Render({"-o", output, input}, dir);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, "velmira-render: Cannot create output file: not a regular file\n");
+        EXPECT_EQ(result.err, "velmira-render: " + output +
+                                  ": Cannot create output file: not a regular file\n");
     }
     int exitCode = -1;
     const std::string shown = RenderOnATerminal({"-o", "-", input}, exitCode);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_NE(shown.find("Cannot create output file: is a terminal"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(standard output): Cannot create output file: is a terminal"),
+              std::string::npos)
+        << shown;
 }
 
 // While one run renders an output, a second one aimed at it is refused; the first goes on.
@@ -684,7 +690,8 @@ TEST(RenderCommand, SecondRunAtTheSameOutputIsRefused)
     const Result second =
         Render({"-o", dir.Path("out.wav"), WritePattern(other, "b.wav", 44100)}, other);
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.err, "velmira-render: Cannot create output file: in use by another program\n");
+    EXPECT_EQ(second.err, "velmira-render: " + dir.Path("out.wav") +
+                              ": Cannot create output file: in use by another program\n");
     kill(pid, SIGINT);
     EXPECT_EQ(Finish(pid, dir).exitCode, 130);
     ExpectCancelledMix(dir.Path("out.wav"));
