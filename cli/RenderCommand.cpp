@@ -130,7 +130,7 @@ int SaveMix(const RenderOptions& options)
     }
     std::string error;
     if (!WriteMixFile(options.saveMix, DocumentOf(options), error)) {
-        PrintError(error);
+        PrintError(EscapeForTerminal(error));
         return 1;
     }
     return 0;
@@ -229,7 +229,7 @@ int RenderMain(int argc, const char* const* argv)
         const std::string mixFile = options.inputs.front();
         MixDocument mix;
         if (!ReadMixFile(mixFile, mix, error)) {
-            PrintError(error);
+            PrintError(EscapeForTerminal(error));
             return 1;
         }
         options = OptionsOf(mix);

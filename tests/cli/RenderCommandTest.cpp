@@ -770,6 +770,36 @@ std::string MixText(const std::string& playlist, const std::string& output)
            "minVolume": 10, "dynamics": 50, "beat": {"mode": "slider", "hz": 4}})";
 }
 
+// Names in a mix file's refusals and in --save's are escaped as every name is: a refused mix
+// file, a missing one, a field named in the file, a mix file that cannot be saved.
+TEST(RenderCommand, ControlCharactersInMixFileMessagesAreShownEscaped)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100);
+    const std::string bad = WriteText(dir, "bad\x1b[2J.velmira", "{");
+    const std::string field =
+        WriteText(dir, "field.velmira",
+                  R"({"format": "velmira-mix", "version": 1, "x\u001b[2J\u0007": 1e400})");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{bad}, "bad\\e[2J.velmira: the file ends too early"},
+        {{dir.Path("gone\x1b[2J.velmira")}, "gone\\e[2J.velmira: no such file"},
+        {{field}, "field.velmira: \"x\\e[2J\\x07\" is a number too large to read"},
+        {{"--save", dir.Path("no\x1b[2J/x.velmira"), input}, "no\\e[2J/x.velmira: no such folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Result result = Render(c.args, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\x07'), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+    }
+}
+
 // An empty playlist, or entries that hold no frame, make no mix: refused before the output
 // is touched.
 TEST(RenderCommand, MixWithNoMusicIsRefusedAndTheOutputKept)
