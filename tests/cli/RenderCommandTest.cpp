@@ -1222,6 +1222,9 @@ TEST(RenderCommand, ExcerptsOutsideTheMixOrBadTimesAreUsageErrorsNamingTheOption
     } cases[] = {
         {{"--from", "2", "--to", "00:00:01"}, "--from 2 is not before --to 00:00:01"},
         {{"--from", "1", "--to", "1"}, "--from 1 is not before --to 1"},
+        {{"--to", "0"}, "velmira-render: --to 0 is not after the start of the mix\n"},
+        {{"--to", "00:00:00.000"},
+         "velmira-render: --to 00:00:00.000 is not after the start of the mix\n"},
         {{"--from", "1:75"}, "--from takes a time of the mix as HH:MM:SS or seconds, not '1:75'"},
         {{"--to", "1h"}, "--to takes a time"},
         {{"--to", "-1"}, "--to takes a time"},
