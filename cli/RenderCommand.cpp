@@ -123,11 +123,6 @@ bool WriteReport(const RenderOptions& options, const CRenderRun& run)
 
 int SaveMix(const RenderOptions& options)
 {
-    // Such a mix file could only ever be rendered over itself.
-    if (OutputIsMixFile(options.output, options.saveMix)) {
-        PrintError(LoadString(IDS_OUTPUT_IS_MIX_FILE));
-        return 1;
-    }
     std::string error;
     if (!WriteMixFile(options.saveMix, DocumentOf(options), error)) {
         PrintError(EscapeForTerminal(error));
@@ -164,20 +159,24 @@ bool CheckReportPath(const RenderOptions& options, std::string& error)
 
 int RunRenderCommand(const RenderOptions& options)
 {
+    // No file of the run is replaced by another, checked before any file is read: the mix
+    // file rendered (or one saved that could only be rendered over itself) by the output,
+    // any of them by the report.
+    std::string error;
+    if (OutputIsMixFile(options.output,
+                        options.saveMix.empty() ? options.mixFile : options.saveMix)) {
+        PrintError(LoadString(IDS_OUTPUT_IS_MIX_FILE));
+        return 1;
+    }
+    if (!CheckReportPath(options, error)) {
+        PrintError(EscapeForTerminal(error));
+        return 2;
+    }
     std::vector<PlaylistEntry> playlist;
     if (const int refused = BuildPlaylist(options.inputs, playlist); refused != 0)
         return refused;
     if (!options.saveMix.empty())
         return SaveMix(options);
-    std::string error;
-    if (!CheckReportPath(options, error)) {
-        PrintError(EscapeForTerminal(error));
-        return 2;
-    }
-    if (OutputIsMixFile(options.output, options.mixFile)) {
-        PrintError(LoadString(IDS_OUTPUT_IS_MIX_FILE));
-        return 1;
-    }
     if (const std::optional<StringId> refusal = CheckStart(options.output, playlist, options)) {
         PrintError(LoadString(*refusal));
         return 1;

@@ -1,6 +1,7 @@
 #include "engine/model/MixFile.h"
 
 #include "engine/model/CBeatCurve.h"
+#include "engine/model/JsonFieldTracker.h"
 #include "platform/CPlatformFile.h"
 #include "platform/FileError.h"
 #include "platform/SystemServices.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -126,63 +126,6 @@ double Decimal(const Json& value, const std::string& field, double high)
                       std::to_string(static_cast<int>(high)) + ", not " + value.dump()};
     return number;
 }
-
-// Where the parser is in the text: the field of the value it reads, named as refusals name
-// fields ("beat.points[2][0]"), so that a value it cannot hold is named too.
-class FieldTracker
-{
-public:
-    bool operator()(int, Json::parse_event_t event, const Json& parsed)
-    {
-        switch (event) {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start:
-            m_levels.push_back({event == Json::parse_event_t::array_start, {}, 0});
-            break;
-        case Json::parse_event_t::key:
-            m_levels.back().key = parsed.get<std::string>();
-            break;
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            m_levels.pop_back();
-            ValueRead();
-            break;
-        case Json::parse_event_t::value:
-            ValueRead();
-            break;
-        }
-        return true;
-    }
-
-    // The field being read; empty at the top.
-    std::string Field() const
-    {
-        std::string field;
-        for (const Level& level : m_levels) {
-            if (level.array)
-                field += "[" + std::to_string(level.index) + "]";
-            else
-                field += (field.empty() ? "" : ".") + level.key;
-        }
-        return field;
-    }
-
-private:
-    struct Level
-    {
-        bool array;
-        std::string key;  // in an object: the key of the value being read
-        size_t index = 0; // in a list: the values read so far
-    };
-
-    void ValueRead()
-    {
-        if (!m_levels.empty() && m_levels.back().array)
-            ++m_levels.back().index;
-    }
-
-    std::vector<Level> m_levels;
-};
 
 // A path as written: relative to folder when it lies under it.
 std::string WrittenPath(const std::string& path, const fs::path& folder)
@@ -335,7 +278,7 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
                  std::string& error)
 {
     Json root;
-    FieldTracker tracker;
+    JsonFieldTracker tracker;
     try {
         root = Json::parse(text, std::ref(tracker));
     } catch (const Json::parse_error& parseError) {
