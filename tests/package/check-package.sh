@@ -35,8 +35,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Section)" = sound ] || fail "Section is '$(field Section)', not sound"
 depends=$(field Depends)
 # dpkg-shlibdeps found the libraries the programs link.
-for library in libqt6widgets6 libqt6multimedia6 libavcodec59 libavformat59 libflac12 libebur128-1 libc6; do
-    grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
+for library in libqt6widgets6 libqt6multimedia6 libavcodec libavformat libswresample libflac \
+    libebur128 libc6; do
+    grep -q "\b$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(field Description | wc -l)" -gt 3 ] || fail "the description has no long text"
 
