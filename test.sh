@@ -23,11 +23,11 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "==> Building the render run with ThreadSanitizer (build-tsan/)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIRA_TSAN=ON \
       -DVELMIRA_WITH_UI=OFF -DVELMIRA_WITH_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target run_test blend_test report_test
+cmake --build build-tsan -j "$jobs" --target run_test report_test
 
 echo "==> Running the run in parts and the meter under ThreadSanitizer (build-tsan/)"
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/run_test --gtest_filter='*Jobs*:*Parts*:*Feed*'
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/blend_test --gtest_filter='ChunkMusic*'
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/report_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/run/run_test \
+  --gtest_filter='*Jobs*:*Parts*:*Feed*:ChunkMusic*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/measure/report_test
 
 echo "==> All tests passed."

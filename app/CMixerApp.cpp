@@ -1,6 +1,6 @@
 #include "app/CMixerApp.h"
 
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "ui/CMessageBox.h"
 #include "ui/CMixerDlg.h"
 

@@ -1,6 +1,6 @@
 #include "app/StartArguments.h"
 
-#include "engine/MixFile.h"
+#include "engine/model/MixFile.h"
 
 #include <filesystem>
 

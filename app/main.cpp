@@ -1,6 +1,6 @@
 #include "app/CMixerApp.h"
 #include "app/StartArguments.h"
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
 #include "res/Resources.h"
 

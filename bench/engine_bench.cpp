@@ -2,11 +2,12 @@
 // library calls of the plain arithmetic (the sines, the power function) on the same kind of
 // arguments. The blend runs both ways: one pow() per frame, and the per-run gain table.
 
-#include "engine/BlendConstants.h"
-#include "engine/CBeatCurve.h"
-#include "engine/CToneGenerator.h"
-#include "engine/LevelFollower.h"
-#include "engine/LevelGain.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/sound/BlendConstants.h"
+#include "engine/sound/CToneGenerator.h"
+#include "engine/sound/LevelFollower.h"
+#include "engine/sound/LevelGain.h"
 
 #include <benchmark/benchmark.h>
 

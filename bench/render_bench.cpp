@@ -6,12 +6,13 @@
 // one-hour mix, and the cost of the mix's report beside the mix.
 
 #include "audio/FrameSource.h"
-#include "engine/BlendConstants.h"
-#include "engine/CBeatCurve.h"
-#include "engine/CRenderRun.h"
-#include "engine/IRenderHost.h"
-#include "engine/MixMeter.h"
-#include "engine/RenderWorkers.h"
+#include "engine/measure/MixMeter.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/run/CRenderRun.h"
+#include "engine/run/IRenderHost.h"
+#include "engine/run/RenderWorkers.h"
+#include "engine/sound/BlendConstants.h"
 #include "platform/SystemServices.h"
 #include "support/EncodeAudio.h"
 #include "support/WavFixture.h"
@@ -149,7 +150,8 @@ std::string MusicFileOfKind(int64_t kind)
 // Renders as velmira-render renders to a file with no report, unless `measure` asks for the
 // report's figures (as the window and --report do).
 Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
-            const std::string& music = MusicFile(), bool measure = false)
+            const std::string& music = MusicFile(), bool measure = false,
+            ToneForm form = ToneForm::Binaural, NoiseColor noise = NoiseColor::Off)
 {
     // Added as the window adds it (the MP3's length counted by decoding), outside the timing.
     PlaylistEntry entry;
@@ -170,6 +172,8 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
     params.curve = &curve;
     params.jobs = jobs;
     params.measure = measure;
+    params.toneForm = form;
+    params.noise = noise;
     BenchHost host;
     CRenderRun run(host);
     run.SetParams(params);
@@ -327,8 +331,38 @@ void BM_ReportOfTenMinutes(benchmark::State& state)
     state.counters["share_of_render"] = bestMeter / bestRender;
 }
 
+// The default ten-minute mix with one job in each tone form, with and without a noise bed
+// (form 0 binaural, 1 monaural, 2 isochronic; noise 0 off, 1 white, 2 pink, 3 brown), in CPU
+// seconds beside the binaural mix without noise: what a form or a noise costs.
+void BM_ToneFormsOfTenMinutes(benchmark::State& state)
+{
+    const auto form = static_cast<ToneForm>(state.range(0));
+    const auto noise = static_cast<NoiseColor>(state.range(1));
+    double best = 1e9;
+    double bestBinaural = 1e9;
+    for (auto _ : state) {
+        const double cpu = Render(1, 0, 1, state, MusicFile(), false, form, noise).cpu;
+        bestBinaural = std::min(bestBinaural, Render(1, 0, 1, state).cpu);
+        state.SetIterationTime(cpu);
+        best = std::min(best, cpu);
+    }
+    state.counters["render_s"] = best;
+    state.counters["binaural_s"] = bestBinaural;
+    state.counters["ratio_to_binaural"] = best / bestBinaural;
+}
+
 } // namespace
 
+BENCHMARK(BM_ToneFormsOfTenMinutes)
+    ->ArgNames({"form", "noise"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 2})
+    ->Args({0, 3})
+    ->Args({2, 3})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReportOfTenMinutes)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OneHourMixPeakMemory)
     ->ArgNames({"source", "jobs"})

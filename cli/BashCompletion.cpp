@@ -2,7 +2,7 @@
 
 #include "cli/FileFormats.h"
 #include "cli/OptionTable.h"
-#include "engine/MixFile.h"
+#include "engine/model/MixFile.h"
 
 #include <vector>
 

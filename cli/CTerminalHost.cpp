@@ -2,7 +2,7 @@
 
 #include "cli/Interrupt.h"
 #include "cli/TerminalText.h"
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/IRenderHost.h"
+#include "engine/run/IRenderHost.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "cli/CurveArgument.h"
 
-#include "engine/CBeatCurve.h"
-#include "engine/MixSettings.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/MixSettings.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/CurvePoint.h"
-#include "engine/MixSettings.h"
+#include "engine/model/CurvePoint.h"
+#include "engine/model/MixSettings.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "cli/ManPage.h"
 
 #include "cli/OptionTable.h"
-#include "engine/CurvePresets.h"
+#include "engine/model/CurvePresets.h"
 #include "platform/InstallPath.h"
 
 namespace {

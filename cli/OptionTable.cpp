@@ -1,9 +1,9 @@
 #include "cli/OptionTable.h"
 
-#include "engine/CurvePresets.h"
-#include "engine/MixFile.h"
-#include "engine/MixSettings.h"
-#include "engine/RenderWorkers.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/MixFile.h"
+#include "engine/model/MixSettings.h"
+#include "engine/run/RenderWorkers.h"
 
 #include <sstream>
 
@@ -38,6 +38,17 @@ std::vector<std::string> PresetNames()
     return names;
 }
 
+// The names of a list given with one space between two.
+std::vector<std::string> Names(const std::string& list)
+{
+    std::vector<std::string> names;
+    std::istringstream words(list);
+    std::string word;
+    while (words >> word)
+        names.push_back(word);
+    return names;
+}
+
 std::vector<OptionRow> MakeTable()
 {
     const std::string mixFile = std::string("MIX") + kMixFileExtension;
@@ -58,6 +69,20 @@ std::vector<OptionRow> MakeTable()
              ByDefault(kDynamicsSetting)},
         {OptionId::Medium, nullptr, "--medium", "", "add the second harmonic (Medium tone)"},
         {OptionId::High, nullptr, "--high", "", "add the third harmonic (High tone)"},
+        {OptionId::Tone, nullptr, "--tone", "FORM",
+         "the tone's form, one of " + ToneFormNames(", ") +
+             " (default binaural): binaural puts the carrier in the left ear and carrier + beat "
+             "in the right, for headphones; monaural puts both in both ears and isochronic "
+             "switches the carrier on and off at the beat, so that the beat is heard on "
+             "speakers too",
+         ValueFiles::None, Names(ToneFormNames(" "))},
+        {OptionId::Noise, nullptr, "--noise", "COLOR",
+         "a noise under the music and the tone, one of " + NoiseColorNames(", ") +
+             " (default off); pink falls 3 dB an octave, brown 6 dB",
+         ValueFiles::None, Names(NoiseColorNames(" "))},
+        {OptionId::NoiseLevel, nullptr, "--noise-level", "PERCENT",
+         "the noise's level as a share of the tone's, " + Range(kNoiseLevelSetting) + " " +
+             ByDefault(kNoiseLevelSetting) + "; it follows the music's loudness as the tone does"},
         {OptionId::Beat, nullptr, "--beat", "HZ",
          "a flat beat frequency, " + Range(kFlatBeatSetting) +
              " (default: the default curve, 20 Hz falling to 4 Hz, rising to 16 Hz)"},

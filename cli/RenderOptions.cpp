@@ -2,8 +2,8 @@
 
 #include "cli/CurveArgument.h"
 #include "cli/OptionTable.h"
-#include "engine/MixFile.h"
-#include "engine/SecondsToHMS.h"
+#include "engine/model/MixFile.h"
+#include "engine/text/SecondsToHMS.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +26,7 @@ const IntOption kIntOptions[] = {
     {OptionId::MinVolume, &MixSettings::minVolume, kMinVolumeSetting},
     {OptionId::Dynamics, &MixSettings::dynamics, kDynamicsSetting},
     {OptionId::Beat, &MixSettings::flatBeatHz, kFlatBeatSetting},
+    {OptionId::NoiseLevel, &MixSettings::noiseLevel, kNoiseLevelSetting},
     {OptionId::Jobs, &RenderOptions::jobs, JobsSetting()},
 };
 
@@ -118,6 +119,20 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
     case OptionId::High:
         out.highTone = true;
         return true;
+    case OptionId::Tone:
+        if (const std::optional<ToneForm> form = ToneFormNamed(value)) {
+            out.toneForm = *form;
+            return true;
+        }
+        error = name + " takes one of " + ToneFormNames(", ") + ", not '" + value + "'";
+        return false;
+    case OptionId::Noise:
+        if (const std::optional<NoiseColor> color = NoiseColorNamed(value)) {
+            out.noise = *color;
+            return true;
+        }
+        error = name + " takes one of " + NoiseColorNames(", ") + ", not '" + value + "'";
+        return false;
     case OptionId::Quiet:
         out.quiet = true;
         return true;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/CurvePoint.h"
-#include "engine/CurvePresets.h"
-#include "engine/MixSettings.h"
-#include "engine/RenderWorkers.h"
+#include "engine/model/CurvePoint.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/MixSettings.h"
+#include "engine/run/RenderWorkers.h"
 
 #include <string>
 #include <vector>

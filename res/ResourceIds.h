@@ -3,7 +3,7 @@
 // Every number the windows, their controls, the pictures and the texts go by. The texts'
 // numbers live beside their table in engine/, which reads nothing from res/.
 
-#include "engine/StringIds.h"
+#include "engine/text/StringIds.h"
 
 // Window layouts.
 inline constexpr int kDialogMain = 102;
@@ -35,6 +35,10 @@ enum ControlId : int
     IDC_OUTPUT_NAME = 1117,
     IDC_GRAPH_FRAME = 1130, // also the graph editor's own sunken frame
     IDC_PRESET = 1140,
+    IDC_TONE_FORM = 1141,
+    IDC_NOISE = 1142,
+    IDC_NOISE_LEVEL = 1143,
+    IDC_NOISE_LEVEL_TEXT = 1144,
     // Mixing window.
     IDC_CANCEL = 2,
     IDC_PROGRESS_CURRENT = 1006,

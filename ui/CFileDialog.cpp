@@ -1,8 +1,8 @@
 #include "ui/CFileDialog.h"
 
 #include "audio/OutputSink.h"
-#include "engine/MixFile.h"
-#include "engine/StringTable.h"
+#include "engine/model/MixFile.h"
+#include "engine/text/StringTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ui/CMessageBox.h"
 
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "ui/SkinLook.h"
 
 #include <QMessageBox>

@@ -1,11 +1,11 @@
 #include "ui/CMixerDlg.h"
 
 #include "audio/OutputSink.h"
-#include "engine/CurvePresets.h"
-#include "engine/PlaylistEntry.h"
-#include "engine/SecondsToHMS.h"
-#include "engine/SourceMessages.h"
-#include "engine/StringTable.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/PlaylistEntry.h"
+#include "engine/text/SecondsToHMS.h"
+#include "engine/text/SourceMessages.h"
+#include "engine/text/StringTable.h"
 #include "platform/InstallPath.h"
 #include "platform/SystemServices.h"
 #include "res/ButtonLayout.h"
@@ -73,6 +73,7 @@ const SliderSetting kSliders[] = {
     {IDC_CARRIER, IDC_CARRIER_TEXT, "%d Hz", &MixSettings::carrierHz, kCarrierSetting},
     {IDC_MIN_VOLUME, IDC_MIN_VOLUME_TEXT, "%d%%", &MixSettings::minVolume, kMinVolumeSetting},
     {IDC_DYNAMICS, IDC_DYNAMICS_TEXT, "%d%%", &MixSettings::dynamics, kDynamicsSetting},
+    {IDC_NOISE_LEVEL, IDC_NOISE_LEVEL_TEXT, "%d%%", &MixSettings::noiseLevel, kNoiseLevelSetting},
     {IDC_FLAT_BEAT, IDC_FLAT_BEAT_TEXT, "%d Hz", &MixSettings::flatBeatHz, kFlatBeatSetting},
 };
 
@@ -223,8 +224,9 @@ void CMixerDlg::CreateControls()
         case ControlKind::ProgressBar:
             break;
         case ControlKind::ComboBox:
-            m_comboPreset = new QComboBox(this);
-            widget = m_comboPreset;
+            widget = new QComboBox(this);
+            if (control.id == IDC_PRESET)
+                m_comboPreset = static_cast<QComboBox*>(widget);
             break;
         }
         if (widget == nullptr)
@@ -246,6 +248,8 @@ void CMixerDlg::ConnectControls()
     }
     connect(Item<QCheckBox>(IDC_MEDIUM_TONE), &QCheckBox::clicked, this, &CMixerDlg::OnMediumTone);
     connect(Item<QCheckBox>(IDC_HIGH_TONE), &QCheckBox::clicked, this, &CMixerDlg::OnHighTone);
+    connect(Item<QComboBox>(IDC_TONE_FORM), &QComboBox::activated, this, &CMixerDlg::OnToneForm);
+    connect(Item<QComboBox>(IDC_NOISE), &QComboBox::activated, this, &CMixerDlg::OnNoise);
     connect(Item<QRadioButton>(IDC_GRAPH_MODE), &QRadioButton::clicked, this,
             &CMixerDlg::OnGraphMode);
     connect(Item<QRadioButton>(IDC_SLIDER_MODE), &QRadioButton::clicked, this,
@@ -273,6 +277,7 @@ bool CMixerDlg::OnInitDialog()
     PlaceGraphEditor();
     m_graph->m_pCurve = &m_curve;
     CreatePresetChooser();
+    CreateToneChoosers();
 
     RestoreDefaults();
     m_graph->ClearHistory(); // the window opens with nothing to undo
@@ -302,12 +307,13 @@ void CMixerDlg::PlaceGraphEditor()
 {
     m_graph->setGeometry(GetDlgItem(IDC_GRAPH_FRAME)->geometry());
     m_graph->show();
-    // The editor's readout shows the time too once there is music: it widens about its centre
-    // to hold the widest one.
+    // The editor's readout shows the time too once there is music, on a line of its own above
+    // the beat: it widens about its centre to hold the widest line.
     QLabel* readout = Item<QLabel>(IDC_FLAT_BEAT_TEXT);
-    const int needed =
-        readout->fontMetrics().horizontalAdvance(CGraphDlg::FormatReadout(0, kBeatScaleHz)) +
-        kReadoutPadding;
+    int needed = 0;
+    for (const QString& line : CGraphDlg::FormatReadout(0, kBeatScaleHz, true).split('\n'))
+        needed = std::max(needed, readout->fontMetrics().horizontalAdvance(line));
+    needed += kReadoutPadding;
     if (readout->width() < needed) {
         QRect widened = readout->geometry();
         widened.setLeft(widened.center().x() - needed / 2);
@@ -331,9 +337,7 @@ void CMixerDlg::CreatePresetChooser()
     connect(m_graph, &CGraphDlg::CurveChanged, this, &CMixerDlg::ShowPreset);
     // The preview plays from the moment last clicked over the music.
     connect(m_graph, &CGraphDlg::MomentClicked, this, [this](double share) {
-        const double frames =
-            static_cast<double>(TotalLengthSeconds(m_entries, m_settings.fadeSeconds)) *
-            kOutputRate;
+        const auto frames = static_cast<double>(TotalMixFrames(m_entries, m_settings.fadeSeconds));
         SetPreviewStart(static_cast<uint32_t>(share * frames));
     });
 
@@ -343,6 +347,44 @@ void CMixerDlg::CreatePresetChooser()
     addShortcut(Qt::CTRL | Qt::Key_Z, &CGraphDlg::Undo);
     addShortcut(Qt::CTRL | Qt::Key_Y, &CGraphDlg::Redo);
     addShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &CGraphDlg::Redo);
+}
+
+void CMixerDlg::CreateToneChoosers()
+{
+    // Items in the order of ToneForm and NoiseColor, so that an index is the value.
+    const struct
+    {
+        int id;
+        std::vector<StringId> items;
+        StringId tip;
+    } choosers[] = {
+        {IDC_TONE_FORM,
+         {IDS_TONE_BINAURAL, IDS_TONE_MONAURAL, IDS_TONE_ISOCHRONIC},
+         IDS_TIP_TONE_FORM},
+        {IDC_NOISE,
+         {IDS_NOISE_OFF, IDS_NOISE_WHITE, IDS_NOISE_PINK, IDS_NOISE_BROWN},
+         IDS_TIP_NOISE},
+    };
+    for (const auto& chooser : choosers) {
+        auto* combo = Item<QComboBox>(chooser.id);
+        for (const StringId item : chooser.items)
+            combo->addItem(QString::fromUtf8(LoadString(item)));
+        combo->view()->setFont(font());
+        combo->setToolTip(QString::fromUtf8(LoadString(chooser.tip)));
+    }
+    Item<QWidget>(IDC_NOISE_LEVEL)->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_NOISE)));
+}
+
+void CMixerDlg::OnToneForm(int index)
+{
+    m_settings.toneForm = static_cast<ToneForm>(index);
+    m_graph->SetPulse(m_settings.toneForm == ToneForm::Isochronic);
+}
+
+void CMixerDlg::OnNoise(int index)
+{
+    m_settings.noise = static_cast<NoiseColor>(index);
+    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.noise != NoiseColor::Off);
 }
 
 void CMixerDlg::CreatePreview()
@@ -544,6 +586,10 @@ void CMixerDlg::ShowSettings()
     }
     Item<QCheckBox>(IDC_MEDIUM_TONE)->setChecked(m_settings.mediumTone);
     Item<QCheckBox>(IDC_HIGH_TONE)->setChecked(m_settings.highTone);
+    Item<QComboBox>(IDC_TONE_FORM)->setCurrentIndex(static_cast<int>(m_settings.toneForm));
+    Item<QComboBox>(IDC_NOISE)->setCurrentIndex(static_cast<int>(m_settings.noise));
+    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.noise != NoiseColor::Off);
+    m_graph->SetPulse(m_settings.toneForm == ToneForm::Isochronic);
     const bool graph = m_settings.beatMode == BeatMode::Graph;
     Item<QRadioButton>(graph ? IDC_GRAPH_MODE : IDC_SLIDER_MODE)->setChecked(true);
 }
@@ -775,14 +821,14 @@ void CMixerDlg::UpdateLength()
     Item<QLabel>(IDC_LENGTH)->setText(QString::fromStdString(FormatHMS(totalSeconds)));
     // The curve is drawn over the music the entries and the fade make.
     m_graph->SetMusic(m_entries, m_settings.fadeSeconds);
-    UpdateRequiredSpace(totalSeconds);
+    UpdateRequiredSpace(TotalMixFrames(m_entries, m_settings.fadeSeconds));
     UpdateFreeSpace();
     ShowSettings();
 }
 
-void CMixerDlg::UpdateRequiredSpace(int totalSeconds)
+void CMixerDlg::UpdateRequiredSpace(uint64_t totalFrames)
 {
-    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(RequiredMegabytes(totalSeconds)));
+    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(RequiredMegabytes(totalFrames)));
 }
 
 void CMixerDlg::UpdateFreeSpace()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/CBeatCurve.h"
-#include "engine/MixFile.h"
-#include "engine/MixSettings.h"
-#include "engine/PlaylistEntry.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/MixFile.h"
+#include "engine/model/MixSettings.h"
+#include "engine/model/PlaylistEntry.h"
 #include "res/ResourceIds.h"
 
 #include <QDialog>
@@ -79,6 +79,8 @@ protected:
     void OnHScroll(QAbstractSlider* slider);
     void OnMediumTone();
     void OnHighTone();
+    void OnToneForm(int index);
+    void OnNoise(int index);
     void OnGraphMode();
     void OnSliderMode();
     void RestoreDefaults();
@@ -119,7 +121,7 @@ protected:
     void OnMoveDown();
     void MoveEntry(int from, int to);
     void UpdateLength();
-    void UpdateRequiredSpace(int totalSeconds);
+    void UpdateRequiredSpace(uint64_t totalFrames);
     void UpdateFreeSpace();
 
 private:
@@ -128,6 +130,7 @@ private:
     void CreateButtons();
     void PlaceGraphEditor();
     void CreatePresetChooser();
+    void CreateToneChoosers();
     void CreatePreview();
     void ConnectControls();
     // Every setting's control and readout from m_settings.

@@ -1,6 +1,6 @@
 #include "ui/CMixingDlg.h"
 
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"

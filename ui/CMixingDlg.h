@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CRenderRun.h"
-#include "engine/IRenderHost.h"
-#include "engine/MixParams.h"
+#include "engine/model/MixParams.h"
+#include "engine/run/CRenderRun.h"
+#include "engine/run/IRenderHost.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/LengthProgress.h"
 
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

@@ -1,8 +1,8 @@
 #include "ui/PreviewControl.h"
 
-#include "engine/MixCursor.h"
-#include "engine/SourceMessages.h"
-#include "engine/StringTable.h"
+#include "engine/run/MixCursor.h"
+#include "engine/text/SourceMessages.h"
+#include "engine/text/StringTable.h"
 #include "res/ResourceIds.h"
 #include "ui/CMessageBox.h"
 #include "ui/controls/CHoverButton.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/CurvePoint.h"
-#include "engine/MixParams.h"
+#include "engine/model/CurvePoint.h"
+#include "engine/model/MixParams.h"
 #include "ui/PreviewPlayer.h"
 
 #include <QObject>

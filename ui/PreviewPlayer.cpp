@@ -1,6 +1,6 @@
 #include "ui/PreviewPlayer.h"
 
-#include "engine/MixSettings.h"
+#include "engine/model/MixSettings.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

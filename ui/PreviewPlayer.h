@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CurvePoint.h"
-#include "engine/MixFeed.h"
-#include "engine/MixParams.h"
+#include "engine/model/CurvePoint.h"
+#include "engine/model/MixParams.h"
+#include "engine/run/MixFeed.h"
 
 #include <QIODevice>
 #include <QObject>

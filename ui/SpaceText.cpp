@@ -1,6 +1,6 @@
 #include "ui/SpaceText.h"
 
-#include "engine/MixSettings.h"
+#include "engine/model/MixSettings.h"
 #include "platform/SystemServices.h"
 
 QString SpaceText(uint64_t megabytes)
@@ -10,9 +10,9 @@ QString SpaceText(uint64_t megabytes)
     return QString::asprintf("%.1f GB", static_cast<double>(megabytes) * 0.001);
 }
 
-uint64_t RequiredMegabytes(int totalSeconds)
+uint64_t RequiredMegabytes(uint64_t totalFrames)
 {
-    return OutputFileBytes(totalSeconds) / 1048576u;
+    return OutputFileBytes(totalFrames) / 1048576u;
 }
 
 uint32_t GetFreeDiskMB()

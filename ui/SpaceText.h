@@ -8,8 +8,8 @@
 // else "%.1f GB" with 1000 MB to the GB.
 QString SpaceText(uint64_t megabytes);
 
-// Whole megabytes the output file of a mix of totalSeconds takes (OutputFileBytes).
-uint64_t RequiredMegabytes(int totalSeconds);
+// Whole megabytes the output file of a mix of totalFrames takes (OutputFileBytes).
+uint64_t RequiredMegabytes(uint64_t totalFrames);
 
 // Free megabytes of the file system holding the current directory; 0 when the query
 // fails.

@@ -1,5 +1,5 @@
 #include "cli/CurveArgument.h"
-#include "engine/CBeatCurve.h"
+#include "engine/model/CBeatCurve.h"
 
 #include <gtest/gtest.h>
 

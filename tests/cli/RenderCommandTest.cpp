@@ -1,8 +1,9 @@
 #include "cli/RenderOptions.h"
-#include "engine/CBeatCurve.h"
-#include "engine/CRenderRun.h"
-#include "engine/MixSettings.h"
-#include "engine/StringTable.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/MixSettings.h"
+#include "engine/run/CRenderRun.h"
+#include "engine/text/StringTable.h"
 #include "support/FfmpegDecode.h"
 #include "support/MeasureWav.h"
 #include "support/RecordingHost.h"
@@ -194,8 +195,7 @@ fixture::Bytes RenderInProcess(const std::vector<std::string>& inputs, MixParams
     }
     params.outputPath = output;
     params.entries = playlist;
-    params.totalFrames =
-        static_cast<uint32_t>(TotalLengthSeconds(playlist, params.fadeSeconds)) * 44100u;
+    params.totalFrames = static_cast<uint32_t>(TotalMixFrames(playlist, params.fadeSeconds));
     fixture::RecordingHost host;
     CRenderRun run(host);
     run.SetParams(params);
@@ -309,7 +309,7 @@ TEST(RenderCommand, QuietRunSaysNothing)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(fixture::ReadBytes(dir.Path("out.wav")).size(), 44u); // under a second: 0 s
+    EXPECT_EQ(fixture::ReadBytes(dir.Path("out.wav")).size(), 44u + 4u * 1000); // every frame
 }
 
 TEST(RenderCommand, RefusedInputIsNamedWithItsReasonAndNothingIsWritten)
@@ -785,7 +785,7 @@ TEST(RenderCommand, ReportFileHoldsTheFiguresOfTheMixWritten)
     const nlohmann::json json = ReadJson(report);
     ExpectReportOf(json, dir.Path("out.wav"));
     EXPECT_EQ(json["completed"], true);
-    EXPECT_EQ(json["length_frames"], 6 * 44100);
+    EXPECT_EQ(json["length_frames"], 6 * 44100 + 10); // every frame of both entries
     EXPECT_EQ(json["length"], "00:00:06");
     ASSERT_EQ(json["entries"].size(), 2u);
     EXPECT_EQ(json["entries"][0]["title"], "First");
@@ -875,7 +875,9 @@ TEST(RenderCommand, FromAndToRenderTheWholeMixsFramesBetweenThem)
     };
     const fixture::Bytes whole = render({"--jobs", "1"}, dir.Path("whole.wav"));
     const auto total = static_cast<uint32_t>((whole.size() - 44) / 4);
-    ASSERT_EQ(total, 44100u * 5);
+    // Every frame: 3 s and 100 frames, the second's 88214 frames at 44100 Hz and 2 s, less two
+    // fades of 1 s.
+    ASSERT_EQ(total, 44100u * 3 + 100 + 88214 + 44100 * 2 - 2 * 44100);
     const struct
     {
         std::vector<std::string> args;
@@ -885,7 +887,7 @@ TEST(RenderCommand, FromAndToRenderTheWholeMixsFramesBetweenThem)
         {{"--from", "00:00:01", "--to", "00:00:03"}, 44100, 3 * 44100},
         {{"--from=1.5"}, 66150, total},
         {{"--to", "0:02.25"}, 0, 99225},
-        {{"--from", "2.000001", "--to", "0:0:04.99999"}, 2 * 44100, total},
+        {{"--from", "2.000001", "--to", "0:0:04.99999"}, 2 * 44100, 5 * 44100},
     };
     for (const auto& c : cases)
         for (const char* jobs : {"1", "3"}) {
@@ -908,9 +910,10 @@ TEST(RenderCommand, FromAndToRenderTheWholeMixsFramesBetweenThem)
         ASSERT_EQ(flac.frames[k].right, static_cast<int16_t>(whole[at + 2] | whole[at + 3] << 8))
             << k;
     }
-    // The second entry is heard from before 2 s, the third from its cross-fade at frame
-    // 132400 of the mix (its own part starts straight into it).
-    const std::vector<fixture::Chapter> chapters = {{0, "Second"}, {1002, "Third"}};
+    // At 2 s the first entry is still heard alone; the second is heard from its cross-fade at
+    // frame 88300 of the mix (100 frames in), the third from its cross-fade at frame 132414,
+    // 14 frames into the second's own part.
+    const std::vector<fixture::Chapter> chapters = {{0, "First"}, {2, "Second"}, {1002, "Third"}};
     EXPECT_EQ(flac.chapters, chapters);
 }
 

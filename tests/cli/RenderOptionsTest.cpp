@@ -31,8 +31,26 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
 {
     RenderOptions options;
     std::string error;
-    ASSERT_EQ(Parse({"a.wav", "--fade=0", "--carrier", "200", "--min-volume=100", "--dynamics", "0",
-                     "--medium", "--high", "--beat", "30", "-q", "--jobs=3", "--output=o.wav", "--",
+    ASSERT_EQ(Parse({"a.wav",
+                     "--fade=0",
+                     "--carrier",
+                     "200",
+                     "--min-volume=100",
+                     "--dynamics",
+                     "0",
+                     "--medium",
+                     "--high",
+                     "--beat",
+                     "30",
+                     "-q",
+                     "--jobs=3",
+                     "--output=o.wav",
+                     "--tone",
+                     "Isochronic",
+                     "--noise=brown",
+                     "--noise-level",
+                     "100",
+                     "--",
                      "-dash.wav"},
                     options, error),
               ParseStatus::Render)
@@ -49,6 +67,9 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_EQ(options.beat, RenderOptions::Beat::Flat);
     EXPECT_EQ(options.flatBeatHz, 30);
     EXPECT_EQ(options.jobs, 3);
+    EXPECT_EQ(options.toneForm, ToneForm::Isochronic);
+    EXPECT_EQ(options.noise, NoiseColor::Brown);
+    EXPECT_EQ(options.noiseLevel, 100);
 
     RenderOptions curved;
     ASSERT_EQ(Parse({"-o", "o.wav", "--curve", "0:4,0.5:30,1:0", "a.wav"}, curved, error),
@@ -93,6 +114,12 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
         {{"-o", "o.wav", "--medium=1", "a.wav"}, "--medium takes no value"},
         {{"-o", "o.wav", "--loud", "a.wav"}, "unknown option '--loud'"},
         {{"-o", "o.wav", "a.wav", "--fade"}, "--fade needs a value"},
+        {{"-o", "o.wav", "--tone", "stereo", "a.wav"},
+         "--tone takes one of binaural, monaural, isochronic, not 'stereo'"},
+        {{"-o", "o.wav", "--noise", "", "a.wav"},
+         "--noise takes one of off, white, pink, brown, not ''"},
+        {{"-o", "o.wav", "--noise-level", "101", "a.wav"},
+         "--noise-level takes a whole number of percent from 0 to 100"},
     };
     for (const Case& c : cases) {
         RenderOptions options;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MixMeter.h"
+#include "engine/measure/MixMeter.h"
 #include "support/WavFixture.h"
 
 #include <algorithm>

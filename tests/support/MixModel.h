@@ -5,10 +5,10 @@
 // blend pieces frame by frame. Tests compare the run's output with it.
 
 #include "audio/Frame.h"
-#include "engine/BlendConstants.h"
-#include "engine/CToneGenerator.h"
-#include "engine/LevelFollower.h"
-#include "engine/MixParams.h"
+#include "engine/model/MixParams.h"
+#include "engine/sound/BlendConstants.h"
+#include "engine/sound/CToneGenerator.h"
+#include "engine/sound/LevelFollower.h"
 #include "support/WavFixture.h"
 
 #include <cstdint>

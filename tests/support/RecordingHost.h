@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/IRenderHost.h"
-#include "engine/MixReport.h"
+#include "engine/measure/MixReport.h"
+#include "engine/run/IRenderHost.h"
 
 #include <atomic>
 #include <cstdint>

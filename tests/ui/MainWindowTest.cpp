@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
-#include "engine/CBeatCurve.h"
-#include "engine/CurvePresets.h"
-#include "engine/StringTable.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/text/StringTable.h"
 #include "platform/InstallPath.h"
 #include "res/ButtonLayout.h"
 #include "res/DialogTemplate.h"
@@ -355,11 +355,11 @@ TEST_F(MainWindow, CurveEditorShowsThePlaylistAndTheFade)
     EXPECT_EQ(graph->TitleAt(pixelOf(170, 350)), "two"); // the default fade, 10 s
     QTest::mouseMove(graph, pixelOf(175, 350));
     EXPECT_TRUE(Text(1068).startsWith("00:02:5")) << Text(1068).toStdString();
-    EXPECT_TRUE(Text(1068).endsWith(" Hz")) << Text(1068).toStdString();
+    EXPECT_TRUE(Text(1068).endsWith(" Hz beat")) << Text(1068).toStdString();
     // The readout holds the time whole, centred where it was.
     auto* readout = qobject_cast<QLabel*>(dlg.GetDlgItem(1068));
     EXPECT_GE(readout->contentsRect().width(),
-              readout->fontMetrics().horizontalAdvance("00:00:00  30.0 Hz"));
+              readout->fontMetrics().horizontalAdvance("30.0 Hz pulse"));
     EXPECT_NEAR(readout->geometry().center().x(),
                 FindDialogTemplate(kDialogMain)->FindControl(1068)->PixelRect().center().x(), 1);
 

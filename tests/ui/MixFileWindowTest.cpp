@@ -1,8 +1,8 @@
 #include "UiTestSupport.h"
 
-#include "engine/CurvePresets.h"
-#include "engine/MixFile.h"
-#include "engine/StringTable.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/MixFile.h"
+#include "engine/text/StringTable.h"
 #include "support/FileSizeLimit.h"
 #include "ui/CMixerDlg.h"
 #include "ui/controls/CHoverButton.h"
@@ -120,6 +120,10 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     Key(IDC_CARRIER, Qt::Key_End);
     QTest::mouseClick(dlg.GetDlgItem(IDC_HIGH_TONE), Qt::LeftButton, {},
                       QPoint(dlg.GetDlgItem(IDC_HIGH_TONE)->width() - 6, 6));
+    Key(IDC_TONE_FORM, Qt::Key_End); // isochronic
+    Key(IDC_NOISE, Qt::Key_End);     // brown
+    Key(IDC_NOISE_LEVEL, Qt::Key_Home);
+    Key(IDC_NOISE_LEVEL, Qt::Key_PageUp);
     QTest::qWait(20); // the editor has painted its plot
     DrawPoint(0.37, 0.29);
     DrawPoint(0.61, 0.83);
@@ -136,6 +140,10 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     EXPECT_EQ(saved.curve, Curve());
     EXPECT_EQ(saved.settings.carrierHz, 200);
     EXPECT_TRUE(saved.settings.highTone);
+    EXPECT_EQ(saved.settings.toneForm, ToneForm::Isochronic);
+    EXPECT_EQ(saved.settings.noise, NoiseColor::Brown);
+    EXPECT_EQ(Text(IDC_NOISE_LEVEL_TEXT), QString::number(saved.settings.noiseLevel) + "%");
+    EXPECT_GT(saved.settings.noiseLevel, 0);
     EXPECT_EQ(saved.playlist,
               (std::vector<std::string>{first.toStdString(), second.toStdString()}));
 
@@ -158,6 +166,9 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     EXPECT_EQ(CurvePointsOf(other.GetCurve()), Curve());
     EXPECT_EQ(other.GetTotalSeconds(), dlg.GetTotalSeconds());
     EXPECT_EQ(other.GetOutputPath(), output);
+    EXPECT_EQ(qobject_cast<QComboBox*>(other.GetDlgItem(IDC_TONE_FORM))->currentIndex(),
+              static_cast<int>(ToneForm::Isochronic));
+    EXPECT_EQ(qobject_cast<QComboBox*>(other.GetDlgItem(IDC_NOISE))->currentText(), "Brown");
     other.close();
     EXPECT_FALSE(other.isVisible()) << "an opened mix has no unsaved changes";
 }

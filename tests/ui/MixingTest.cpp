@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "engine/StringTable.h"
+#include "engine/text/StringTable.h"
 #include "support/MeasureWav.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"

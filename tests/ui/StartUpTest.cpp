@@ -2,8 +2,8 @@
 
 #include "app/CMixerApp.h"
 #include "app/StartArguments.h"
-#include "engine/MixFile.h"
-#include "engine/StringTable.h"
+#include "engine/model/MixFile.h"
+#include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 #include "ui/CMixerDlg.h"

@@ -7,10 +7,10 @@
 // non-zero status and no further pictures, so the guide is never built with a stale or
 // missing picture.
 
-#include "engine/CurvePresets.h"
-#include "engine/MixSettings.h"
-#include "engine/PlaylistEntry.h"
-#include "engine/ProgressFigures.h"
+#include "engine/model/CurvePresets.h"
+#include "engine/model/MixSettings.h"
+#include "engine/model/PlaylistEntry.h"
+#include "engine/run/ProgressFigures.h"
 #include "res/ResourceIds.h"
 #include "ui/CFileDialog.h"
 #include "ui/CMessageBox.h"
@@ -152,7 +152,7 @@ void ShowMixingMoment(CMixingDlg& mixing, const std::vector<PlaylistEntry>& entr
     constexpr uint32_t kRate = kOutputRate;
     const uint32_t fadeFrames = static_cast<uint32_t>(settings.fadeSeconds) * kRate;
     const uint32_t totalFrames =
-        static_cast<uint32_t>(TotalLengthSeconds(entries, settings.fadeSeconds)) * kRate;
+        static_cast<uint32_t>(TotalMixFrames(entries, settings.fadeSeconds));
     const uint32_t entryFrames = entries[1].frames - 2 * fadeFrames;
     const uint32_t frameInEntry = entryFrames / 100 * 57;
     const uint32_t totalCount = entries[0].frames - fadeFrames + frameInEntry;

@@ -1,9 +1,10 @@
 #include "ui/graph/CGraphDlg.h"
 
-#include "engine/CBeatCurve.h"
-#include "engine/MixSettings.h"
-#include "engine/MusicEnvelope.h"
-#include "engine/SecondsToHMS.h"
+#include "engine/measure/MusicEnvelope.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/MixSettings.h"
+#include "engine/text/SecondsToHMS.h"
+#include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 
@@ -586,7 +587,7 @@ void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeco
         return;
     m_musicEntries = entries;
     m_nMusicFade = fadeSeconds;
-    m_nMusicSeconds = TotalLengthSeconds(entries, fadeSeconds);
+    m_dMusicSeconds = static_cast<double>(TotalMixFrames(entries, fadeSeconds)) / kOutputRate;
     m_timeline = MakeEntryTimeline(entries, fadeSeconds);
     m_envelope.clear();
     m_nEnvelopeColumns = -1;
@@ -599,7 +600,7 @@ void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeco
 
 bool CGraphDlg::HasMusic() const
 {
-    return !m_timeline.empty() && m_nMusicSeconds > 0;
+    return !m_timeline.empty() && m_dMusicSeconds > 0.0;
 }
 
 void CGraphDlg::RequestEnvelope(int columns)
@@ -651,23 +652,25 @@ void CGraphDlg::StopEnvelopeWorkers()
 int CGraphDlg::TimeToPixel(double seconds) const
 {
     const Rect& plot = m_rcPlot;
-    return plot.left + TruncToPixel((plot.right - plot.left) * (seconds / m_nMusicSeconds));
+    return plot.left + TruncToPixel((plot.right - plot.left) * (seconds / m_dMusicSeconds));
 }
 
-QString CGraphDlg::FormatReadout(int seconds, double hertz)
+QString CGraphDlg::FormatReadout(int seconds, double hertz, bool pulse)
 {
-    const QString beat = QString::asprintf("%2.1f Hz", hertz);
+    const QString beat =
+        QString::asprintf("%2.1f Hz ", hertz) +
+        QString::fromUtf8(LoadString(pulse ? IDS_READOUT_PULSE : IDS_READOUT_BEAT));
     if (seconds < 0)
         return beat;
-    return QString::fromStdString(FormatHMS(seconds)) + QStringLiteral("  ") + beat;
+    return QString::fromStdString(FormatHMS(seconds)) + QLatin1Char('\n') + beat;
 }
 
 QString CGraphDlg::Readout(double x, double y) const
 {
     // The time of a moment past either end of the plot is that end's.
     const int seconds =
-        HasMusic() ? static_cast<int>(std::clamp(x, 0.0, 1.0) * m_nMusicSeconds) : -1;
-    return FormatReadout(seconds, m_dMaxBeat * y);
+        HasMusic() ? static_cast<int>(std::clamp(x, 0.0, 1.0) * m_dMusicSeconds) : -1;
+    return FormatReadout(seconds, m_dMaxBeat * y, m_bPulse);
 }
 
 void CGraphDlg::DrawMusic(QPainter& dc)
@@ -716,17 +719,18 @@ void CGraphDlg::DrawTimeAxis(QPainter& dc) const
         return QString::asprintf("%d:%02d", seconds / 3600, seconds / 60 % 60);
     };
     // The step whose labels, as wide as the widest the mix shows, keep a gap between them.
-    const int room = metrics.horizontalAdvance(label(m_nMusicSeconds)) + kTimeLabelGap;
+    const int room =
+        metrics.horizontalAdvance(label(static_cast<int>(m_dMusicSeconds))) + kTimeLabelGap;
     int step = kTimeSteps[std::size(kTimeSteps) - 1];
     for (int candidate : kTimeSteps) {
-        if (static_cast<double>(width) * candidate / m_nMusicSeconds >= room) {
+        if (static_cast<double>(width) * candidate / m_dMusicSeconds >= room) {
             step = candidate;
             break;
         }
     }
     dc.setPen(QColor(kTimeText));
     const int textTop = plot.bottom - 1 - metrics.height();
-    for (int t = 0; t < m_nMusicSeconds; t += step) {
+    for (int t = 0; t < m_dMusicSeconds; t += step) {
         const int x = TimeToPixel(t);
         LineTo(dc, QPoint(x, plot.bottom), QPoint(x, plot.bottom - kTickHeight), kTimeText);
         const QString text = label(t);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CurvePoint.h"
-#include "engine/EntryTimeline.h"
-#include "engine/PlaylistEntry.h"
+#include "engine/model/CurvePoint.h"
+#include "engine/model/EntryTimeline.h"
+#include "engine/model/PlaylistEntry.h"
 #include "ui/graph/CColorRGB.h"
 #include "ui/graph/CurveHistory.h"
 
@@ -69,7 +69,9 @@ public:
 
     // The readout's text for a beat of hertz: "%2.1f Hz", after the time ("hh:mm:ss  ") when
     // seconds is not negative.
-    static QString FormatReadout(int seconds, double hertz);
+    static QString FormatReadout(int seconds, double hertz, bool pulse);
+    // The curve sets the pulse rate of isochronic tones rather than a beat: the readout says so.
+    void SetPulse(bool pulse) { m_bPulse = pulse; }
 
     // Index of the first point whose pixel lies within 2 pixels of p on both axes, or -1.
     int HitTest(QPoint p) const;
@@ -158,7 +160,8 @@ private:
     // The music, as last given.
     std::vector<PlaylistEntry> m_musicEntries;
     int m_nMusicFade = 0;
-    int m_nMusicSeconds = 0; // the mix's total length
+    double m_dMusicSeconds = 0.0; // the mix's total length
+    bool m_bPulse = false;        // the readout names a pulse rate
     std::vector<EntryTimeline> m_timeline;
     // The level at each plot column (0 .. 32768), once computed for the current music.
     std::vector<int> m_envelope;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CurvePoint.h"
+#include "engine/model/CurvePoint.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "ui/graph/CGraphDlg.h"
 
-#include "engine/CBeatCurve.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
 #include "res/DialogTemplate.h"
 
 #include <QFontMetrics>
@@ -327,17 +328,20 @@ TEST_F(GraphEditor, ReadoutFollowsTheMouseOverTheBandAndClearsOutsideIt)
         Qt::CursorShape cursor;
     };
     const Case cases[] = {
-        {"two pixels off a point shows the point's value", {136, 66}, "15.0 Hz", Qt::BitmapCursor},
-        {"empty plot area", {100, 36}, "22.5 Hz", Qt::ArrowCursor},
-        {"band above the plot", {100, kTop - 2}, "30.5 Hz", Qt::ArrowCursor},
-        {"band right of the plot", {kRight + 1, 36}, "22.5 Hz", Qt::ArrowCursor},
+        {"two pixels off a point shows the point's value",
+         {136, 66},
+         "15.0 Hz beat",
+         Qt::BitmapCursor},
+        {"empty plot area", {100, 36}, "22.5 Hz beat", Qt::ArrowCursor},
+        {"band above the plot", {100, kTop - 2}, "30.5 Hz beat", Qt::ArrowCursor},
+        {"band right of the plot", {kRight + 1, 36}, "22.5 Hz beat", Qt::ArrowCursor},
         {"right of the band", {kRight + 2, 36}, "", Qt::ArrowCursor},
         {"below the band", {100, kBottom + 2}, "", Qt::ArrowCursor},
         {"left of the plot", {kLeft - 1, 36}, "", Qt::ArrowCursor},
     };
     for (const Case& c : cases) {
         MoveTo({150, 92});
-        ASSERT_EQ(readout.text().toStdString(), "7.5 Hz");
+        ASSERT_EQ(readout.text().toStdString(), "7.5 Hz beat");
         MoveTo(c.at);
         EXPECT_EQ(readout.text().toStdString(), c.text) << c.what;
         EXPECT_EQ(editor->cursor().shape(), c.cursor) << c.what;

@@ -1,7 +1,8 @@
 #include "ui/graph/CGraphDlg.h"
 
-#include "engine/CBeatCurve.h"
-#include "engine/MusicEnvelope.h"
+#include "engine/measure/MusicEnvelope.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/CurvePresets.h"
 #include "support/WavFixture.h"
 
 #include <QHelpEvent>
@@ -108,7 +109,7 @@ TEST_F(GraphMusicTest, WithoutEntriesTheEditorIsPixelForPixelAsWithoutMusic)
     editor->SetMusic({}, 2);
     EXPECT_EQ(Paint(), before);
     Hover({114, 64});
-    EXPECT_EQ(readout.text().toStdString(), "15.0 Hz");
+    EXPECT_EQ(readout.text().toStdString(), "15.0 Hz beat");
     EXPECT_EQ(editor->TitleAt({kLeft, 64}), "");
 }
 
@@ -175,9 +176,9 @@ TEST_F(GraphMusicTest, ReadoutPrefixesTheTimeUnderThePointer)
         const char* text;
     };
     const Case cases[] = {
-        {{kLeft + 100, 92}, "01:23:45  7.5 Hz"}, // 100 / 211 of 10604 s
-        {{kLeft, 64}, "00:00:00  15.0 Hz"},
-        {{kRight + 1, 36}, "02:56:44  22.5 Hz"}, // beyond the plot: its end
+        {{kLeft + 100, 92}, "01:23:45\n7.5 Hz beat"}, // 100 / 211 of 10604 s
+        {{kLeft, 64}, "00:00:00\n15.0 Hz beat"},
+        {{kRight + 1, 36}, "02:56:44\n22.5 Hz beat"}, // beyond the plot: its end
         {{kRight + 2, 36}, ""},
     };
     for (const Case& c : cases) {

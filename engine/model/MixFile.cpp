@@ -1,0 +1,357 @@
+#include "engine/model/MixFile.h"
+
+#include "engine/model/CBeatCurve.h"
+#include "platform/FileError.h"
+#include "platform/WholeFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// Larger files are no mix files; reading them whole would only cost memory.
+constexpr std::uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
+
+// A refusal on its way out: the field's name and what is wrong with it.
+struct Refusal
+{
+    std::string text;
+};
+
+std::string Quoted(const std::string& field)
+{
+    return "\"" + field + "\"";
+}
+
+const char* TypeName(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "true or false";
+    case Json::value_t::string:
+        return "a text";
+    case Json::value_t::array:
+        return "a list";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::number_float:
+        return "a decimal number";
+    default:
+        return "a number";
+    }
+}
+
+// Whole numbers come as signed or unsigned values; the highs here are never negative.
+bool InRange(const Json& value, long long low, long long high)
+{
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        return number <= static_cast<unsigned long long>(high) &&
+               static_cast<long long>(number) >= low;
+    }
+    const auto number = value.get<long long>();
+    return number >= low && number <= high;
+}
+
+const Json& Field(const Json& object, const char* name, const std::string& where)
+{
+    const auto it = object.find(name);
+    if (it == object.end())
+        throw Refusal{Quoted(where + name) + " is missing"};
+    return *it;
+}
+
+int WholeNumber(const Json& object, const char* name, const IntSetting& setting,
+                const std::string& where = "")
+{
+    const Json& value = Field(object, name, where);
+    const std::string field = Quoted(where + name);
+    if (!value.is_number_integer())
+        throw Refusal{field + " must be a whole number, not " + TypeName(value)};
+    if (!InRange(value, setting.low, setting.high))
+        throw Refusal{field + " must be from " + std::to_string(setting.low) + " to " +
+                      std::to_string(setting.high) + ", not " + value.dump()};
+    return value.get<int>();
+}
+
+bool Boolean(const Json& object, const char* name)
+{
+    const Json& value = Field(object, name, "");
+    if (!value.is_boolean())
+        throw Refusal{Quoted(name) + " must be true or false, not " + TypeName(value)};
+    return value.get<bool>();
+}
+
+std::string Text(const Json& value, const std::string& field)
+{
+    if (!value.is_string())
+        throw Refusal{Quoted(field) + " must be a text, not " + TypeName(value)};
+    return value.get<std::string>();
+}
+
+// An optional field naming one of a few choices (ToneFormNamed, NoiseColorNamed); fallback
+// when it is absent, as in files from before it existed.
+template <class Value, class Named>
+Value Choice(const Json& object, const char* name, Value fallback, Named named,
+             const std::string& names)
+{
+    const auto it = object.find(name);
+    if (it == object.end())
+        return fallback;
+    if (const std::optional<Value> value = named(Text(*it, name)))
+        return *value;
+    throw Refusal{Quoted(name) + " must be one of " + names + ", not " + it->dump()};
+}
+
+// A number from 0 to a whole high.
+double Decimal(const Json& value, const std::string& field, double high)
+{
+    if (!value.is_number())
+        throw Refusal{Quoted(field) + " must be a number, not " + TypeName(value)};
+    const auto number = value.get<double>();
+    if (!(number >= 0.0 && number <= high))
+        throw Refusal{Quoted(field) + " must be from 0 to " +
+                      std::to_string(static_cast<int>(high)) + ", not " + value.dump()};
+    return number;
+}
+
+// A path as written: relative to folder when it lies under it.
+std::string WrittenPath(const std::string& path, const fs::path& folder)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const fs::path full = fs::absolute(path, error).lexically_normal();
+    const fs::path relative = full.lexically_relative(folder);
+    if (full.is_absolute() && !relative.empty() && *relative.begin() != "..")
+        return relative.generic_string();
+    return full.string();
+}
+
+// A path as read: relative ones are taken from folder.
+std::string ReadPath(const std::string& path, const fs::path& folder)
+{
+    if (path.empty() || fs::path(path).is_absolute())
+        return path;
+    return (folder / path).lexically_normal().string();
+}
+
+fs::path FolderOf(const std::string& folder)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(folder.empty() ? "." : folder, error);
+    return (error ? fs::path(folder) : absolute).lexically_normal();
+}
+
+void ReadBeat(const Json& root, MixDocument& mix)
+{
+    const Json& beat = Field(root, "beat", "");
+    if (!beat.is_object())
+        throw Refusal{Quoted("beat") + " must be an object, not " + TypeName(beat)};
+    const std::string mode = Text(Field(beat, "mode", "beat."), "beat.mode");
+    if (mode == "slider") {
+        mix.settings.beatMode = BeatMode::Slider;
+        mix.settings.flatBeatHz = WholeNumber(beat, "hz", kFlatBeatSetting, "beat.");
+        return;
+    }
+    if (mode != "graph")
+        throw Refusal{Quoted("beat.mode") + " must be \"graph\" or \"slider\", not " +
+                      Json(mode).dump()};
+    mix.settings.beatMode = BeatMode::Graph;
+    const Json& points = Field(beat, "points", "beat.");
+    if (!points.is_array())
+        throw Refusal{Quoted("beat.points") + " must be a list, not " + TypeName(points)};
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::string field = "beat.points[" + std::to_string(i) + "]";
+        const Json& point = points[i];
+        if (!point.is_array() || point.size() != 2)
+            throw Refusal{Quoted(field) + " must be a pair [x, hz]"};
+        const double x = Decimal(point[0], field + "[0]", 1.0);
+        const double hz = Decimal(point[1], field + "[1]", kBeatScaleHz);
+        mix.curve.push_back({x, hz / kBeatScaleHz});
+    }
+    std::string rule;
+    if (!CheckCurvePoints(mix.curve, rule))
+        throw Refusal{Quoted("beat.points") + ": " + rule};
+}
+
+MixDocument ReadDocument(const Json& root, const fs::path& folder)
+{
+    if (!root.is_object())
+        throw Refusal{"a mix file holds an object, not " + std::string(TypeName(root))};
+    if (Text(Field(root, "format", ""), "format") != kMixFileFormat)
+        throw Refusal{Quoted("format") + " must be \"" + kMixFileFormat + "\""};
+    const Json& version = Field(root, "version", "");
+    if (!version.is_number_integer())
+        throw Refusal{Quoted("version") + " must be a whole number, not " + TypeName(version)};
+    if (!InRange(version, LLONG_MIN, kMixFileVersion))
+        throw Refusal{Quoted("version") + " is " + version.dump() +
+                      ": the file was written by a newer version of the program, which this "
+                      "one cannot read (it reads version " +
+                      std::to_string(kMixFileVersion) + ")"};
+    if (version.get<long long>() < 1)
+        throw Refusal{Quoted("version") + " must be 1 or more, not " + version.dump()};
+
+    MixDocument mix;
+    const Json& playlist = Field(root, "playlist", "");
+    if (!playlist.is_array())
+        throw Refusal{Quoted("playlist") + " must be a list, not " + TypeName(playlist)};
+    for (size_t i = 0; i < playlist.size(); ++i) {
+        const std::string field = "playlist[" + std::to_string(i) + "]";
+        const std::string path = Text(playlist[i], field);
+        if (path.empty())
+            throw Refusal{Quoted(field) + " is empty"};
+        mix.playlist.push_back(ReadPath(path, folder));
+    }
+    mix.output = ReadPath(Text(Field(root, "output", ""), "output"), folder);
+    mix.settings.fadeSeconds = WholeNumber(root, "fade", kFadeSetting);
+    mix.settings.carrierHz = WholeNumber(root, "carrier", kCarrierSetting);
+    mix.settings.mediumTone = Boolean(root, "mediumTone");
+    mix.settings.highTone = Boolean(root, "highTone");
+    mix.settings.minVolume = WholeNumber(root, "minVolume", kMinVolumeSetting);
+    mix.settings.dynamics = WholeNumber(root, "dynamics", kDynamicsSetting);
+    mix.settings.toneForm =
+        Choice(root, "tone", ToneForm::Binaural, ToneFormNamed, ToneFormNames(", "));
+    mix.settings.noise =
+        Choice(root, "noise", NoiseColor::Off, NoiseColorNamed, NoiseColorNames(", "));
+    if (root.contains("noiseLevel"))
+        mix.settings.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
+    ReadBeat(root, mix);
+    return mix;
+}
+
+} // namespace
+
+bool IsMixFileName(const std::string& path)
+{
+    const std::string extension = kMixFileExtension;
+    if (path.size() <= extension.size())
+        return false;
+    const std::string end = path.substr(path.size() - extension.size());
+    for (size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(end[i])) != extension[i])
+            return false;
+    return true;
+}
+
+std::string MixToJson(const MixDocument& mix, const std::string& folder)
+{
+    const fs::path base = FolderOf(folder);
+    OrderedJson root;
+    root["format"] = kMixFileFormat;
+    root["version"] = kMixFileVersion;
+    root["playlist"] = OrderedJson::array();
+    for (const std::string& path : mix.playlist)
+        root["playlist"].push_back(WrittenPath(path, base));
+    root["output"] = WrittenPath(mix.output, base);
+    root["fade"] = mix.settings.fadeSeconds;
+    root["carrier"] = mix.settings.carrierHz;
+    root["mediumTone"] = mix.settings.mediumTone;
+    root["highTone"] = mix.settings.highTone;
+    root["minVolume"] = mix.settings.minVolume;
+    root["dynamics"] = mix.settings.dynamics;
+    root["tone"] = ToneFormName(mix.settings.toneForm);
+    root["noise"] = NoiseColorName(mix.settings.noise);
+    root["noiseLevel"] = mix.settings.noiseLevel;
+    OrderedJson beat;
+    if (mix.settings.beatMode == BeatMode::Slider) {
+        beat["mode"] = "slider";
+        beat["hz"] = mix.settings.flatBeatHz;
+    } else {
+        beat["mode"] = "graph";
+        beat["points"] = OrderedJson::array();
+        for (const CurvePoint& point : mix.curve)
+            beat["points"].push_back({point.x, point.y * kBeatScaleHz});
+    }
+    root["beat"] = beat;
+    return root.dump(2) + "\n";
+}
+
+bool MixFromJson(const std::string& text, const std::string& folder, MixDocument& out,
+                 std::string& error)
+{
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::parse_error& parseError) {
+        error = parseError.byte >= text.size()
+                    ? "the file ends too early (is it cut short?)"
+                    : "not a mix file: not JSON (at byte " + std::to_string(parseError.byte) + ")";
+        return false;
+    }
+    try {
+        out = ReadDocument(root, FolderOf(folder));
+    } catch (const Refusal& refusal) {
+        error = refusal.text;
+        return false;
+    }
+    return true;
+}
+
+bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::error_code sizeError;
+    const bool isFolder = fs::is_directory(path, sizeError);
+    if (!in || isFolder) {
+        const int failure = isFolder ? EISDIR : errno;
+        // The file's own absence, not its folder's: reading names the file.
+        error = path + ": " + (failure == ENOENT ? "no such file" : FileErrorText(failure));
+        return false;
+    }
+    if (fs::file_size(path, sizeError) > kMaxFileBytes) {
+        error = path + ": too large for a mix file";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": " + FileErrorText(EIO);
+        return false;
+    }
+    if (!MixFromJson(text.str(), fs::path(path).parent_path().string(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error)
+{
+    std::string text;
+    try {
+        text = MixToJson(mix, fs::path(path).parent_path().string());
+    } catch (const nlohmann::json::type_error&) {
+        // JSON text is UTF-8; a name that is not cannot be written as it is.
+        error = path + ": a file name in the mix is not UTF-8 text";
+        return false;
+    }
+    const int failure = WriteWholeFile(path, text);
+    if (failure != 0) {
+        error = path + ": " + FileErrorText(failure);
+        return false;
+    }
+    return true;
+}
+
+void BuildMixCurve(const MixDocument& mix, CBeatCurve& curve)
+{
+    if (mix.settings.beatMode == BeatMode::Slider || mix.curve.size() < 2)
+        curve.SetConstant(FlatBeatLevel(mix.settings.flatBeatHz));
+    else
+        BuildCurveFromPoints(mix.curve, curve);
+}

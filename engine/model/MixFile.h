@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/model/CurvePoint.h"
+#include "engine/model/MixSettings.h"
+
+#include <string>
+#include <vector>
+
+class CBeatCurve;
+
+// A mix as a file: versioned JSON (docs/mix-file.md), read and written whole.
+
+inline constexpr const char* kMixFileExtension = ".velmira";
+inline constexpr const char* kMixFileFormat = "velmira-mix";
+inline constexpr int kMixFileVersion = 1; // the newest version this program reads and writes
+
+// Everything a mix file holds.
+struct MixDocument
+{
+    std::vector<std::string> playlist; // full paths, in mix order
+    std::string output;                // full path; empty until one is chosen
+    MixSettings settings;
+    // The drawn curve in Graph mode (y a fraction of kBeatScaleHz); empty in Slider mode,
+    // where the beat is settings.flatBeatHz.
+    std::vector<CurvePoint> curve;
+
+    bool operator==(const MixDocument&) const = default;
+};
+
+// True for a name ending in ".velmira", in any case.
+bool IsMixFileName(const std::string& path);
+
+// The file's text for a mix file in folder: paths that lie under folder are written
+// relative to it, others in full.
+std::string MixToJson(const MixDocument& mix, const std::string& folder);
+
+// Reads the text of a mix file in folder (relative paths are taken from there). False
+// with the reason, naming the field at fault, in error; out is then left as it was.
+// Fields the program does not know are ignored.
+bool MixFromJson(const std::string& text, const std::string& folder, MixDocument& out,
+                 std::string& error);
+
+// The same for the file at path; error reads "<path>: <reason>".
+bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error);
+
+// Writes the mix to a new file beside path and renames it over path once complete, so a
+// failure leaves the old file as it was. False with "<path>: <reason>" in error.
+bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error);
+
+// The curve the mix plays: its drawn points, or flat at the slider's beat.
+void BuildMixCurve(const MixDocument& mix, CBeatCurve& curve);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/model/MixSettings.h"
+#include "engine/model/PlaylistEntry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBeatCurve;
+
+// The parameter block of one render run (see MakeMixParams), only read by the run. The
+// entries are the run's own copy, so the playlist cannot change under it; the curve is
+// borrowed, must be set and must outlive the run.
+struct MixParams
+{
+    std::string outputPath;
+    std::vector<PlaylistEntry> entries;
+    uint32_t totalFrames = 0; // the mix's length in output frames (TotalMixFrames)
+    int fadeSeconds = 0;      // no cross-fade unless set
+    int carrierHz = kCarrierSetting.defaultValue;
+    int highTone = 0;   // non-zero: third harmonic
+    int mediumTone = 0; // non-zero: second harmonic
+    int dynamics = kDynamicsSetting.defaultValue;
+    int minVolume = kMinVolumeSetting.defaultValue;
+    ToneForm toneForm = ToneForm::Binaural;
+    NoiseColor noise = NoiseColor::Off;
+    int noiseLevel = kNoiseLevelSetting.defaultValue; // percent of the tone's level
+    int jobs = 1; // threads mixing; 1: every frame in turn on the caller's thread
+    const CBeatCurve* curve = nullptr;
+    bool markEntries = false; // the output marks where each entry starts (see EntryCues)
+    // An excerpt: only the output frames [fromFrame, toFrame) of the mix are written, each
+    // as the whole mix has it; toFrame 0 (or past the total) reaches the mix's end.
+    uint32_t fromFrame = 0;
+    uint32_t toFrame = 0;
+    // The run measures what it writes for its report (peak, loudness); off when nobody
+    // reads the figures, which saves the loudness meter's time.
+    bool measure = true;
+};

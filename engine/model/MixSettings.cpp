@@ -1,0 +1,144 @@
+#include "engine/model/MixSettings.h"
+
+#include "audio/CWaveFile.h"
+#include "audio/OutputSink.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/EntryTimeline.h"
+#include "engine/model/MixParams.h"
+#include "engine/model/MixPlan.h"
+#include "platform/SystemServices.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+
+double FlatBeatLevel(int hz)
+{
+    return hz * kHzToLevel;
+}
+
+bool CheckCurvePoints(const std::vector<CurvePoint>& points, std::string& error)
+{
+    if (points.size() < 2) {
+        error = "a curve needs at least a start point and an end point";
+        return false;
+    }
+    if (points.front().x != 0.0 || points.back().x != 1.0) {
+        error = "a curve starts at x = 0 and ends at x = 1";
+        return false;
+    }
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (points[i].x < points[i - 1].x) {
+            error = "the points must be given in x order";
+            return false;
+        }
+        if (i + 1 < points.size() && points[i].x == 1.0) {
+            error = "only the end point may lie at x = 1";
+            return false;
+        }
+    }
+    return true;
+}
+
+void BuildCurveFromPoints(const std::vector<CurvePoint>& points, CBeatCurve& curve)
+{
+    curve.Reset();
+    curve.SetPoint(0, 0.0, points.front().y);
+    curve.SetPoint(1, 1.0, points.back().y);
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        curve.InsertPoint(&points[i]);
+}
+
+std::vector<CurvePoint> CurvePointsOf(const CBeatCurve& curve)
+{
+    std::vector<CurvePoint> points(static_cast<size_t>(curve.GetCount()));
+    for (int i = 0; i < curve.GetCount(); ++i)
+        curve.GetPoint(i, &points[static_cast<size_t>(i)]);
+    return points;
+}
+
+uint64_t TotalMixFrames(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
+{
+    std::vector<uint32_t> frames;
+    frames.reserve(entries.size());
+    for (const PlaylistEntry& entry : entries)
+        frames.push_back(entry.frames);
+    return MixPlan::TotalFrames(MixPlan::Plan(frames, fadeSeconds < 0 ? 0 : fadeSeconds));
+}
+
+int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
+{
+    const uint64_t seconds = TotalMixFrames(entries, fadeSeconds) / kOutputRate;
+    return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
+}
+
+std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
+{
+    const std::vector<EntryPlace> places = PlaceEntries(entries, fadeSeconds);
+    std::vector<CuePoint> cues;
+    cues.reserve(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        cues.push_back({places[i].heardFrame, entries[i].title});
+    return cues;
+}
+
+std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t from, uint64_t to)
+{
+    std::vector<CuePoint> inside;
+    for (const CuePoint& cue : cues) {
+        if (cue.frame >= to)
+            break;
+        if (cue.frame <= from)
+            inside.assign(1, {0, cue.label});
+        else
+            inside.push_back({cue.frame - from, cue.label});
+    }
+    return inside;
+}
+
+uint64_t OutputFileBytes(uint64_t frames)
+{
+    return CWaveFile::OutputBytes(frames, 0);
+}
+
+bool FitsWavSizeFields(int totalSeconds)
+{
+    return totalSeconds >= 0 &&
+           CWaveFile::FitsWav(uint64_t{static_cast<uint32_t>(totalSeconds)} * kOutputRate, 0);
+}
+
+std::optional<StringId> CheckStart(const std::string& outputPath,
+                                   const std::vector<PlaylistEntry>& entries,
+                                   const MixSettings& settings)
+{
+    if (outputPath.empty())
+        return IDS_SELECT_OUTPUT;
+    for (const PlaylistEntry& entry : entries)
+        if (IsSameFile(outputPath, entry.path))
+            return IDS_OUTPUT_IS_INPUT;
+    if (TotalMixFrames(entries, settings.fadeSeconds) > uint64_t{kMaxMixSeconds} * kOutputRate)
+        return IDS_MIX_TOO_LONG;
+    return std::nullopt;
+}
+
+MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
+                        const MixSettings& settings, const CBeatCurve& curve)
+{
+    MixParams params;
+    params.outputPath = outputPath;
+    params.entries = entries;
+    params.totalFrames = static_cast<uint32_t>(
+        std::min<uint64_t>(TotalMixFrames(entries, settings.fadeSeconds), UINT32_MAX));
+    params.fadeSeconds = settings.fadeSeconds;
+    params.carrierHz = settings.carrierHz;
+    params.highTone = settings.highTone ? 1 : 0;
+    params.mediumTone = settings.mediumTone ? 1 : 0;
+    params.dynamics = settings.dynamics;
+    params.minVolume = settings.minVolume;
+    params.toneForm = settings.toneForm;
+    params.noise = settings.noise;
+    params.noiseLevel = settings.noiseLevel;
+    params.curve = &curve;
+    params.markEntries = OutputSink::IsFlacName(outputPath);
+    return params;
+}

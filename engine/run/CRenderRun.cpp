@@ -1,0 +1,584 @@
+#include "engine/run/CRenderRun.h"
+
+#include "engine/run/IRenderHost.h"
+#include "engine/run/MixCursor.h"
+#include "engine/sound/Crossfade.h"
+#include "engine/text/SourceMessages.h"
+#include "engine/text/StringTable.h"
+#include "platform/FileError.h"
+#include "platform/OutputPath.h"
+
+#include <algorithm>
+
+namespace {
+
+// The message of id with the system's reason on a line of its own.
+std::string WithReason(int id, int error)
+{
+    std::string reason = FileErrorText(error);
+    if (!reason.empty() && reason[0] >= 'a' && reason[0] <= 'z')
+        reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+    return std::string(LoadString(id)) + "\n" + reason;
+}
+
+} // namespace
+
+CRenderRun::CRenderRun(IRenderHost& host) : m_host(host)
+{
+}
+
+std::string CRenderRun::GetEntryName(int i) const
+{
+    return m_params.entries[static_cast<size_t>(i)].title;
+}
+
+void CRenderRun::RunMix()
+{
+    m_bRunning = 1;
+    m_bCancelled = 0;
+    m_bReported = false;
+    m_failedPath.clear();
+    m_bStopAnswered = false;
+    m_report = MixReport();
+    // What takes time to set up (the gain table, the workers' threads and chunks) is done
+    // before the clock starts, so that the first figures show no second gone by.
+    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    if (m_params.measure)
+        m_meter.Start();
+    const uint32_t end = m_params.toFrame != 0 && m_params.toFrame < m_params.totalFrames
+                             ? m_params.toFrame
+                             : m_params.totalFrames;
+    m_nFirstFrame = std::min(m_params.fromFrame, end);
+    m_nOutFrames = end - m_nFirstFrame;
+    if (m_params.jobs > 1)
+        m_pWorkers = std::make_unique<RenderWorkers>(
+            m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
+            m_params.totalFrames, [this] { return AskHost(); });
+    m_nextMusic.resize(m_params.jobs > 1 ? kChunkFrames : 0);
+    if (OpenOutput() != 0) {
+        m_bRunning = 0;
+        m_pWorkers.reset();
+        return;
+    }
+    m_timeStart = m_host.WallClockSeconds();
+    m_bCrossActive = 0;
+    m_plan = MixPlan(m_params.fadeSeconds);
+    m_nEntries = static_cast<int>(m_params.entries.size());
+    m_nLastShown = -1;
+    m_nFadeFrames = m_plan.FadeFrames();
+    m_host.SetRemainingText("---");
+    m_nTotalCount = 0;
+    StartTone();
+    m_nFilling = 0;
+    m_nWritten = 0;
+    m_nQueued = 0;
+    m_bGap = false;
+    m_bPlaced = false;
+
+    // The total is tested before a frame is produced too: a total of 0 writes none.
+    if (m_nTotalCount >= m_nOutFrames)
+        m_bRunning = 0;
+    int failed = 0;
+    const int first = m_nFirstFrame > 0 && m_bRunning ? PlaceAtFirstFrame() : 0;
+    if (first < 0)
+        failed = 1;
+    for (int i = first; i < m_nEntries && m_bRunning && failed == 0; ++i)
+        failed = RenderEntry(i);
+    // The frames read before a failure are written as the one-thread run writes them.
+    if (m_pWorkers != nullptr && FlushChunks() != 0)
+        failed = 1;
+    m_pWorkers.reset();
+    m_pWindow.reset();
+    if (m_bStopAnswered)
+        m_bCancelled = 1;
+    if (failed != 0) {
+        // Already reported.
+        m_bRunning = 0;
+        m_current.reset();
+        m_next.reset();
+        DiscardOutput();
+        return;
+    }
+    FinishOutput();
+}
+
+void CRenderRun::StartTone()
+{
+    MixCursor::PlaceTone(m_tone, m_params, m_nFirstFrame);
+}
+
+int CRenderRun::OpenOutput()
+{
+    const std::string& path = m_params.outputPath;
+    m_pOut = OutputSink::ForPath(path);
+    const std::vector<CuePoint> cues =
+        m_params.markEntries ? ExcerptCues(EntryCues(m_params.entries, m_params.fadeSeconds),
+                                           m_nFirstFrame, m_nFirstFrame + m_nOutFrames)
+                             : std::vector<CuePoint>();
+    int error = 0;
+    switch (ClassifyOutputPath(path)) {
+    case OutputKind::File:
+        error = m_outFile.Create(path);
+        if (error == 0 && m_pOut->Create(m_outFile.Path(), kRate, m_nOutFrames, cues) != 0)
+            error = m_pOut->GetError();
+        break;
+    case OutputKind::NullDevice:
+    case OutputKind::StandardOutput:
+        if (m_pOut->CreateStream(path == kStandardOutputPath ? std::string() : path, kRate,
+                                 m_nOutFrames) != 0)
+            error = m_pOut->GetError();
+        break;
+    case OutputKind::Terminal:
+        error = file_error::kTerminal;
+        break;
+    case OutputKind::Special:
+        error = file_error::kNotRegularFile;
+        break;
+    }
+    if (error == 0)
+        return 0;
+    DiscardOutput();
+    Report(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
+    return 1;
+}
+
+void CRenderRun::DiscardOutput()
+{
+    m_pOut->Close();
+    m_outFile.Remove();
+}
+
+void CRenderRun::FinishOutput()
+{
+    m_bRunning = 0;
+    m_current.reset();
+    m_next.reset();
+    int failed = m_pOut->Finish(m_nTotalCount);
+    if (failed != 0 && KeepFramesOfACancel())
+        failed = m_pOut->Finish(m_nTotalCount);
+    if (m_pOut->Close() != 0 && failed == 0)
+        failed = 1;
+    const int error = m_pOut->GetError();
+    if (failed == 0 && !m_outFile.Path().empty()) {
+        const int renameError = m_outFile.RenameOverTarget();
+        if (renameError != 0) {
+            m_outFile.Remove();
+            Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, renameError));
+            return;
+        }
+    }
+    if (failed != 0) {
+        m_outFile.Remove();
+        Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, error));
+        return;
+    }
+    MakeReport();
+    if (!m_bCancelled)
+        m_host.HideAndShowCompletion(m_report);
+}
+
+void CRenderRun::MakeReport()
+{
+    m_report = m_params.measure ? m_meter.Finish() : MixReport();
+    // A write cut short by a cancel keeps only the frames that reached the file.
+    m_report.frames = m_nTotalCount;
+    m_report.cancelled = m_bCancelled != 0;
+    for (const CuePoint& cue : EntryCues(m_params.entries, m_params.fadeSeconds))
+        if (cue.frame < m_nTotalCount)
+            m_report.entries.push_back({cue.frame, cue.label});
+}
+
+// A failed write: the host may confirm a stop that came with it (the file-size limit's
+// signal). Then the whole frames that reached the file are kept, and the run ends as a
+// cancelled one. True when so.
+bool CRenderRun::KeepFramesOfACancel()
+{
+    if (AskHost())
+        return false;
+    m_bCancelled = 1;
+    m_bRunning = 0;
+    const int64_t kept = m_pOut->KeepWrittenFrames(m_nTotalCount);
+    if (kept < 0)
+        return false;
+    m_nTotalCount = static_cast<uint32_t>(kept);
+    return true;
+}
+
+inline int CRenderRun::ReadMusicFrame(Frame& out, int i)
+{
+    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
+        return 1;
+    if (m_current->Read(&out, 1) != SourceError::None)
+        return ReadFailed(i, *m_current);
+    return m_bCrossActive ? MixInNextEntry(out, i) : 0;
+}
+
+inline int CRenderRun::ProduceFrame(int i, const std::string& name)
+{
+    Frame music;
+    if (ReadMusicFrame(music, i) != 0)
+        return 1;
+    m_level.Push(music);
+    double toneLeft = 0.0;
+    double toneRight = 0.0;
+    m_tone.NextFrame(&toneLeft, &toneRight);
+    const Frame out = BlendFrame(music, toneLeft, toneRight, m_gain.Get(m_level.GetLevel()),
+                                 ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames));
+    if (m_pOut->WriteFrame(out) != 0)
+        return WriteFailed();
+    if (m_params.measure)
+        m_meter.Add(out);
+    if (m_nTotalCount % kProgressEvery == 0)
+        CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
+    m_nTotalCount += 1;
+    if (!AskHost())
+        m_bRunning = 0;
+    if (m_nTotalCount >= m_nOutFrames)
+        m_bRunning = 0;
+    return 0;
+}
+
+int CRenderRun::RenderEntry(int i)
+{
+    if (!m_bPlaced) {
+        if (BeginPart(i) != 0)
+            return 1;
+        if (m_pWorkers != nullptr)
+            FillingChunk(i).BeginEntry(i, m_nEntryFrames);
+    }
+    m_bPlaced = false;
+    const std::string name = GetEntryName(i);
+
+    if (m_pWorkers != nullptr) {
+        while (m_nFrameInEntry < m_nEntryFrames && m_bRunning)
+            if (QueueFrames(i) != 0)
+                return 1;
+    } else {
+        for (; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
+            if (ProduceFrame(i, name) != 0)
+                return 1;
+    }
+
+    // The next entry, open only when it was cross-faded into, carries on as the current one.
+    m_current = std::move(m_next);
+    if (m_bCrossActive) {
+        m_plan.HandOver();
+        m_bCrossActive = 0;
+    }
+    return 0;
+}
+
+// The own part of entry i begins.
+int CRenderRun::BeginPart(int i)
+{
+    if (!m_plan.HandsOver() && OpenEntry(i, m_current) != 0)
+        return 1;
+    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(*m_current), i == m_nEntries - 1);
+    m_nEntryFrames = span.ownFrames;
+    // Continue where the cross-fade into this entry left it.
+    if (span.handedOver)
+        m_current->ContinueAlone();
+    m_level.Reset();
+    m_nCrossStart = span.crossStart;
+    m_bCrossActive = 0;
+    m_nFrameInEntry = 0;
+    return 0;
+}
+
+// An excerpt: the run stands at its first frame as the whole run stands there, the music of
+// the level follower's window before it read again (into the first chunk's window in a run
+// in parts). The entry to go on with, or -1 after a failure (reported).
+int CRenderRun::PlaceAtFirstFrame()
+{
+    std::vector<uint32_t> lengths;
+    for (const PlaylistEntry& entry : m_params.entries)
+        lengths.push_back(entry.frames);
+    const std::vector<EntrySpan> spans = MixPlan::Plan(lengths, m_params.fadeSeconds);
+    const MixPosition at = MixPlan::Locate(spans, m_nFirstFrame);
+    const int i = at.entry;
+    if (i >= m_nEntries)
+        return i;
+    if (spans[static_cast<size_t>(i)].handedOver) {
+        if (OpenEntry(i, m_current) != 0 || SkipFrames(i, *m_current, at.handOverFrames) != 0)
+            return -1;
+        m_plan.HandOver();
+    }
+    if (BeginPart(i) != 0)
+        return -1;
+    const uint32_t window = std::min(at.frameInEntry, static_cast<uint32_t>(LevelFollower::kSlots));
+    m_nFrameInEntry = at.frameInEntry - window;
+    if (SkipFrames(i, *m_current, m_nFrameInEntry) != 0)
+        return -1;
+    if (m_nFrameInEntry > m_nCrossStart) {
+        if (StartCrossfade(i) != 0)
+            return -1;
+        if (m_bCrossActive && SkipFrames(i + 1, *m_next, m_nFrameInEntry - m_nCrossStart) != 0)
+            return -1;
+    }
+    if (m_pWorkers != nullptr) {
+        m_pWindow = std::make_unique<RenderChunk>(LevelFollower::kSlots);
+        m_pWindow->Begin(0, m_tone, nullptr, {0, i, m_nFrameInEntry, m_nEntryFrames});
+    }
+    for (uint32_t k = 0; k < window; ++k, ++m_nFrameInEntry) {
+        Frame music;
+        if (ReadMusicFrame(music, i) != 0)
+            return -1;
+        if (m_pWindow != nullptr)
+            m_pWindow->Append(music);
+        else
+            m_level.Push(music);
+    }
+    m_bPlaced = true;
+    return i;
+}
+
+int CRenderRun::SkipFrames(int i, FrameSource& source, uint64_t frames)
+{
+    return source.Skip(frames) == SourceError::None ? 0 : ReadFailed(i, source);
+}
+
+void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInEntry,
+                               uint32_t entryFrames)
+{
+    const int elapsed = static_cast<int>(m_host.WallClockSeconds() - m_timeStart);
+    if (elapsed > m_nLastShown)
+        m_host.ShowProgress(i, ProgressFigures::Make(m_nTotalCount, m_nOutFrames, frameInEntry,
+                                                     entryFrames, i, m_nEntries, name, elapsed));
+    m_nLastShown = elapsed;
+}
+
+bool CRenderRun::AskHost()
+{
+    if (m_host.GoOnOrStop() == IRenderHost::Answer::GoOn)
+        return true;
+    m_bStopAnswered = true;
+    return false;
+}
+
+void CRenderRun::Report(int id, const std::string& text)
+{
+    if (m_bReported)
+        return;
+    m_bReported = true;
+    m_host.ShowMessage(id, text, m_failedPath);
+}
+
+int CRenderRun::OpenEntry(int i, std::unique_ptr<FrameSource>& source)
+{
+    const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(i)];
+    // A length counted when the entry was added is not counted again.
+    SourceOptions options;
+    options.knownFrames = entry.frames;
+    SourceFailure failure;
+    source = OpenFrameSource(entry.path, failure, options);
+    if (source != nullptr) {
+        // Shorter than when it joined the playlist: cut or rewritten since.
+        if (OutputFramesOf(*source) >= entry.frames)
+            return 0;
+        source.reset();
+        return InputChanged(entry.path);
+    }
+    m_failedPath = entry.path;
+    // The message names the entry as its text does after the time: two spaces, the title.
+    const std::string text = entry.Text();
+    Report(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
+    return 1;
+}
+
+uint32_t CRenderRun::OutputFramesOf(const FrameSource& source)
+{
+    const uint64_t frames = source.GetFrameCount();
+    return frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
+}
+
+int CRenderRun::StartCrossfade(int i)
+{
+    m_bCrossActive = 1;
+    if (OpenEntry(i + 1, m_next) != 0)
+        return 1;
+    if (!m_plan.CrossesInto(OutputFramesOf(*m_next))) {
+        // Shorter than the fade: no cross-fade; it will start at its first frame.
+        m_next.reset();
+        m_bCrossActive = 0;
+        m_nCrossStart = EntrySpan::kNoCrossfade;
+    }
+    return 0;
+}
+
+int CRenderRun::MixInNextEntry(Frame& music, int i)
+{
+    Frame nxt;
+    if (m_next->Read(&nxt, 1) != SourceError::None)
+        return ReadFailed(i + 1, *m_next);
+    music = CrossfadeFrame(music, nxt);
+    return 0;
+}
+
+int CRenderRun::ReadFailed(int i, const FrameSource& source)
+{
+    const std::string& path = m_params.entries[static_cast<size_t>(i)].path;
+    if (source.GetFailure().error == SourceError::Changed)
+        return InputChanged(path);
+    m_failedPath = path;
+    Report(IDS_CANNOT_READ_INPUT, std::string(LoadString(IDS_CANNOT_READ_INPUT)) + " " +
+                                      GetEntryName(i) + ": " +
+                                      SourceFailureText(source.GetFailure()));
+    return 1;
+}
+
+int CRenderRun::InputChanged(const std::string& path)
+{
+    m_failedPath = path;
+    Report(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + path);
+    return 1;
+}
+
+// 0 when the failure ends the run as a cancel (the frame in hand is not counted).
+int CRenderRun::WriteFailed()
+{
+    if (KeepFramesOfACancel())
+        return 0;
+    Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, m_pOut->GetError()));
+    return 1;
+}
+
+RenderChunk& CRenderRun::FillingChunk(int i)
+{
+    RenderChunk& chunk = m_pWorkers->Chunk(m_nFilling);
+    if (!chunk.IsBegun()) {
+        const RenderChunk* previous =
+            m_nFilling > 0 ? &m_pWorkers->Chunk(m_nFilling - 1) : m_pWindow.get();
+        chunk.Begin(m_nFirstFrame + m_nQueued, m_tone, previous,
+                    {0, i, m_nFrameInEntry, m_nEntryFrames});
+    }
+    return chunk;
+}
+
+// Reads the music of entry i's next frames into the chunk being filled: as many as follow
+// one rule (up to the chunk's end, the entry's own part's end, the mix's end or the
+// cross-fade's start), cross-faded as the one-thread run mixes them.
+int CRenderRun::QueueFrames(int i)
+{
+    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
+        return 1;
+    RenderChunk& chunk = FillingChunk(i);
+    uint32_t n =
+        std::min({chunk.Room(), m_nEntryFrames - m_nFrameInEntry, m_nOutFrames - m_nQueued});
+    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
+        n = std::min(n, m_nCrossStart - m_nFrameInEntry);
+    Frame* music = chunk.Tail();
+    // After a failed read the frames before the failing one still go out, as with one job.
+    int failed = -1;
+    const uint64_t before = m_current->GetDelivered();
+    if (m_current->Read(music, n) != SourceError::None) {
+        failed = i;
+        n = ReadGood(*m_current, before, n);
+    }
+    if (m_bCrossActive && n > 0) {
+        const uint64_t nextBefore = m_next->GetDelivered();
+        if (m_next->Read(m_nextMusic.data(), n) != SourceError::None) {
+            failed = i + 1;
+            n = ReadGood(*m_next, nextBefore, n);
+        }
+        for (uint32_t k = 0; k < n; ++k)
+            music[k] = ::CrossfadeFrame(music[k], m_nextMusic[k],
+                                        m_nFrameInEntry + k - m_nCrossStart, m_nFadeFrames);
+    }
+    // The first figures go out as the first frames are read, as early as the one-thread run
+    // shows them: nothing is written yet either way.
+    if (m_nQueued == 0 && n > 0)
+        CheckProgress(i, GetEntryName(i), m_nFrameInEntry, m_nEntryFrames);
+    chunk.Appended(n);
+    m_nQueued += n;
+    m_nFrameInEntry += n;
+    if (failed >= 0)
+        return ReadFailed(failed, failed == i ? *m_current : *m_next);
+    if (m_nQueued >= m_nOutFrames)
+        m_bRunning = 0;
+    return chunk.IsFull() ? SubmitChunk() : 0;
+}
+
+// Frames of a read of n from source that came before its failure; before: the frames it had
+// delivered until then.
+uint32_t CRenderRun::ReadGood(const FrameSource& source, uint64_t before, uint32_t n) const
+{
+    const uint64_t at = source.GetFailure().atFrame;
+    return at > before ? static_cast<uint32_t>(std::min<uint64_t>(at - before, n)) : 0;
+}
+
+int CRenderRun::SubmitChunk()
+{
+    m_tone.Skip(m_pWorkers->Chunk(m_nFilling).Count());
+    m_pWorkers->Submit(m_nFilling++);
+    // The workers ask the host as they render, so a stop comes after frames were rendered
+    // (the reader is held only by the ring).
+    if (m_pWorkers->IsStopped()) {
+        m_bRunning = 0;
+        return 0;
+    }
+    // Whatever is rendered goes out at once; with every chunk taken, the oldest is waited for.
+    const auto slots = static_cast<uint64_t>(m_pWorkers->Slots());
+    while (m_nWritten < m_nFilling && !m_bGap &&
+           (m_nFilling - m_nWritten == slots || m_pWorkers->IsRendered(m_nWritten)))
+        if (WriteChunk(m_nWritten) != 0)
+            return 1;
+    return 0;
+}
+
+int CRenderRun::WriteChunk(uint64_t n)
+{
+    const bool whole = m_pWorkers->WaitFor(n);
+    RenderChunk& chunk = m_pWorkers->Chunk(n);
+    const uint32_t count = chunk.Rendered();
+    const Frame* out = chunk.Outputs();
+    uint32_t k = 0;
+    while (k < count) {
+        // Written in stretches that end on the frames whose number (but the first) is a
+        // multiple of kProgressEvery, where the progress is looked at.
+        const uint32_t toCheck = m_nTotalCount % kProgressEvery == 0 && m_nTotalCount != 0
+                                     ? 0
+                                     : kProgressEvery - m_nTotalCount % kProgressEvery;
+        const uint32_t n = std::min(count - k, toCheck + 1);
+        const size_t written = m_pOut->WriteFrames(out + k, n);
+        if (m_params.measure)
+            m_meter.Add(out + k, written);
+        if (written < n) {
+            m_nTotalCount += static_cast<uint32_t>(written);
+            m_pWorkers->Stop();
+            m_bGap = true;
+            m_bRunning = 0;
+            return WriteFailed();
+        }
+        k += n;
+        m_nTotalCount += n - 1;
+        if (m_nTotalCount % kProgressEvery == 0 && m_nTotalCount != 0) {
+            const RenderChunk::Mark& mark = chunk.MarkOf(k - 1);
+            CheckProgress(mark.entry, GetEntryName(mark.entry),
+                          mark.frameInEntry + (k - 1 - mark.offset), mark.entryFrames);
+        }
+        m_nTotalCount += 1;
+    }
+    chunk.Release();
+    ++m_nWritten;
+    // Stopped: every frame up to the first one not rendered is kept, nothing after it.
+    if (!whole) {
+        m_bGap = true;
+        m_bRunning = 0;
+    }
+    return 0;
+}
+
+int CRenderRun::FlushChunks()
+{
+    if (m_pWorkers->Chunk(m_nFilling).IsBegun())
+        m_pWorkers->Submit(m_nFilling++);
+    while (m_nWritten < m_nFilling && !m_bGap)
+        if (WriteChunk(m_nWritten) != 0)
+            return 1;
+    return 0;
+}
+
+Frame CRenderRun::CrossfadeFrame(Frame cur, Frame nxt) const
+{
+    return ::CrossfadeFrame(cur, nxt, m_nFrameInEntry - m_nCrossStart, m_nFadeFrames);
+}

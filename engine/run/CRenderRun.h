@@ -1,0 +1,152 @@
+#pragma once
+
+#include "audio/CWaveFile.h"
+#include "audio/Frame.h"
+#include "audio/FrameSource.h"
+#include "audio/OutputSink.h"
+#include "engine/measure/MixMeter.h"
+#include "engine/measure/MixReport.h"
+#include "engine/model/MixParams.h"
+#include "engine/model/MixPlan.h"
+#include "engine/model/MixSettings.h"
+#include "engine/run/ProgressFigures.h"
+#include "engine/run/RenderWorkers.h"
+#include "engine/sound/BlendConstants.h"
+#include "engine/sound/CToneGenerator.h"
+#include "engine/sound/LevelFollower.h"
+#include "engine/sound/LevelGain.h"
+#include "platform/TempFile.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IRenderHost;
+
+// One render run: walks the playlist, cross-fades each entry into the next, mixes the
+// beat tone under the music and writes the output file, in one pass. With one job the
+// caller's thread makes every frame in turn; with more, it reads the music into chunks,
+// a pool of workers mixes them, and it writes them in order. Both give the same bytes.
+// The host (the mixing window, or the terminal) is told the run's messages and progress
+// and answers whether to go on.
+//
+// A file output is written to a temporary file beside it and renamed over it when the
+// run completes or is cancelled; after a failure the temporary file is removed and an
+// existing output stays as it was. The null device and standard output ("-") take the
+// mix as a stream, with its sizes written up front.
+class CRenderRun
+{
+public:
+    explicit CRenderRun(IRenderHost& host);
+    CRenderRun(const CRenderRun&) = delete;
+    CRenderRun& operator=(const CRenderRun&) = delete;
+
+    void SetParams(const MixParams& params) { m_params = params; }
+
+    // The whole run. The running flag is set while it goes on. Its outcome shows in the
+    // output file and in what the host was told: a message (a failure), the completion,
+    // or neither (cancelled). A write that fails together with a confirmed cancel (the
+    // file-size limit's signal) keeps the whole frames that reached the file, cancelled.
+    void RunMix();
+
+    bool IsRunning() const { return m_bRunning != 0; }
+    // The host answered Stop: the run finished a valid output file of the frames rendered
+    // until then and showed no completion.
+    bool WasCancelled() const { return m_bCancelled != 0; }
+
+    // The input the last message concerns (the entry that could not be opened or read).
+    const std::string& GetFailedPath() const { return m_failedPath; }
+
+    // Entry i's title.
+    std::string GetEntryName(int i) const;
+
+    // The figures of the frames the last run wrote, once it completed or was cancelled
+    // (the completion passes them to the host too); empty after a failure. Peak and
+    // loudness are measured only when the parameters ask for it (MixParams::measure).
+    const MixReport& GetReport() const { return m_report; }
+
+private:
+    static constexpr int kRate = kOutputRate;
+    static constexpr uint32_t kProgressEvery = 22050;
+    // Frames of one chunk of a run in parts (about 1.5 s), and chunks per worker in the
+    // ring: one rendered, one waiting.
+    static constexpr uint32_t kChunkFrames = 65536;
+    static constexpr int kChunksPerWorker = 2;
+
+    int RenderEntry(int i);
+    int BeginPart(int i);
+    int PlaceAtFirstFrame();
+    int SkipFrames(int i, FrameSource& source, uint64_t frames);
+    int OpenEntry(int i, std::unique_ptr<FrameSource>& source);
+    int ReadMusicFrame(Frame& out, int i);
+    int StartCrossfade(int i);
+    int MixInNextEntry(Frame& music, int i);
+    int ReadFailed(int i, const FrameSource& source);
+    int InputChanged(const std::string& path);
+    int WriteFailed();
+    bool KeepFramesOfACancel();
+    int OpenOutput();
+    void DiscardOutput();
+    Frame CrossfadeFrame(Frame cur, Frame nxt) const;
+    int ProduceFrame(int i, const std::string& name);
+    void CheckProgress(int i, const std::string& name, uint32_t frameInEntry, uint32_t entryFrames);
+    bool AskHost();
+    void Report(int id, const std::string& text);
+    // A run in parts: the music of output frames goes into chunks, which are written in order.
+    RenderChunk& FillingChunk(int i);
+    int QueueFrames(int i);
+    uint32_t ReadGood(const FrameSource& source, uint64_t before, uint32_t n) const;
+    int SubmitChunk();
+    int WriteChunk(uint64_t n);
+    int FlushChunks();
+    void StartTone();
+    void FinishOutput();
+    void MakeReport();
+    static uint32_t OutputFramesOf(const FrameSource& source);
+
+    IRenderHost& m_host;
+    MixParams m_params;
+
+    // The entry playing, and the next one during a cross-fade; when the cross-fade ends
+    // the next one is handed over, open, as the entry playing.
+    std::unique_ptr<FrameSource> m_current;
+    std::unique_ptr<FrameSource> m_next;
+    std::unique_ptr<OutputSink> m_pOut; // of the kind the output's name asks for
+    TempFile m_outFile;                 // a file output while it is being written
+    int64_t m_timeStart = 0;            // wall clock, whole seconds
+    int m_bRunning = 0;
+    uint32_t m_nEntryFrames = 0; // output frames the current entry contributes
+    uint32_t m_nFrameInEntry = 0;
+    uint32_t m_nTotalCount = 0; // output frames written so far
+    // An excerpt's first frame in the mix, and the frames it writes (the whole mix: 0 and
+    // the total).
+    uint32_t m_nFirstFrame = 0;
+    uint32_t m_nOutFrames = 0;
+    bool m_bPlaced = false; // the excerpt's first entry stands at its first frame
+    int m_nEntries = 0;
+    uint32_t m_nFadeFrames = 0;
+    uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
+    int m_bCrossActive = 0;
+    LevelFollower m_level;
+    LevelGain m_gain;      // filled once per run: the blend settings hold for the whole mix
+    int m_nLastShown = -1; // elapsed seconds at the last progress check
+    CToneGenerator m_tone; // in a run in parts: placed at the first frame of the next chunk
+    MixPlan m_plan{0};
+    int m_bCancelled = 0;
+    bool m_bReported = false; // a message was shown
+    std::atomic<bool> m_bStopAnswered{false};
+    std::string m_failedPath;
+    MixMeter m_meter; // every frame written passes through it
+    MixReport m_report;
+
+    // A run in parts only.
+    std::unique_ptr<RenderWorkers> m_pWorkers;
+    uint64_t m_nFilling = 0; // the chunk being filled
+    uint64_t m_nWritten = 0; // chunks written
+    uint32_t m_nQueued = 0;  // output frames read into chunks
+    bool m_bGap = false;     // a chunk was left unrendered: nothing after it is written
+    std::unique_ptr<RenderChunk> m_pWindow; // an excerpt's music before its first chunk
+    std::vector<Frame> m_nextMusic;         // the next entry's music during a cross-fade
+};

@@ -1,0 +1,236 @@
+#include "engine/sound/CToneGenerator.h"
+
+#include "engine/model/MixUnits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// Periods between these bounds hold enough samples per half cycle that a rounded sine can only
+// change sign once around each zero: crossings can be predicted from the period there.
+constexpr double kMinPredictedHz = 1.0;
+constexpr double kMaxSampleFraction = 0.125; // of the sample rate
+// Isochronic pulses: a raised-cosine rise over kPulseRamp of the period, on until half of it,
+// a raised-cosine fall over the next kPulseRamp, off for the rest. Below kFullPulseHz the
+// pulses grow shallower, down to a steady tone at 0 Hz.
+constexpr double kPulseRamp = 0.1;
+constexpr double kFullPulseHz = 0.5;
+constexpr double kPi = 3.141592653589793;
+
+} // namespace
+
+void CToneGenerator::Start()
+{
+    m_nBaseFreq = m_nCarrier;
+    m_nMediumMultiple = 2;
+    m_nHighMultiple = 3;
+    SetRightFrequency(m_nBaseFreq + GetBeatFrequency(0.0));
+    m_dPrevRight = -1.0;
+    SetFrame(0);
+    m_dMedium = m_bMediumTone != 0 ? 1.0 : 0.0;
+    m_dHigh = m_bHighTone != 0 ? 1.0 : 0.0;
+    m_dScale = 1.0 / (1 + (m_bMediumTone != 0 ? 1 : 0) + (m_bHighTone != 0 ? 1 : 0));
+    m_dPulseBase = 0.0;
+    m_bShaped = m_form != ToneForm::Binaural || m_noise != NoiseColor::Off;
+    const double noise = m_noise != NoiseColor::Off ? m_nNoiseLevel / 100.0 : 0.0;
+    m_dToneShare = 1.0 / (1.0 + noise);
+    m_dNoiseShare = noise / (1.0 + noise);
+    m_noiseGen = NoiseGenerator(m_noise);
+}
+
+void CToneGenerator::NextFrame(double* left, double* right)
+{
+    const double l1 = LeftSine(m_nBaseFreq);
+    const double r1 = RightSine(1);
+    double l2 = 0.0;
+    double r2 = 0.0;
+    if (m_bMediumTone != 0) {
+        l2 = LeftSine(m_nMediumMultiple * m_nBaseFreq);
+        r2 = RightSine(2);
+    }
+    double l3 = 0.0;
+    double r3 = 0.0;
+    if (m_bHighTone != 0) {
+        l3 = LeftSine(m_nHighMultiple * m_nBaseFreq);
+        r3 = RightSine(3);
+    }
+    *left = (m_dMedium * l2 + m_dHigh * l3 + l1) * m_dScale;
+    *right = (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
+    if (m_bShaped)
+        Shape(m_nFrame, left, right);
+    SetFrame(m_nFrame + 1);
+}
+
+void CToneGenerator::NextFrames(double* left, double* right, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k)
+        NextFrame(left + k, right + k);
+}
+
+void CToneGenerator::Shape(uint32_t n, double* left, double* right)
+{
+    switch (m_form) {
+    case ToneForm::Binaural:
+        break;
+    case ToneForm::Monaural:
+        *left = 0.5 * (*left + *right);
+        *right = *left;
+        break;
+    case ToneForm::Isochronic:
+        *left *= PulseGate();
+        *right = *left;
+        break;
+    }
+    if (m_noise == NoiseColor::Off)
+        return;
+    double noiseLeft = 0.0;
+    double noiseRight = 0.0;
+    m_noiseGen.Next(n, &noiseLeft, &noiseRight);
+    *left = *left * m_dToneShare + noiseLeft * m_dNoiseShare;
+    *right = *right * m_dToneShare + noiseRight * m_dNoiseShare;
+}
+
+double CToneGenerator::PulseGate() const
+{
+    const double phase = m_dPulseBase + m_nRightFrame * m_dPulseHz / m_nSampleRate;
+    const double u = phase - std::floor(phase);
+    double gate = 0.0;
+    if (u < kPulseRamp)
+        gate = 0.5 - 0.5 * std::cos(kPi * u / kPulseRamp);
+    else if (u < 0.5)
+        gate = 1.0;
+    else if (u < 0.5 + kPulseRamp)
+        gate = 0.5 + 0.5 * std::cos(kPi * (u - 0.5) / kPulseRamp);
+    const double depth = std::min(std::abs(m_dPulseHz) / kFullPulseHz, 1.0);
+    return 1.0 - depth * (1.0 - gate);
+}
+
+double CToneGenerator::GetBeatFrequency(double x) const
+{
+    return m_pCurve->Evaluate(x) * kBeatScaleHz;
+}
+
+double CToneGenerator::LeftSine(double f) const
+{
+    return std::sin(m_dTime * f * kTwoPi);
+}
+
+double CToneGenerator::RightSine(int k)
+{
+    double v = std::sin(m_dRightTime * (k * m_dRightFreq) * kTwoPi);
+    if (k > 1) {
+        return v;
+    }
+    SetRightFrame(m_nRightFrame + 1);
+    if (m_dPrevRight < 0.0 && v >= 0.0) {
+        m_dCycles = m_dCycles + 1.0;
+        if (m_dCycles > 10.0) {
+            // The beat is only needed here: the curve is read at this frame's mix position.
+            const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
+            m_dBeat = GetBeatFrequency(x);
+            SetRightFrequency(m_nBaseFreq + m_dBeat);
+            v = std::sin(m_dRightTime * m_dRightFreq * kTwoPi);
+        }
+    }
+    m_dPrevRight = v;
+    return v;
+}
+
+void CToneGenerator::SetRightFrequency(double f)
+{
+    // The pulses' phase carries on from where the last beat left it.
+    m_dPulseBase += m_nRightFrame * m_dPulseHz / m_nSampleRate;
+    m_dPulseBase -= std::floor(m_dPulseBase);
+    m_dPulseHz = f - m_nBaseFreq;
+    m_dRightFreq = f;
+    m_dCycles = 0.0;
+    SetRightFrame(0);
+}
+
+void CToneGenerator::SetFrame(uint32_t n)
+{
+    m_nFrame = n;
+    m_dTime = static_cast<double>(n) / static_cast<double>(m_nSampleRate);
+}
+
+void CToneGenerator::SetRightFrame(uint32_t n)
+{
+    m_nRightFrame = n;
+    m_dRightTime = static_cast<double>(n) / static_cast<double>(m_nSampleRate);
+}
+
+void CToneGenerator::Skip(uint32_t frames)
+{
+    while (frames > 0) {
+        const uint32_t d = FramesToCrossing(frames);
+        const uint32_t j = m_nRightFrame;
+        if (d == frames) {
+            m_dPrevRight = RightFundamentalAt(j + frames - 1);
+            SetRightFrame(j + frames);
+            SetFrame(m_nFrame + frames);
+            return;
+        }
+        // The crossing's frame, as RightSine(1) handles it.
+        SetFrame(m_nFrame + d);
+        double v = RightFundamentalAt(j + d);
+        SetRightFrame(j + d + 1);
+        m_dCycles = m_dCycles + 1.0;
+        if (m_dCycles > 10.0) {
+            const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
+            m_dBeat = GetBeatFrequency(x);
+            SetRightFrequency(m_nBaseFreq + m_dBeat);
+            v = std::sin(m_dRightTime * m_dRightFreq * kTwoPi);
+        }
+        m_dPrevRight = v;
+        SetFrame(m_nFrame + 1);
+        frames -= d + 1;
+    }
+}
+
+double CToneGenerator::RightFundamentalAt(uint32_t j) const
+{
+    const double t = static_cast<double>(j) / static_cast<double>(m_nSampleRate);
+    return std::sin(t * (1 * m_dRightFreq) * kTwoPi);
+}
+
+bool CToneGenerator::IsCrossing(uint32_t j) const
+{
+    const double prev = j == m_nRightFrame ? m_dPrevRight : RightFundamentalAt(j - 1);
+    return prev < 0.0 && RightFundamentalAt(j) >= 0.0;
+}
+
+uint32_t CToneGenerator::FramesToCrossing(uint32_t limit) const
+{
+    const uint32_t j = m_nRightFrame;
+    const double rate = static_cast<double>(m_nSampleRate);
+    const double f = m_dRightFreq;
+    const bool predictable = f >= kMinPredictedHz && f <= rate * kMaxSampleFraction;
+    // The first four counters directly: a zero may lie right at or next to the current one.
+    const uint32_t direct = predictable ? std::min(limit, 4u) : limit;
+    for (uint32_t d = 0; d < direct; ++d)
+        if (IsCrossing(j + d))
+            return d;
+    if (direct == limit)
+        return limit;
+    // Beyond them the next crossing belongs to the next whole cycle after counter j + 2; the
+    // rounded sines put its first non-negative sample within a sample or two of the exact one.
+    const double cycle = std::floor(static_cast<double>(j + 2) * f / rate) + 1.0;
+    const double exact = cycle * rate / f;
+    const double last = static_cast<double>(j) + static_cast<double>(limit) + 2.0;
+    if (exact > last || exact > 4.0e9)
+        return limit;
+    const auto centre = static_cast<uint32_t>(std::ceil(exact));
+    const uint32_t from = std::max(j + 4, centre > 2 ? centre - 2 : 0);
+    for (uint32_t c = from; c <= centre + 2 && c - j < limit; ++c)
+        if (IsCrossing(c))
+            return c - j;
+    if (centre + 2 - j >= limit)
+        return limit;
+    // Not where the period says (never seen): search sample by sample, which is exact anyway.
+    for (uint32_t d = 4; d < limit; ++d)
+        if (IsCrossing(j + d))
+            return d;
+    return limit;
+}

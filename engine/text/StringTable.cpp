@@ -1,0 +1,108 @@
+#include "engine/text/StringTable.h"
+
+#include <iterator>
+
+namespace {
+
+struct Entry
+{
+    int id;
+    const char* text;
+};
+
+constexpr Entry kStrings[] = {
+    {IDS_SCREEN_TOO_SMALL,
+     // One requirement a line: message boxes lay out no tab stops.
+     "The Velmira Mixer requires the following minimal screen setting:\n\n"
+     "- Screen width: 800 pixels\n"
+     "- Screen height: 600 pixels\n"
+     "- Color quality: 16/24/32 bits\n\n"
+     "Please change your screen setting and run the program again.\n"},
+    {IDS_INVALID_WAV, "Velmira Mixer cannot recognize the file as a valid sound file."},
+    {IDS_INVALID_WAV_DETAILS,
+     "\n\nPlease make sure the file is a sound file in one of these formats:\t\n\n- WAV, "
+     "AIFF, FLAC, WavPack\n- MP3, AAC/M4A, Ogg Vorbis, Opus"},
+    {IDS_CANNOT_READ_FILE, "Velmira Mixer cannot read the file."},
+    {IDS_REASON_NOT_FOUND, "file not found"},
+    {IDS_REASON_NO_PERMISSION, "no permission to read the file"},
+    {IDS_REASON_NOT_AUDIO, "not an audio file"},
+    {IDS_REASON_NO_AUDIO_STREAM, "no audio stream in the file"},
+    {IDS_REASON_CODEC, "codec not supported: "},
+    {IDS_REASON_FORMAT, "format not supported: "},
+    {IDS_REASON_UNREADABLE_AT, "unreadable at "},
+    {IDS_COUNTING_LENGTH, "Measuring the length of "},
+    {IDS_TIP_PLAY, "Play the mix from the marked moment (Space)"},
+    {IDS_TIP_STOP, "Stop playing (Space)"},
+    {IDS_PREVIEW_NO_DEVICE,
+     "Velmira Mixer cannot play the mix: no sound output device was found.\n\nConnect or "
+     "switch on a sound device (or start the sound server) and press Play again."},
+    {IDS_PREVIEW_DEVICE_LOST, "Playing stopped: the sound output device is no longer available."},
+    {IDS_PREVIEW_CANNOT_READ, "Playing stopped: Velmira Mixer cannot read"},
+    {IDS_TIP_START, "Start the velmira mixing process"},
+    {IDS_TIP_RESTORE, "Restore all values to their original setting"},
+    {IDS_TIP_NEW, "Start a new mixing"},
+    {IDS_TIP_GUIDE, "Display the User's Guide"},
+    {IDS_TIP_ADD, "Add song titles to the playlist"},
+    {IDS_TIP_DELETE, "Delete the selected song title from the playlist"},
+    {IDS_TIP_CLEAR, "Empty the playlist"},
+    {IDS_TIP_UP, "Move up the selected song title"},
+    {IDS_TIP_DOWN, "Move down the selected song title"},
+    {IDS_TIP_OUTPUT, "Select the output sound file name"},
+    {IDS_TIP_OPEN, "Open a saved mix (Ctrl+O)"},
+    {IDS_TIP_SAVE, "Save the mix (Ctrl+S)"},
+    {IDS_TIP_SAVE_AS, "Save the mix under a new name (Ctrl+Shift+S)"},
+    {IDS_SELECT_OUTPUT, "Select a name for the output file."},
+    {IDS_MIX_COMPLETED, "Velmira mixing completed successfully!"},
+    {IDS_REPORT_LENGTH, "Length: %1 (%2 frames)"},
+    {IDS_REPORT_PEAK, "Peak sample: %1 (%2 dBFS)"},
+    {IDS_REPORT_LOUDNESS, "Integrated loudness: %1 LUFS"},
+    {IDS_REPORT_RANGE, "Loudness range: %1 LU"},
+    {IDS_REPORT_FULL_SCALE, "Samples at full scale: %1"},
+    {IDS_CANNOT_WRITE_REPORT, "Cannot write the report "},
+    {IDS_CANNOT_CREATE_OUTPUT, "Cannot create output file."},
+    {IDS_CONFIRM_CANCEL, "Are you sure you want to cancel the velmira mixing?"},
+    {IDS_CANNOT_OPEN_INPUT, "Cannot open input file: "},
+    {IDS_CANNOT_READ_INPUT, "Cannot read from input file."},
+    {IDS_CANNOT_WRITE_OUTPUT, "Cannot write to output file."},
+    {IDS_OUTPUT_IS_INPUT,
+     "The output file is one of the playlist's files. Please choose another name for the "
+     "output file."},
+    {IDS_MIX_TOO_LONG, "The mix is too long. Please keep the total length to 24 hours at most."},
+    {IDS_CANNOT_OPEN_MIX, "Cannot open the mix file. The mix stays as it was.\n\n"},
+    {IDS_CANNOT_SAVE_MIX, "Cannot save the mix file. The file on the disk stays as it was.\n\n"},
+    {IDS_MISSING_ENTRIES,
+     "These playlist files cannot be opened; the mix is opened without them:\n\n"},
+    {IDS_SAVE_CHANGES, "The mix has changes that are not saved. Save them?"},
+    {IDS_MIX_FILE_FILTER, "Velmira mix (*.velmira)"},
+    {IDS_TIP_PRESET, "Replace the curve with a preset for a purpose (Ctrl+Z takes it back)"},
+    {IDS_CUSTOM_CURVE, "Custom curve"},
+    {IDS_TIP_TONE_FORM,
+     "How the beat reaches the ears: binaural needs headphones; monaural and isochronic tones "
+     "pulse in both ears, so the beat is heard on speakers too"},
+    {IDS_TIP_NOISE, "A white, pink or brown noise under the music, following its loudness as the "
+                    "tone does"},
+    {IDS_TONE_BINAURAL, "Binaural \u2014 headphones"},
+    {IDS_TONE_MONAURAL, "Monaural \u2014 speakers"},
+    {IDS_TONE_ISOCHRONIC, "Isochronic \u2014 speakers"},
+    {IDS_NOISE_OFF, "Off"},
+    {IDS_NOISE_WHITE, "White"},
+    {IDS_NOISE_PINK, "Pink"},
+    {IDS_NOISE_BROWN, "Brown"},
+    {IDS_READOUT_BEAT, "beat"},
+    {IDS_READOUT_PULSE, "pulse"},
+    {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
+    {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
+    {IDS_CONFIRM_REPLACE, "%1 already exists.\nDo you want to replace it?"},
+    {IDS_GUIDE_NOT_OPENED,
+     "No program on this computer could open the User's Guide. You can open it yourself from:\n%1"},
+};
+
+} // namespace
+
+const char* LoadString(int id)
+{
+    for (const Entry& entry : kStrings)
+        if (entry.id == id)
+            return entry.text;
+    return "";
+}

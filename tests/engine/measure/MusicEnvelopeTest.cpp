@@ -1,0 +1,158 @@
+#include "engine/measure/MusicEnvelope.h"
+#include "engine/model/EntryTimeline.h"
+#include "engine/model/MixSettings.h"
+#include "engine/sound/LevelFollower.h"
+#include "support/EncodeAudio.h"
+#include "support/WavFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stop_token>
+#include <thread>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Music of one constant frame, so that every frame of the mix can be told by hand.
+std::vector<int> ConstantSamples(int frames, int left, int right)
+{
+    std::vector<int> samples;
+    for (int k = 0; k < frames; ++k) {
+        samples.push_back(left);
+        samples.push_back(right);
+    }
+    return samples;
+}
+
+PlaylistEntry Entry(const std::string& path)
+{
+    PlaylistEntry entry;
+    EXPECT_EQ(ReadEntry(path, entry).error, SourceError::None) << path;
+    return entry;
+}
+
+// One frame of a cross-fade, sample by sample: a weighted by 1 - x, b by x, via full scale 1.
+Frame Mixed(Frame a, Frame b, double x)
+{
+    const auto mix = [x](int16_t p, int16_t q) {
+        return static_cast<int16_t>(
+            static_cast<int>(((1.0 - x) * (p / 32767.0) + (q / 32767.0) * x) * 32767.0));
+    };
+    return {mix(a.left, b.left), mix(a.right, b.right)};
+}
+
+// Three entries with a fade of 1 s: a WAV of 3 s and 1000 frames, a WAV of 4 s and a FLAC
+// of 2 s, each one constant frame.
+class MusicEnvelopeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        entries.push_back(Entry(
+            dir.Write("a.wav", fixture::BuildWav(2, kRate, 16,
+                                                 ConstantSamples(3 * kRate + 1000, 1000, -1000)))));
+        entries.push_back(Entry(dir.Write(
+            "b.wav", fixture::BuildWav(2, kRate, 16, ConstantSamples(4 * kRate, 3000, 2000)))));
+        const std::string flac = dir.Path("c.flac");
+        std::vector<double> c;
+        for (int s : ConstantSamples(2 * kRate, 8192, -8192))
+            c.push_back(s / 32768.0);
+        ASSERT_EQ(fixture::EncodeAudio(flac, {"flac", "flac"}, c), "");
+        entries.push_back(Entry(flac));
+    }
+
+    // What the follower takes at each output frame, told by hand: a, then a into b over a's
+    // last second; b alone from a's end (its own part: the 3 s after its first second); b into
+    // c over b's last second; c's last second to the total, 7 s and 1000 frames.
+    static std::vector<int> ExpectedLevels(int columns)
+    {
+        const Frame a{1000, -1000}, b{3000, 2000}, c{8192, -8192};
+        constexpr uint64_t aEnd = 3 * kRate + 1000, bEnd = aEnd + 3 * kRate, total = bEnd + kRate;
+        const auto share = [](uint64_t from, uint64_t f) {
+            return std::min(1.0, static_cast<double>(f - from) / kRate);
+        };
+        LevelFollower level;
+        std::vector<int> levels;
+        uint64_t next = 0;
+        for (uint64_t f = 0; f < total; ++f) {
+            if (f == 0 || f == aEnd || f == bEnd)
+                level.Reset();
+            Frame music;
+            if (f < aEnd - kRate)
+                music = a;
+            else if (f < aEnd)
+                music = Mixed(a, b, share(aEnd - kRate, f));
+            else if (f < bEnd - kRate)
+                music = b;
+            else if (f < bEnd)
+                music = Mixed(b, c, share(bEnd - kRate, f));
+            else
+                music = c;
+            level.Push(music);
+            while (next < static_cast<uint64_t>(columns) && next * total / columns == f) {
+                levels.push_back(level.GetLevel());
+                ++next;
+            }
+        }
+        return levels;
+    }
+
+    fixture::TempDir dir;
+    std::vector<PlaylistEntry> entries;
+};
+
+TEST_F(MusicEnvelopeTest, FollowsTheLevelOfTheMixedMusicAtEveryColumn)
+{
+    ASSERT_EQ(TotalMixFrames(entries, 1), 7u * kRate + 1000);
+    for (int columns : {1, 700, 1009}) {
+        SCOPED_TRACE(columns);
+        const std::optional<std::vector<int>> envelope = MusicEnvelope(entries, 1, columns);
+        ASSERT_TRUE(envelope.has_value());
+        EXPECT_EQ(*envelope, ExpectedLevels(columns));
+    }
+    // At 100 columns a column is 3097 frames: the level of a's frames once half a second of
+    // them filled the ring, and of the follower started afresh at b's own part.
+    const std::vector<int> envelope = *MusicEnvelope(entries, 1, 100);
+    EXPECT_EQ(envelope[0], 1000 / LevelFollower::kSlots);
+    EXPECT_EQ(envelope[10], 1000);
+    EXPECT_EQ(envelope[44], 3000 * (44 * 3097 - (3 * kRate + 1000) + 1) / LevelFollower::kSlots);
+    EXPECT_EQ(envelope[60], 3000);
+    EXPECT_EQ(envelope[99], 8192);
+}
+
+TEST_F(MusicEnvelopeTest, AnEntryThatCannotBeReadIsSilence)
+{
+    std::filesystem::remove(entries[1].path);
+    const std::vector<int> envelope = *MusicEnvelope(entries, 1, 700);
+    const std::vector<int> full = ExpectedLevels(700);
+    EXPECT_EQ(envelope[100], full[100]) << "a alone";
+    EXPECT_EQ(envelope[400], 0) << "b's own part";
+    EXPECT_GT(envelope[540], 0) << "c fading in from silence";
+    EXPECT_LT(envelope[540], full[540]);
+    EXPECT_EQ(envelope[699], full[699]) << "c alone";
+}
+
+TEST_F(MusicEnvelopeTest, StopsWhenAskedAndNeedsColumns)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(MusicEnvelope(entries, 1, 700, stop.get_token()).has_value());
+    EXPECT_EQ(MusicEnvelope(entries, 1, 0), std::vector<int>());
+
+    // Hours of music (silence: the file is not there), stopped from another thread.
+    const std::vector<PlaylistEntry> hours = {
+        {"/no/such.wav", "long", 20 * 3600, 20u * 3600 * kRate}};
+    std::optional<std::vector<int>> stopped = std::vector<int>();
+    std::jthread worker(
+        [&](std::stop_token token) { stopped = MusicEnvelope(hours, 0, 100, token); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    worker.request_stop();
+    worker.join();
+    EXPECT_FALSE(stopped.has_value());
+    EXPECT_EQ(MusicEnvelope({}, 1, 3), std::vector<int>(3, 0));
+}
+
+} // namespace

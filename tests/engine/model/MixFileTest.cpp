@@ -1,0 +1,242 @@
+#include "engine/model/MixFile.h"
+#include "engine/model/CBeatCurve.h"
+#include "support/FileSizeLimit.h"
+#include "support/WavFixture.h"
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::json;
+
+MixDocument GraphMix(const fixture::TempDir& dir)
+{
+    MixDocument mix;
+    mix.playlist = {dir.Path("a.wav"), dir.Path("sub/b.wav"), "/elsewhere/c.wav"};
+    mix.output = dir.Path("out.wav");
+    mix.settings.fadeSeconds = 3;
+    mix.settings.carrierHz = 200;
+    mix.settings.mediumTone = true;
+    mix.settings.minVolume = 0;
+    mix.settings.dynamics = 100;
+    mix.settings.toneForm = ToneForm::Monaural;
+    mix.settings.noise = NoiseColor::Pink;
+    mix.settings.noiseLevel = 55;
+    mix.curve = {{0.0, 20 / kBeatScaleHz},
+                 {0.25, 30 / kBeatScaleHz},
+                 {0.25, 4.5 / kBeatScaleHz},
+                 {1.0, 0.0}};
+    return mix;
+}
+
+// A valid mix file's text with one field replaced (or removed, for a null value).
+std::string WithField(const std::string& field, const Json& value)
+{
+    Json root = {{"format", "velmira-mix"},
+                 {"version", 1},
+                 {"playlist", {"a.wav"}},
+                 {"output", "out.wav"},
+                 {"fade", 10},
+                 {"carrier", 110},
+                 {"mediumTone", false},
+                 {"highTone", true},
+                 {"minVolume", 10},
+                 {"dynamics", 50},
+                 {"beat", {{"mode", "slider"}, {"hz", 4}}}};
+    Json::json_pointer pointer("/" + field);
+    if (value.is_null())
+        root[pointer.parent_pointer()].erase(pointer.back());
+    else
+        root[pointer] = value;
+    return root.dump();
+}
+
+TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
+{
+    fixture::TempDir dir;
+    MixDocument slider;
+    slider.settings.beatMode = BeatMode::Slider;
+    slider.settings.flatBeatHz = 30;
+    slider.settings.highTone = true;
+    for (const MixDocument& mix : {GraphMix(dir), slider}) {
+        const std::string text = MixToJson(mix, dir.Root().string());
+        MixDocument back;
+        std::string error;
+        ASSERT_TRUE(MixFromJson(text, dir.Root().string(), back, error)) << error;
+        EXPECT_EQ(back, mix) << text;
+    }
+    const Json written = Json::parse(MixToJson(GraphMix(dir), dir.Root().string()));
+    EXPECT_EQ(written["format"], "velmira-mix");
+    EXPECT_EQ(written["version"], 1);
+    EXPECT_EQ(written["playlist"], Json({"a.wav", "sub/b.wav", "/elsewhere/c.wav"}));
+    EXPECT_EQ(written["output"], "out.wav");
+    EXPECT_EQ(written["beat"]["points"][1], Json({0.25, 30.0}));
+
+    // Read from another folder, relative paths are taken from there.
+    MixDocument moved;
+    std::string error;
+    ASSERT_TRUE(
+        MixFromJson(WithField("playlist", {"x/a.wav", "../b.wav"}), "/music/mixes", moved, error));
+    EXPECT_EQ(moved.playlist, (std::vector<std::string>{"/music/mixes/x/a.wav", "/music/b.wav"}));
+    EXPECT_EQ(moved.output, "/music/mixes/out.wav");
+}
+
+TEST(MixFile, UnknownFieldsAreIgnored)
+{
+    MixDocument mix;
+    std::string error;
+    ASSERT_TRUE(MixFromJson(WithField("comment", "made for Tuesday"), "/m", mix, error)) << error;
+    ASSERT_TRUE(MixFromJson(WithField("beat/colour", "blue"), "/m", mix, error)) << error;
+    EXPECT_EQ(mix.settings.flatBeatHz, 4);
+}
+
+TEST(MixFile, FilesWithoutAToneFormPlayABinauralToneWithoutNoise)
+{
+    MixDocument mix;
+    mix.settings.toneForm = ToneForm::Isochronic;
+    mix.settings.noise = NoiseColor::White;
+    std::string error;
+    // The valid text these tests start from has none of the three fields.
+    ASSERT_TRUE(MixFromJson(WithField("comment", "from an older version"), "/m", mix, error))
+        << error;
+    EXPECT_EQ(mix.settings.toneForm, ToneForm::Binaural);
+    EXPECT_EQ(mix.settings.noise, NoiseColor::Off);
+    EXPECT_EQ(mix.settings.noiseLevel, kNoiseLevelSetting.defaultValue);
+}
+
+TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
+{
+    struct Case
+    {
+        std::string text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {WithField("format", "other"), "\"format\" must be \"velmira-mix\""},
+        {WithField("format", nullptr), "\"format\" is missing"},
+        {WithField("version", 2), "\"version\" is 2: the file was written by a newer version"},
+        {WithField("version", "1"), "\"version\" must be a whole number, not a text"},
+        {WithField("version", 0), "\"version\" must be 1 or more"},
+        {WithField("playlist", "a.wav"), "\"playlist\" must be a list, not a text"},
+        {WithField("playlist", {"a.wav", 3}), "\"playlist[1]\" must be a text, not a number"},
+        {WithField("playlist", nullptr), "\"playlist\" is missing"},
+        {WithField("output", nullptr), "\"output\" is missing"},
+        {WithField("fade", 21), "\"fade\" must be from 0 to 20, not 21"},
+        {WithField("tone", "stereo"),
+         "\"tone\" must be one of binaural, monaural, isochronic, not \"stereo\""},
+        {WithField("noise", 1), "\"noise\" must be a text, not a number"},
+        {WithField("noiseLevel", 101), "\"noiseLevel\" must be from 0 to 100, not 101"},
+        {WithField("fade", -1), "\"fade\" must be from 0 to 20, not -1"},
+        {WithField("fade", 10.5), "\"fade\" must be a whole number, not a decimal number"},
+        {WithField("fade", nullptr), "\"fade\" is missing"},
+        {WithField("carrier", 99), "\"carrier\" must be from 100 to 200, not 99"},
+        {WithField("carrier", 18446744073709551615u), "\"carrier\" must be from 100 to 200"},
+        {WithField("minVolume", 101), "\"minVolume\" must be from 0 to 100, not 101"},
+        {WithField("dynamics", true), "\"dynamics\" must be a whole number, not true or false"},
+        {WithField("mediumTone", 1), "\"mediumTone\" must be true or false, not a number"},
+        {WithField("highTone", nullptr), "\"highTone\" is missing"},
+        {WithField("beat", 4), "\"beat\" must be an object, not a number"},
+        {WithField("beat/mode", "curve"), "\"beat.mode\" must be \"graph\" or \"slider\""},
+        {WithField("beat/hz", 31), "\"beat.hz\" must be from 0 to 30, not 31"},
+        {WithField("beat/hz", 4.5), "\"beat.hz\" must be a whole number"},
+        {WithField("beat", {{"mode", "graph"}}), "\"beat.points\" is missing"},
+        {WithField("beat", {{"mode", "graph"}, {"points", {{0, 4}, {1.5, 4}}}}),
+         "\"beat.points[1][0]\" must be from 0 to 1, not 1.5"},
+        {WithField("beat", {{"mode", "graph"}, {"points", {{0, 4}, {1, 30.5}}}}),
+         "\"beat.points[1][1]\" must be from 0 to 30"},
+        {WithField("beat", {{"mode", "graph"}, {"points", {{0, 4}, {1}}}}),
+         "\"beat.points[1]\" must be a pair [x, hz]"},
+        {WithField("beat", {{"mode", "graph"}, {"points", {{0, 4}, {0.6, 3}, {0.5, 3}, {1, 4}}}}),
+         "\"beat.points\": the points must be given in x order"},
+        {WithField("beat", {{"mode", "graph"}, {"points", {{0.1, 4}, {1, 4}}}}),
+         "\"beat.points\": a curve starts at x = 0 and ends at x = 1"},
+        {"[1, 2]", "a mix file holds an object, not a list"},
+        {"fade = 10", "not a mix file: not JSON (at byte 3)"},
+        {WithField("fade", 10).substr(0, 40), "the file ends too early"},
+        {"", "the file ends too early"},
+    };
+    for (const Case& c : cases) {
+        MixDocument mix;
+        mix.playlist = {"/kept.wav"};
+        const MixDocument before = mix;
+        std::string error;
+        EXPECT_FALSE(MixFromJson(c.text, "/m", mix, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << "error: " << error << "\nexpected: " << c.reason;
+        EXPECT_EQ(mix, before) << c.text;
+    }
+}
+
+TEST(MixFile, FileErrorsNameTheFile)
+{
+    fixture::TempDir dir;
+    MixDocument mix;
+    std::string error;
+    const std::string missing = dir.Path("missing.velmira");
+    EXPECT_FALSE(ReadMixFile(missing, mix, error));
+    EXPECT_EQ(error, missing + ": no such file");
+    const std::string bad = dir.Write("bad.velmira", {'{', '"', 'f'});
+    EXPECT_FALSE(ReadMixFile(bad, mix, error));
+    EXPECT_EQ(error.rfind(bad + ": the file ends too early", 0), 0u) << error;
+    EXPECT_FALSE(WriteMixFile(dir.Path("no/such/folder/x.velmira"), mix, error));
+    EXPECT_EQ(error.rfind(dir.Path("no/such/folder/x.velmira") + ": ", 0), 0u) << error;
+}
+
+TEST(MixFile, FailedSaveLeavesTheOldFileAsItWas)
+{
+    fixture::TempDir dir;
+    const std::string path = dir.Path("mix.velmira");
+    std::string error;
+    ASSERT_TRUE(WriteMixFile(path, GraphMix(dir), error)) << error;
+    const fixture::Bytes old = fixture::ReadBytes(path);
+
+    MixDocument changed = GraphMix(dir);
+    changed.settings.fadeSeconds = 20;
+    {
+        const fixture::FileSizeLimit full(16);
+        ASSERT_TRUE(full.Active());
+        EXPECT_FALSE(WriteMixFile(path, changed, error));
+    }
+    EXPECT_EQ(error, path + ": file too large");
+    if (::geteuid() != 0) { // permissions do not stop root
+        ASSERT_EQ(::chmod(dir.Root().c_str(), 0555), 0);
+        EXPECT_FALSE(WriteMixFile(path, changed, error));
+        EXPECT_EQ(error, path + ": permission denied");
+        ::chmod(dir.Root().c_str(), 0755);
+    }
+    // A music file whose name is not UTF-8 (a name JSON cannot hold): refused, not a crash.
+    MixDocument odd = GraphMix(dir);
+    odd.playlist.push_back("/music/caf\xe9.wav");
+    EXPECT_FALSE(WriteMixFile(path, odd, error));
+    EXPECT_EQ(error, path + ": a file name in the mix is not UTF-8 text");
+    EXPECT_EQ(fixture::ReadBytes(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 1)
+        << "no temporary file is left behind";
+
+    ASSERT_TRUE(WriteMixFile(path, changed, error)) << error;
+    MixDocument back;
+    ASSERT_TRUE(ReadMixFile(path, back, error)) << error;
+    EXPECT_EQ(back, changed);
+}
+
+TEST(MixFile, CurveIsTheDrawnPointsOrTheSlidersFlatBeat)
+{
+    MixDocument mix;
+    mix.curve = {{0.0, 0.5}, {0.5, 0.25}, {0.5, 1.0}, {1.0, 0.0}};
+    CBeatCurve curve;
+    BuildMixCurve(mix, curve);
+    EXPECT_EQ(CurvePointsOf(curve), mix.curve);
+    mix.settings.beatMode = BeatMode::Slider;
+    mix.settings.flatBeatHz = 7;
+    BuildMixCurve(mix, curve);
+    EXPECT_EQ(CurvePointsOf(curve),
+              (std::vector<CurvePoint>{{0.0, FlatBeatLevel(7)}, {1.0, FlatBeatLevel(7)}}));
+    EXPECT_TRUE(IsMixFileName("/a/b.VELMIRA"));
+    EXPECT_FALSE(IsMixFileName(".velmira"));
+    EXPECT_FALSE(IsMixFileName("b.velmira.wav"));
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "engine/model/MixSettings.h"
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/MixParams.h"
+#include "support/WavFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PlaylistEntry Entry(const std::string& path, int seconds)
+{
+    return {path, "t", seconds, static_cast<uint32_t>(seconds) * kOutputRate};
+}
+
+TEST(MixSettings, FlatBeatLevelIsTheProductWithTheDoubleNearestAThirtieth)
+{
+    // Flat-beat mixes depend on this exact product, not on a division by 30.
+    for (int hz = kFlatBeatSetting.low; hz <= kFlatBeatSetting.high; ++hz)
+        EXPECT_EQ(FlatBeatLevel(hz), hz * 0.03333333333333333) << hz;
+    EXPECT_EQ(kHzToLevel, 1.0 / kBeatScaleHz);
+}
+
+TEST(MixSettings, DefaultsLieInTheirRanges)
+{
+    const MixSettings settings;
+    const std::pair<int, IntSetting> values[] = {
+        {settings.fadeSeconds, kFadeSetting},    {settings.carrierHz, kCarrierSetting},
+        {settings.minVolume, kMinVolumeSetting}, {settings.dynamics, kDynamicsSetting},
+        {settings.flatBeatHz, kFlatBeatSetting},
+    };
+    for (const auto& [value, setting] : values) {
+        EXPECT_EQ(value, setting.defaultValue);
+        EXPECT_TRUE(setting.Holds(value));
+        EXPECT_FALSE(setting.Holds(setting.low - 1));
+        EXPECT_FALSE(setting.Holds(setting.high + 1));
+    }
+}
+
+TEST(MixSettings, StartIsRefusedForTheFirstReasonThatHolds)
+{
+    fixture::TempDir dir;
+    const std::string input = dir.Write("in.wav", fixture::BuildPatternWav(10));
+    const std::string output = dir.Path("out.wav");
+    const int tooLong = kMaxMixSeconds + 1;
+    struct Case
+    {
+        std::string output;
+        std::vector<PlaylistEntry> entries;
+        std::optional<StringId> refusal;
+    };
+    const Case cases[] = {
+        {"", {}, IDS_SELECT_OUTPUT},
+        {"", {Entry(input, tooLong)}, IDS_SELECT_OUTPUT},
+        {output, {}, std::nullopt},
+        {output, {Entry(input, 1)}, std::nullopt},
+        {input, {Entry(input, 1)}, IDS_OUTPUT_IS_INPUT},
+        {dir.Path("./in.wav"), {Entry(input, tooLong)}, IDS_OUTPUT_IS_INPUT},
+        {output, {Entry(input, tooLong)}, IDS_MIX_TOO_LONG},
+        {output, {Entry(input, kMaxMixSeconds)}, std::nullopt}, // written as RF64
+        // The joint's cross-fade counts: 43205 + 43205 - 10 fits, one second more does not.
+        {output, {Entry(input, 43205), Entry(input, 43205)}, std::nullopt},
+        {output, {Entry(input, 43205), Entry(input, 43206)}, IDS_MIX_TOO_LONG},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckStart(c.output, c.entries, MixSettings()), c.refusal)
+            << c.output << " with " << c.entries.size() << " entries";
+    }
+}
+
+TEST(MixSettings, RequiredSpaceCountsTheHeaderOfTheFileTheMixIsWrittenAs)
+{
+    // 24347 s is the longest mix the WAV size fields hold; longer ones take RF64's header.
+    const uint64_t s = kOutputRate;
+    EXPECT_EQ(OutputFileBytes(0), 44u);
+    EXPECT_EQ(OutputFileBytes(24347 * s), 44u + 24347ull * 176400);
+    // The last frame the WAV size fields hold, and one more.
+    EXPECT_EQ(OutputFileBytes(1073741814), 44u + 4ull * 1073741814);
+    EXPECT_EQ(OutputFileBytes(1073741815), 80u + 4ull * 1073741815);
+    EXPECT_EQ(OutputFileBytes(24348 * s), 80u + 24348ull * 176400);
+    EXPECT_EQ(OutputFileBytes(kMaxMixSeconds * s), 80u + 86400ull * 176400);
+}
+
+// Where each entry starts to be heard, as the run plays the joints.
+TEST(MixSettings, EntryCuesStartWhereEachEntryIsFirstHeard)
+{
+    constexpr uint32_t s = kOutputRate;
+    auto entry = [](const char* title, uint32_t frames) {
+        return PlaylistEntry{"", title, static_cast<int>(frames / kOutputRate), frames};
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<PlaylistEntry> entries;
+        int fade;
+        std::vector<uint64_t> starts;
+    };
+    const Case cases[] = {
+        {"none", {}, 10, {}},
+        {"one", {entry("a", 5 * s)}, 10, {0}},
+        {"cross-fade the fade before the entry's end",
+         {entry("a", 30 * s + 100), entry("b", 40 * s), entry("c", 20 * s)},
+         10,
+         {0, 20 * s + 100, 50 * s + 100}},
+        {"entry shorter than the fade", {entry("a", s), entry("b", 3 * s)}, 2, {0, s}},
+        {"next shorter than the fade", {entry("a", 3 * s), entry("b", s)}, 2, {0, 3 * s}},
+        {"own part left shorter than the fade",
+         {entry("a", 3 * s), entry("b", 3 * s), entry("c", 3 * s)},
+         2,
+         {0, s, 4 * s}},
+        {"no fade: the next entry follows the last frame",
+         {entry("a", s + 7), entry("b", s)},
+         0,
+         {0, s + 7}},
+        {"no fade, whole seconds", {entry("a", 2 * s), entry("b", s)}, 0, {0, 2 * s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CuePoint> cues = EntryCues(c.entries, c.fade);
+        ASSERT_EQ(cues.size(), c.starts.size());
+        for (size_t i = 0; i < cues.size(); ++i) {
+            EXPECT_EQ(cues[i].frame, c.starts[i]) << i;
+            EXPECT_EQ(cues[i].label, c.entries[i].title);
+        }
+    }
+}
+
+TEST(MixSettings, ParamsHoldASnapshotOfTheEntriesAndTheRunsTotal)
+{
+    std::vector<PlaylistEntry> entries = {Entry("a.wav", 30), Entry("b.wav", 40)};
+    MixSettings settings;
+    settings.fadeSeconds = 5;
+    settings.carrierHz = 150;
+    settings.minVolume = 25;
+    settings.dynamics = 80;
+    settings.mediumTone = true;
+    CBeatCurve curve;
+    const MixParams params = MakeMixParams("out.wav", entries, settings, curve);
+    entries.clear();
+
+    ASSERT_EQ(params.entries.size(), 2u);
+    EXPECT_EQ(params.entries[1].path, "b.wav");
+    EXPECT_EQ(params.outputPath, "out.wav");
+    EXPECT_EQ(params.totalFrames, 65u * kOutputRate);
+    EXPECT_EQ(params.fadeSeconds, 5);
+    EXPECT_EQ(params.carrierHz, 150);
+    EXPECT_EQ(params.minVolume, 25);
+    EXPECT_EQ(params.dynamics, 80);
+    EXPECT_EQ(params.mediumTone, 1);
+    EXPECT_EQ(params.highTone, 0);
+    EXPECT_EQ(params.curve, &curve);
+    EXPECT_FALSE(params.markEntries);
+    EXPECT_TRUE(MakeMixParams("out.FLAC", entries, settings, curve).markEntries);
+}
+
+} // namespace
