@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     // The live preview; playing starts from output frame `frame` of the mix.
     PreviewControl* GetPreview() const { return m_pPreview; }
     void SetPreviewStart(uint32_t frame);
+
+    // The files the program was started with: the first mix file among them opens as the
+    // mix, then the music files join its playlist in the order given. Each file refused is
+    // named as Add names it and the others still go in; cancelling a file's measuring ends
+    // the adding.
+    void OpenFiles(const QStringList& paths);
 
 public slots:
     void accept() override;
@@ -97,7 +104,16 @@ protected:
 
     // Playlist.
     void OnAddFiles();
+    // 0 once the file is in the playlist; 1 when it was refused (and named) or its
+    // measuring was cancelled.
     int AddFile(const QString& path);
+    enum class AddResult
+    {
+        Added,
+        Refused,
+        Cancelled,
+    };
+    AddResult AddEntryFile(const QString& path);
     void OnDeleteEntry();
     void DeleteEntry(int i);
     void OnClearPlaylist();
