@@ -5,15 +5,20 @@
 #include "engine/model/MixSettings.h"
 #include "engine/model/PlaylistEntry.h"
 #include "res/ResourceIds.h"
+#include "ui/WindowLayout.h"
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CGraphDlg;
+class MixRecovery;
 class PreviewControl;
 class QAbstractSlider;
 class QButtonGroup;
@@ -48,13 +53,25 @@ public:
     PreviewControl* GetPreview() const { return m_pPreview; }
     void SetPreviewStart(uint32_t frame);
 
+    // Offers, one after the other, each mix kept by a run that ended without saving it; the
+    // first the user takes becomes the window's mix, unsaved. Each one declined is removed.
+    void OfferRecovery();
+    MixRecovery* GetRecovery() const { return m_pRecovery; }
+
+    // The window's size and place, kept between runs in the desktop's settings store (nothing
+    // of the mix is kept there). DoModal restores them; closing the window saves them.
+    void RestoreWindowPlace();
+    void SaveWindowPlace() const;
+
 public slots:
     void accept() override;
     void reject() override;
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -86,6 +103,9 @@ protected:
     bool OnSaveMix();
     bool OnSaveMixAs();
     bool OpenMix(const QString& path);
+    // Shows mix as the window's mix; the playlist files that cannot be read are left out
+    // and named in one message.
+    void ShowMix(const MixDocument& mix);
     bool SaveMixTo(const std::string& path);
     // True when the mix may be left: nothing unsaved, or the user saved or discarded it.
     bool ConfirmLeaveMix();
@@ -116,6 +136,8 @@ private:
     void CreatePresetChooser();
     void CreateToneChoosers();
     void CreatePreview();
+    // Accessible names and the Tab order, one table.
+    void SetUpKeyboardAccess();
     void ConnectControls();
     // Every setting's control and readout from m_settings.
     void ShowSettings();
@@ -130,7 +152,11 @@ private:
     QComboBox* m_comboPreset = nullptr;
     CGraphDlg* m_graph = nullptr;
     PreviewControl* m_pPreview = nullptr;
+    MixRecovery* m_pRecovery = nullptr;
     QPixmap m_bmpBackground;
+    std::optional<WindowLayout> m_layout;
+    // Every control's rectangle at the base size, from which each size places it.
+    std::vector<std::pair<QPointer<QWidget>, QRect>> m_baseRects;
 
     // The mix, each part held once.
     MixSettings m_settings;

@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolTip>
 
 CHoverButton::CHoverButton(QWidget* parent) : QAbstractButton(parent)
@@ -15,6 +16,8 @@ CHoverButton::CHoverButton(QWidget* parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     setMouseTracking(true);
+    // Reached with Tab and pressed with Space; a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 bool CHoverButton::LoadStrip(int id)
@@ -76,6 +79,12 @@ void CHoverButton::DrawItem(QPainter& painter)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(QRectF(0, 0, m_cxCell, m_cyCell), m_bmpStrip,
                        QRectF(sourceX * scale, 0, m_cxCell * scale, m_cyCell * scale));
+    if (hasFocus()) {
+        // The keyboard's place: a dotted line just inside the face.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(QRect(2, 2, m_cxCell - 5, m_cyCell - 5));
+    }
 }
 
 bool CHoverButton::PreTranslateMessage(QEvent* event)

@@ -8,8 +8,9 @@
 class QPainter;
 
 // A push button whose whole face is one cell of a strip picture: normal, pressed and hover
-// cells side by side. It shows the hover cell while the pointer rests on it, carries its
-// own tool tip, and takes a double-click as a second press. Clicks reach the owner through
+// cells side by side. It shows the hover cell while the pointer rests on it, a dotted line
+// while it has the keyboard's focus, carries its own tool tip, and takes a double-click as a
+// second press. Clicks reach the owner through
 // clicked(); the button itself acts on nothing.
 class CHoverButton : public QAbstractButton
 {
