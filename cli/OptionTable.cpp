@@ -156,7 +156,8 @@ const std::vector<std::string>& ExitStatus()
     static const std::vector<std::string> paragraphs = {
         "0 completed, 1 failed, 2 wrong usage, 128 + the signal's number cancelled: Ctrl-C (130), "
         "SIGHUP (129), SIGTERM (143) and the file-size limit (SIGXFSZ, 153) finish a valid file "
-        "with the frames written so far.",
+        "with the frames written so far; while the lengths of the files are still being counted, "
+        "the first three stop at once and nothing is written.",
     };
     return paragraphs;
 }

@@ -241,7 +241,10 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         return ParseStatus::UsageError;
     }
     if (!out.toText.empty() && out.fromFrame >= out.toFrame) {
-        error = "--from " + out.fromText + " is not before --to " + out.toText;
+        // Only the options given are named: --to alone is measured from the mix's start.
+        error = out.fromText.empty()
+                    ? "--to " + out.toText + " is not after the start of the mix"
+                    : "--from " + out.fromText + " is not before --to " + out.toText;
         return ParseStatus::UsageError;
     }
     if (!out.saveMix.empty() && (!out.fromText.empty() || !out.toText.empty())) {

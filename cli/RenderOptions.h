@@ -23,6 +23,7 @@ struct RenderOptions : MixSettings
     std::string output;
     std::vector<std::string> inputs; // WAV files, or one mix file
     std::string saveMix;             // --save: write this mix file instead of rendering
+    std::string mixFile;             // the mix file the playlist was read from, if any
     std::string report;              // --report: the mix's figures as JSON ("-": stdout)
     bool quiet = false;
     bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)

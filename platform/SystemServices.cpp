@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -51,6 +52,19 @@ bool IsSameFile(const std::string& a, const std::string& b)
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool NamesSameFile(const std::string& a, const std::string& b)
+{
+    if (IsSameFile(a, b))
+        return true;
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code errorA;
+    std::error_code errorB;
+    const std::filesystem::path fullA = std::filesystem::weakly_canonical(a, errorA);
+    const std::filesystem::path fullB = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && fullA == fullB;
 }
 
 void OpenMissingStandardDescriptors()

@@ -20,6 +20,11 @@ std::string GetExecutableDir();
 // they are spelt (links, "..", relative paths).
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// True when both paths name the same file: the same existing file (IsSameFile), or one not
+// yet written under the same path once links, "." and ".." are resolved. False for an empty
+// path.
+bool NamesSameFile(const std::string& a, const std::string& b);
+
 // Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is closed, so that
 // no file the program opens later is taken for standard input, output or error.
 void OpenMissingStandardDescriptors();

@@ -807,6 +807,11 @@ void CMixerDlg::OnStartMix()
         CMessageBox::ShowString(this, *refusal);
         return;
     }
+    // The mix's own file (a mix file may name itself as its output).
+    if (OutputIsMixFile(m_outputPath, m_mixPath)) {
+        CMessageBox::ShowString(this, IDS_OUTPUT_IS_MIX_FILE);
+        return;
+    }
     m_pPreview->Stop();
     CMixingDlg mixing(this);
     mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve);

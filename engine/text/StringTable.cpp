@@ -68,6 +68,9 @@ constexpr Entry kStrings[] = {
      "The output file is one of the playlist's files. Please choose another name for the "
      "output file."},
     {IDS_MIX_TOO_LONG, "The mix is too long. Please keep the total length to 24 hours at most."},
+    {IDS_NO_MUSIC, "The mix has no music."},
+    {IDS_OUTPUT_IS_MIX_FILE,
+     "The output file is the mix file. Please choose another name for the output file."},
     {IDS_CANNOT_OPEN_MIX, "Cannot open the mix file. The mix stays as it was.\n\n"},
     {IDS_CANNOT_SAVE_MIX, "Cannot save the mix file. The file on the disk stays as it was.\n\n"},
     {IDS_MISSING_ENTRIES,

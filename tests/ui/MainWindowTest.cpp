@@ -3,6 +3,7 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixSettings.h"
+#include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
 #include "platform/InstallPath.h"
 #include "res/ButtonLayout.h"
@@ -35,6 +36,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -425,6 +427,41 @@ TEST_F(MainWindow, StartWithoutOutputShowsTheMessageAndNoMixingWindow)
     EXPECT_FALSE(mixingShown);
     EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_SELECT_OUTPUT)}));
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+}
+
+// A mix with no music (no entry, or entries that hold no frame) is refused before the mixing
+// window opens: the output file stays as it was.
+TEST_F(MainWindow, StartWithNoMusicIsRefusedAndTheOutputKept)
+{
+    const std::string output = dir.Path("out.wav");
+    const fixture::Bytes before(1000, 7);
+    fixture::WriteBytes(output, before);
+    files.Push({QString::fromStdString(output)});
+    Click(CMixerDlg::ID_OUTPUT);
+    bool mixingShown = false;
+    Poller watch([&] {
+        mixingShown = mixingShown || uitest::FindWindow<CMixingDlg>() != nullptr;
+        return false;
+    });
+    Click(CMixerDlg::ID_START);
+    Add({QString::fromStdString(dir.Write("empty.wav", fixture::BuildWav(2, 44100, 16, {})))});
+    ASSERT_EQ(Entries(), QStringList({"[00:00:00]  empty"}));
+    Click(CMixerDlg::ID_START);
+    QTest::qWait(20);
+    EXPECT_FALSE(mixingShown);
+    EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_NO_MUSIC), Str(IDS_NO_MUSIC)}));
+    EXPECT_TRUE(fixture::ReadBytes(output) == before);
+}
+
+// A pipe chosen as music is refused at once, never waited on.
+TEST_F(MainWindow, APipeIsRefusedAsNotARegularFile)
+{
+    const std::string fifo = dir.Path("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Add({QString::fromStdString(fifo)});
+    EXPECT_TRUE(Entries().isEmpty());
+    EXPECT_EQ(messages.Texts(), std::vector<QString>({QString::fromStdString(RefusedFileMessage(
+                                    fifo, {SourceError::NotRegularFile, {}, 0}))}));
 }
 
 TEST_F(MainWindow, OutputNameRules)
