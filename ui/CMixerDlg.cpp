@@ -48,9 +48,9 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -149,8 +149,6 @@ CMixerDlg::~CMixerDlg()
 
 int CMixerDlg::DoModal()
 {
-    // Once the window shows, so that the question stands over it.
-    QTimer::singleShot(0, this, &CMixerDlg::OfferRecovery);
     RestoreWindowPlace();
     return exec();
 }
@@ -845,16 +843,21 @@ void CMixerDlg::OnAddFiles()
 
 int CMixerDlg::AddFile(const QString& path)
 {
+    return AddEntryFile(path) == AddResult::Added ? 0 : 1;
+}
+
+CMixerDlg::AddResult CMixerDlg::AddEntryFile(const QString& path)
+{
     PlaylistEntry entry;
     LengthProgress progress(this, QFileInfo(path).fileName());
     const SourceFailure failure =
         ReadEntry(QFile::encodeName(path).toStdString(), entry, progress.Callback());
     if (failure.error == SourceError::Cancelled)
-        return 1; // the user stopped it: the add ends without a message
+        return AddResult::Cancelled; // the user stopped it: the add ends without a message
     if (failure.error != SourceError::None) {
         CMessageBox::Show(this,
                           QString::fromStdString(RefusedFileMessage(path.toStdString(), failure)));
-        return 1;
+        return AddResult::Refused;
     }
     m_entries.push_back(entry);
     auto* item = new QListWidgetItem(QString::fromStdString(entry.Text()));
@@ -862,7 +865,17 @@ int CMixerDlg::AddFile(const QString& path)
     m_listPlaylist->addItem(item);
     m_listPlaylist->setCurrentItem(item);
     UpdateLength();
-    return 0;
+    return AddResult::Added;
+}
+
+void CMixerDlg::OpenFiles(const QStringList& paths)
+{
+    const auto mix = std::find_if(paths.begin(), paths.end(), IsMixFile);
+    if (mix != paths.end())
+        OpenMix(*mix);
+    for (auto path = paths.begin(); path != paths.end(); ++path)
+        if (path != mix && AddEntryFile(*path) == AddResult::Cancelled)
+            break;
 }
 
 int CMixerDlg::SelectedEntry() const

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -55,6 +56,7 @@ public:
 
     // Offers, one after the other, each mix kept by a run that ended without saving it; the
     // first the user takes becomes the window's mix, unsaved. Each one declined is removed.
+    // The program calls it once the window shows.
     void OfferRecovery();
     MixRecovery* GetRecovery() const { return m_pRecovery; }
 
@@ -62,6 +64,12 @@ public:
     // of the mix is kept there). DoModal restores them; closing the window saves them.
     void RestoreWindowPlace();
     void SaveWindowPlace() const;
+
+    // The files the program was started with: the first mix file among them opens as the
+    // mix, then the music files join its playlist in the order given. Each file refused is
+    // named as Add names it and the others still go in; cancelling a file's measuring ends
+    // the adding.
+    void OpenFiles(const QStringList& paths);
 
 public slots:
     void accept() override;
@@ -117,7 +125,16 @@ protected:
 
     // Playlist.
     void OnAddFiles();
+    // 0 once the file is in the playlist; 1 when it was refused (and named) or its
+    // measuring was cancelled.
     int AddFile(const QString& path);
+    enum class AddResult
+    {
+        Added,
+        Refused,
+        Cancelled,
+    };
+    AddResult AddEntryFile(const QString& path);
     void OnDeleteEntry();
     void DeleteEntry(int i);
     void OnClearPlaylist();

@@ -7,7 +7,6 @@
 #include "ui/CMixerDlg.h"
 #include "ui/MixRecovery.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
@@ -132,45 +131,24 @@ TEST_F(Recovery, AnUnsavedMixIsKeptUntilItIsSavedDiscardedOrTheWindowEnds)
     EXPECT_FALSE(Exists(path));
 }
 
-// A run of this test program that plays the user: it makes an edit in a window and waits,
-// its mix kept, to be killed. Only AKilledRunsMixIsOfferedAndRestoredAsItWouldHaveBeenSaved
-// starts it (with the song and the state folder in its environment).
-TEST(RecoveryVictim, EditsAndWaitsToBeKilled)
-{
-    const QString song = qEnvironmentVariable("VELMIRA_VICTIM_SONG");
-    if (song.isEmpty())
-        GTEST_SKIP() << "started only by the killed-run test";
-    qputenv("XDG_STATE_HOME", qgetenv("VELMIRA_VICTIM_STATE"));
-    MessageLog messages;
-    FileAnswers files;
-    CMixerDlg dlg;
-    dlg.show();
-    files.Push({song});
-    QTest::mouseClick(dlg.GetDlgItem(CMixerDlg::ID_ADD), Qt::LeftButton);
-    ASSERT_TRUE(Within2s([&] { return Exists(dlg.GetRecovery()->Path()); }));
-    QTest::qWait(60000);
-    ADD_FAILURE() << "not killed";
-}
-
-// A run killed after an edit; the next start restores its mix, which then saves exactly as
-// the mix would have saved.
-TEST_F(Recovery, AKilledRunsMixIsOfferedAndRestoredAsItWouldHaveBeenSaved)
+// The program, started with a song (an edit: the mix is no longer the new mix it opened
+// with) and killed; the next start restores its mix, which then saves exactly as the mix would
+// have saved.
+TEST_F(Recovery, AKilledProgramsMixIsOfferedAndRestoredAsItWouldHaveBeenSaved)
 {
     QTemporaryDir state;
-    QProcess victim;
+    QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("VELMIRA_VICTIM_STATE", state.path());
-    environment.insert("VELMIRA_VICTIM_SONG", song);
-    victim.setProcessEnvironment(environment);
-    victim.setProcessChannelMode(QProcess::MergedChannels);
+    environment.insert("XDG_STATE_HOME", state.path());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
     // The file dialogs follow the folder chosen, which may be gone by now.
-    victim.setWorkingDirectory(QDir::tempPath());
-    victim.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=RecoveryVictim.EditsAndWaitsToBeKilled"});
-    ASSERT_TRUE(victim.waitForStarted());
+    program.setWorkingDirectory(QDir::tempPath());
+    program.start(VELMIRA_APP, {song});
+    ASSERT_TRUE(program.waitForStarted());
     const std::string kept =
-        RecoveryFilePath(state.path().toStdString() + "/velmira", victim.processId());
+        RecoveryFilePath(state.path().toStdString() + "/velmira", program.processId());
     // Whole: the file being written is first an empty one (see TempFile).
     const auto whole = [&] {
         MixDocument mix;
@@ -179,16 +157,16 @@ TEST_F(Recovery, AKilledRunsMixIsOfferedAndRestoredAsItWouldHaveBeenSaved)
         return ReadRecoveryFile(kept, mix, info, error);
     };
     if (!QTest::qWaitFor(whole, 20000)) {
-        victim.kill();
-        victim.waitForFinished();
-        FAIL() << "no mix kept by the run:\n" << victim.readAll().toStdString();
+        program.kill();
+        program.waitForFinished();
+        FAIL() << "no mix kept by the program:\n" << program.readAll().toStdString();
     }
-    ::kill(static_cast<pid_t>(victim.processId()), SIGKILL);
-    ASSERT_TRUE(victim.waitForFinished());
-    EXPECT_EQ(victim.exitStatus(), QProcess::CrashExit);
+    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+    ASSERT_TRUE(program.waitForFinished());
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(Exists(kept));
 
-    // The same edit here, saved: what the killed run would have saved.
+    // The same edit here, saved: what the killed program would have saved.
     AddSong();
     const std::string before = dir.Path("before.velmira");
     files.Push({Q(before)});
