@@ -1,5 +1,9 @@
 #include "cli/FileFormats.h"
 
+#include "audio/OutputFormat.h"
+
+#include <cstring>
+
 const std::vector<FileFormat>& ReadFormats()
 {
     static const std::vector<FileFormat> formats = {
@@ -13,9 +17,14 @@ const std::vector<FileFormat>& ReadFormats()
 
 const std::vector<FileFormat>& WrittenFormats()
 {
-    static const std::vector<FileFormat> formats = {
-        {"wav", "audio/x-wav"},
-        {"flac", "audio/flac"},
-    };
+    // The output formats' table, each with the MIME type its ending has as an input.
+    static const std::vector<FileFormat> formats = [] {
+        std::vector<FileFormat> written;
+        for (const OutputFormat& output : OutputFormat::All())
+            for (const FileFormat& read : ReadFormats())
+                if (std::strcmp(read.ending, output.extension + 1) == 0)
+                    written.push_back(read);
+        return written;
+    }();
     return formats;
 }

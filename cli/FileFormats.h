@@ -14,5 +14,5 @@ struct FileFormat
 // The common formats the reader decodes (FFmpeg decodes more; these are the ones offered).
 const std::vector<FileFormat>& ReadFormats();
 
-// The formats of an output, chosen by its name: ".flac" writes FLAC, any other name WAV.
+// The formats an output is written in, chosen by its name's ending (audio/OutputFormat.h).
 const std::vector<FileFormat>& WrittenFormats();
