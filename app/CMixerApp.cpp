@@ -37,12 +37,15 @@ void CMixerApp::InitInstance(const ScreenSetting& screen, const std::vector<std:
         return;
     }
     CMixerDlg dialog;
-    if (!files.empty()) {
-        QStringList paths;
-        for (const std::string& file : files)
-            paths << QFile::decodeName(file.c_str());
-        // Once the window shows, so that any message stands over it.
-        QTimer::singleShot(0, &dialog, [&dialog, paths] { dialog.OpenFiles(paths); });
-    }
+    QStringList paths;
+    for (const std::string& file : files)
+        paths << QFile::decodeName(file.c_str());
+    // Once the window shows, so that any message stands over it: first the mix a run that
+    // ended without saving left behind, then the files of the command line.
+    QTimer::singleShot(0, &dialog, [&dialog, paths] {
+        dialog.OfferRecovery();
+        if (!paths.isEmpty())
+            dialog.OpenFiles(paths);
+    });
     dialog.DoModal();
 }

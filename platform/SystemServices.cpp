@@ -1,6 +1,8 @@
 #include "platform/SystemServices.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -75,4 +77,28 @@ void OpenMissingStandardDescriptors()
         if (opened >= 0 && opened != fd)
             ::close(opened);
     }
+}
+
+std::string GetStateDir()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')
+        return std::string(state) + "/velmira";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/state/velmira";
+    return std::string();
+}
+
+int64_t CurrentProcessId()
+{
+    return ::getpid();
+}
+
+bool IsProcessRunning(int64_t pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    // Signal 0 only checks: EPERM means the process exists under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }

@@ -126,6 +126,8 @@ void PreviewControl::ShowPlaying(bool playing)
 {
     m_pButton->LoadStrip(playing ? res::kBitmapStop : res::kBitmapPlay);
     m_pButton->SetTip(LoadString(playing ? IDS_TIP_STOP : IDS_TIP_PLAY), true);
+    m_pButton->setAccessibleName(
+        QString::fromUtf8(LoadString(playing ? IDS_NAME_STOP : IDS_NAME_PLAY)));
     m_pButton->update();
     if (!playing) {
         m_pFollow->stop();

@@ -74,4 +74,34 @@ enum StringId : int
     IDS_NOISE_BROWN = 61728,
     IDS_READOUT_BEAT = 61729,  // after the readout's Hz: what the curve sets
     IDS_READOUT_PULSE = 61730, // the same for isochronic pulses
+    // Accessible names of the main window's controls, as a screen reader reads them.
+    IDS_NAME_START = 61740,
+    IDS_NAME_RESTORE = 61741,
+    IDS_NAME_NEW = 61742,
+    IDS_NAME_GUIDE = 61743,
+    IDS_NAME_ADD = 61744,
+    IDS_NAME_DELETE = 61745,
+    IDS_NAME_CLEAR = 61746,
+    IDS_NAME_UP = 61747,
+    IDS_NAME_DOWN = 61748,
+    IDS_NAME_OUTPUT = 61749,
+    IDS_NAME_OPEN = 61750,
+    IDS_NAME_SAVE = 61751,
+    IDS_NAME_SAVE_AS = 61752,
+    IDS_NAME_PLAY = 61753,
+    IDS_NAME_STOP = 61754,
+    IDS_NAME_PLAYLIST = 61755,
+    IDS_NAME_FADE = 61756,
+    IDS_NAME_CARRIER = 61757,
+    IDS_NAME_FLAT_BEAT = 61758,
+    IDS_NAME_MIN_VOLUME = 61759,
+    IDS_NAME_DYNAMICS = 61760,
+    IDS_NAME_NOISE_LEVEL = 61761,
+    IDS_NAME_PRESET = 61762,
+    IDS_NAME_TONE_FORM = 61763,
+    IDS_NAME_NOISE = 61764,
+    IDS_NAME_CURVE = 61765,
+    IDS_RECOVER_MIX = 61770, // %1: the time it was kept, %2: its mix file (or IDS_RECOVER_NEW_MIX)
+    IDS_RECOVER_NEW_MIX = 61771,
+    IDS_CURVE_POINTS = 61766, // %1: the number of points, %2: each point's moment and beat
 };
