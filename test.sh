@@ -6,6 +6,9 @@ source "$(dirname "$0")/tools/prologue.sh"
 echo "==> Running the tests (build/)"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
+echo "==> Packing and checking the Debian package (build/)"
+tests/package/check-package.sh build
+
 echo "==> Building with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMIRA_SANITIZE=ON \
       -DVELMIRA_WITH_BENCH=OFF >/dev/null

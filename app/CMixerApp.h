@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // The display the program found at start-up.
 struct ScreenSetting
 {
@@ -18,8 +21,9 @@ public:
     // At least 800 x 600 pixels and 15 bits per pixel.
     static bool MeetsMinimum(const ScreenSetting& screen);
 
-    // Start-up with the primary screen; returns when the program is to end.
-    void InitInstance();
+    // Start-up with the primary screen; returns when the program is to end. The files of
+    // the command line (file-system encoding) open in the main window once it shows.
+    void InitInstance(const std::vector<std::string>& files = {});
     // Start-up with the given screen: the screen message, or the main window.
-    void InitInstance(const ScreenSetting& screen);
+    void InitInstance(const ScreenSetting& screen, const std::vector<std::string>& files = {});
 };

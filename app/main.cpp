@@ -1,4 +1,5 @@
 #include "app/CMixerApp.h"
+#include "app/StartArguments.h"
 #include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
 #include "res/Resources.h"
@@ -46,6 +47,17 @@ void OnStartUpMessage(QtMsgType type, const QMessageLogContext& context, const Q
 int main(int argc, char** argv)
 {
     OpenMissingStandardDescriptors();
+    // --help and --version answer without a display. Other options are read once Qt has
+    // taken its own (-style, -platform...) from the command line.
+    const StartArguments early = StartArguments::Parse(argc, argv);
+    if (early.outcome == StartArguments::Outcome::Help) {
+        std::fputs(StartArguments::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (early.outcome == StartArguments::Outcome::Version) {
+        std::printf("velmira %s\n", VELMIRA_VERSION);
+        return 0;
+    }
     if (!DisplayNamed()) {
         ReportNoDisplay();
         return 1;
@@ -55,8 +67,15 @@ int main(int argc, char** argv)
     qInstallMessageHandler(g_qtHandler);
     QApplication::setApplicationName(QStringLiteral("Velmira"));
     QApplication::setWindowIcon(res::LoadAppIcon());
+    QApplication::setDesktopFileName(QStringLiteral(VELMIRA_APP_ID));
 
+    const StartArguments arguments = StartArguments::Parse(argc, argv);
+    if (arguments.outcome == StartArguments::Outcome::UsageError) {
+        std::fprintf(stderr, "velmira: %s\nTry 'velmira --help' for more information.\n",
+                     arguments.error.c_str());
+        return 2;
+    }
     CMixerApp mixerApp;
-    mixerApp.InitInstance();
+    mixerApp.InitInstance(arguments.files);
     return 0;
 }

@@ -22,6 +22,11 @@ constexpr int kFlushBlock = 4096;
 constexpr int kMaxBadReads = 64;
 // Decoded frames between two progress reports while counting.
 constexpr int kProgressEvery = 64;
+// Frames the music may end before its length without a failure: the resampler's rounding of
+// the length (a frame or two), never a lost packet.
+constexpr uint64_t kEndShortfall = 2;
+// How far before the end a header states the last frames are decoded to check it, in seconds.
+constexpr int64_t kEndCheckSeconds = 2;
 
 // Demuxers that name other files (playlists, manifests) must not open them: an entry
 // is the one file the user chose.
@@ -101,8 +106,14 @@ SourceError DecodedSource::Open(const std::string& path, const SourceOptions& op
     if (HeaderCountIsExact()) {
         const int64_t frames =
             av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_pCodec->sample_rate});
-        m_nFrames = AtOutputRate(frames, m_pCodec->sample_rate);
-        return SourceError::None;
+        const bool real = HeaderEndIsReal();
+        // Read again from the start: the check left the stream near its end.
+        const SourceError reopened = OpenStream(path);
+        if (reopened != SourceError::None || real) {
+            m_nFrames = AtOutputRate(frames, m_pCodec->sample_rate);
+            return reopened;
+        }
+        // Cut short (or damaged at its end): the frames that really decode.
     }
     error = CountByDecoding(options.progress);
     if (error != SourceError::None)
@@ -179,6 +190,37 @@ bool DecodedSource::HeaderCountIsExact() const
            m_pFormat->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
 }
 
+// A lossless file cut short keeps the length its header states (FLAC's and WavPack's total
+// samples, an MP4's sample table). The last frames are decoded from a little before the stated
+// end: their time stamps, which each frame carries (the sample number of a FLAC frame or a
+// WavPack block), must reach it. A file whose end cannot be found so is not taken at its word.
+bool DecodedSource::HeaderEndIsReal()
+{
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t end = start + stream->duration;
+    const int64_t lead = av_rescale_q(kEndCheckSeconds, AVRational{1, 1}, stream->time_base);
+    const int64_t target = std::max(start, end - lead);
+    if (avformat_seek_file(m_pFormat, m_nStream, INT64_MIN, target, target, 0) < 0)
+        return false;
+    avcodec_flush_buffers(m_pCodec);
+    int64_t reached = AV_NOPTS_VALUE;
+    for (;;) {
+        const Step step = DecodeNext();
+        if (step != Step::Frame)
+            break;
+        const int64_t at = m_pFrame->best_effort_timestamp;
+        if (at != AV_NOPTS_VALUE && m_pFrame->sample_rate > 0)
+            reached = std::max(reached, at + av_rescale_q(m_pFrame->nb_samples,
+                                                          AVRational{1, m_pFrame->sample_rate},
+                                                          stream->time_base));
+        av_frame_unref(m_pFrame);
+    }
+    m_failure = {};
+    m_nConcealed = 0;
+    return reached != AV_NOPTS_VALUE && reached >= end;
+}
+
 SourceError DecodedSource::CountByDecoding(const CountProgress& progress)
 {
     const int64_t size = avio_size(m_pIo);
@@ -220,6 +262,15 @@ void DecodedSource::Close()
     m_nBadReads = 0;
     m_nPendingAt = 0;
     m_nPendingEnd = 0;
+    m_nFirstLossAt = UINT64_MAX;
+}
+
+// A packet lost to damage: counted, and the first one's place kept (the frames converted
+// before it), for a failure found only when the music ends early.
+void DecodedSource::NoteLoss()
+{
+    ++m_nConcealed;
+    m_nFirstLossAt = std::min(m_nFirstLossAt, m_nDelivered + (m_nPendingEnd - m_nPendingAt));
 }
 
 // The next decoded frame of the stream into m_pFrame. Packets the decoder refuses as
@@ -241,7 +292,7 @@ DecodedSource::Step DecodedSource::DecodeNext()
             return Step::Failed;
         }
         if (code != AVERROR(EAGAIN)) {
-            ++m_nConcealed;
+            NoteLoss();
             if (!m_bDraining)
                 continue;
             return Step::End;
@@ -255,7 +306,7 @@ DecodedSource::Step DecodedSource::DecodeNext()
                 return Step::Failed;
             }
             if (code != AVERROR_EOF && ++m_nBadReads < kMaxBadReads && !avio_feof(m_pIo)) {
-                ++m_nConcealed;
+                NoteLoss();
                 continue;
             }
             // The end, or a container damaged beyond repair: what was read plays.
@@ -272,7 +323,7 @@ DecodedSource::Step DecodedSource::DecodeNext()
                 return Step::Failed;
             }
             if (code < 0)
-                ++m_nConcealed;
+                NoteLoss();
         }
         av_packet_unref(m_pPacket);
     }
@@ -288,7 +339,13 @@ SourceError DecodedSource::Read(Frame* dst, size_t n)
     }
     for (size_t i = 0; i < n;) {
         if (m_nDelivered >= m_nFrames || (m_nPendingAt == m_nPendingEnd && !Refill())) {
-            // Past the length, past the file's real end or after a failure: silence.
+            // Past the length, or after a failure: silence. Music that ends well before its
+            // length was lost to damage the length's count did not see.
+            if (m_bEnded && m_failure.error == SourceError::None && m_nDelivered < m_nFrames &&
+                m_nFrames - m_nDelivered > kEndShortfall) {
+                Fail(SourceError::Unreadable);
+                m_failure.atFrame = std::min(m_nFirstLossAt, m_nDelivered);
+            }
             std::fill(dst + i, dst + n, Frame{});
             return m_failure.error == SourceError::Unreadable ||
                            m_failure.error == SourceError::Changed

@@ -36,8 +36,10 @@ public:
     DecodedSource& operator=(const DecodedSource&) = delete;
 
     // Opens path and settles its frame count: from the header of a lossless format that
-    // stores it, otherwise by decoding the whole file once. SourceError::None, or why
-    // not (GetFailure has the detail).
+    // stores it when the file's last frames end where the header says, otherwise by decoding
+    // the whole file once. SourceError::None, or why not (GetFailure has the detail). Music
+    // that ends before the count while it is read is a failure (Unreadable) at the first
+    // packet lost, or where it ended.
     SourceError Open(const std::string& path, const SourceOptions& options);
 
     uint64_t GetFrameCount() const override { return m_nFrames; }
@@ -56,8 +58,10 @@ private:
     SourceError Fail(SourceError error, std::string detail = {});
     SourceError OpenStream(const std::string& path);
     bool HeaderCountIsExact() const;
+    bool HeaderEndIsReal();
     SourceError CountByDecoding(const CountProgress& progress);
     void Close();
+    void NoteLoss();
     Step DecodeNext();
     bool Refill();
     bool ConvertFrame();
@@ -77,6 +81,7 @@ private:
     bool m_bDraining = false; // the container has ended; the decoder gives what it holds
     bool m_bEnded = false;    // every frame of the file has been delivered
     int m_nBadReads = 0;      // container errors in a row
+    uint64_t m_nFirstLossAt = UINT64_MAX; // frames converted before the first packet lost
 
     // The decoded frames' layout the conversion was set up for.
     int m_nInFormat = -1;

@@ -4,27 +4,37 @@
 #include "audio/WaveSource.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Whether the file can be opened for reading at all, and if not, why.
+// Whether the file can be opened for reading at all, and if not, why. Opened without
+// blocking and its kind checked before anything reads it: a pipe's open or read would wait
+// for a writer that may never come. Regular files and block devices read as files do.
 SourceError CheckReadable(const std::string& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return SourceError::NotAudio;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file != nullptr) {
-        std::fclose(file);
-        return SourceError::None;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
+            return SourceError::NotFound;
+        if (errno == EACCES || errno == EPERM)
+            return SourceError::NoPermission;
+        return SourceError::Unreadable;
     }
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
-        return SourceError::NotFound;
-    if (errno == EACCES || errno == EPERM)
-        return SourceError::NoPermission;
-    return SourceError::Unreadable;
+    struct stat info
+    {
+    };
+    const bool known = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!known)
+        return SourceError::Unreadable;
+    if (S_ISDIR(info.st_mode))
+        return SourceError::NotAudio;
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
+        return SourceError::NotRegularFile;
+    return SourceError::None;
 }
 
 } // namespace

@@ -15,6 +15,7 @@ enum class SourceError
     NotFound,          // no such file
     NoPermission,      // the file may not be read
     NotAudio,          // not a file any decoder recognizes (or a folder)
+    NotRegularFile,    // a pipe, socket or character device: it may never end, or block
     NoAudioStream,     // a media file without sound
     UnsupportedCodec,  // detail: the codec's name
     UnsupportedFormat, // detail: what is not supported, as "48000 Hz" or "24 bits"

@@ -1,9 +1,12 @@
 // Per-frame cost of the tone generator and of the level follower plus blend, each beside the C
 // library calls of the plain arithmetic (the sines, the power function) on the same kind of
-// arguments. The blend runs both ways: one pow() per frame, and the per-run gain table.
+// arguments. The blend runs both ways: one pow() per frame, and the per-run gain table. And the
+// cost of reading a mix file's curve, per point, at sizes up to the most points a curve holds:
+// the fitted complexity shows whether it grows linearly.
 
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
+#include "engine/model/MixFile.h"
 #include "engine/sound/BlendConstants.h"
 #include "engine/sound/CToneGenerator.h"
 #include "engine/sound/LevelFollower.h"
@@ -171,6 +174,31 @@ void BM_OnePow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// A mix file whose curve has state.range(0) points, read and built into the curve the run
+// plays.
+void BM_ReadCurvePoints(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    MixDocument mix;
+    for (int i = 0; i < count; ++i)
+        mix.curve.push_back({static_cast<double>(i) / (count - 1), (i % 31) / 30.0});
+    const std::string text = MixToJson(mix, "/m");
+    for (auto _ : state) {
+        MixDocument read;
+        std::string error;
+        if (!MixFromJson(text, "/m", read, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        CBeatCurve curve;
+        BuildMixCurve(read, curve);
+        benchmark::DoNotOptimize(curve.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["points"] = count;
+    state.SetComplexityN(count);
+}
+
 } // namespace
 
 // The machine is shared: the fastest repetition is the figure least disturbed by other load. Run
@@ -189,3 +217,7 @@ ENGINE_BENCHMARK(BM_SixBareSines);
 ENGINE_BENCHMARK(BM_PushAndBlend);
 ENGINE_BENCHMARK(BM_PushAndBlendWithTable);
 ENGINE_BENCHMARK(BM_OnePow);
+BENCHMARK(BM_ReadCurvePoints)
+    ->RangeMultiplier(2)
+    ->Range(CBeatCurve::kMaxPoints / 8, CBeatCurve::kMaxPoints)
+    ->Complexity(benchmark::oN);

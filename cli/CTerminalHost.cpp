@@ -3,6 +3,7 @@
 #include "cli/Interrupt.h"
 #include "cli/TerminalText.h"
 #include "engine/text/StringTable.h"
+#include "platform/OutputPath.h"
 #include "platform/SystemServices.h"
 
 #include <csignal>
@@ -59,9 +60,14 @@ void CTerminalHost::ShowMessage(int id, const std::string& text, const std::stri
 {
     EndProgressLine();
     m_bFailed = true;
-    // The window names an entry by its title; the terminal by the path the user gave.
+    // The window names an entry by its title; the terminal by the path the user gave. The
+    // window shows the output's name beside the message; the terminal puts it before.
     if (id == IDS_CANNOT_OPEN_INPUT)
         PrintError(LoadString(IDS_CANNOT_OPEN_INPUT) + EscapeForTerminal(path));
+    else if (id == IDS_CANNOT_CREATE_OUTPUT || id == IDS_CANNOT_WRITE_OUTPUT)
+        PrintError((m_outputPath == kStandardOutputPath ? std::string("(standard output)")
+                                                        : EscapeForTerminal(m_outputPath)) +
+                   ": " + EscapeForTerminal(OneLine(text)));
     else
         PrintError(EscapeForTerminal(OneLine(text)));
 }

@@ -3,6 +3,7 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -46,6 +47,12 @@ bool ParseCurveArgument(const std::string& text, std::vector<CurvePoint>& points
                         std::string& error)
 {
     points.clear();
+    const size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+    if (count > static_cast<size_t>(CBeatCurve::kMaxPoints)) {
+        error = "a curve holds at most " + std::to_string(CBeatCurve::kMaxPoints) +
+                " points, not " + std::to_string(count);
+        return false;
+    }
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);

@@ -1,6 +1,7 @@
 #include "cli/OptionTable.h"
 
 #include "audio/OutputFormat.h"
+#include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/RenderWorkers.h"
@@ -44,6 +45,25 @@ const IntSetting& JobsSetting()
 }
 
 namespace {
+
+std::vector<std::string> PresetNames()
+{
+    std::vector<std::string> names;
+    for (const CurvePreset& preset : CurvePresets())
+        names.push_back(preset.name);
+    return names;
+}
+
+// The names of a list given with one space between two.
+std::vector<std::string> Names(const std::string& list)
+{
+    std::vector<std::string> names;
+    std::istringstream words(list);
+    std::string word;
+    while (words >> word)
+        names.push_back(word);
+    return names;
+}
 
 // "WAV (.wav, RF64 past 4 GiB), FLAC (.flac), ...": every output format by its ending.
 std::string FormatEndings()
@@ -92,7 +112,8 @@ std::vector<OptionRow> MakeTable()
          "format: " +
              FormatEndings() +
              "; every format but WAV marks where each entry starts with a chapter; - writes a "
-             "WAV to standard output, /dev/null renders without keeping it"},
+             "WAV to standard output, /dev/null renders without keeping it",
+         ValueFiles::Written},
         {OptionId::Fade, nullptr, "--fade", "SECONDS",
          "cross-fade between entries, " + Range(kFadeSetting) + " " + ByDefault(kFadeSetting)},
         {OptionId::Carrier, nullptr, "--carrier", "HZ",
@@ -109,10 +130,12 @@ std::vector<OptionRow> MakeTable()
              " (default binaural): binaural puts the carrier in the left ear and carrier + beat "
              "in the right, for headphones; monaural puts both in both ears and isochronic "
              "switches the carrier on and off at the beat, so that the beat is heard on "
-             "speakers too"},
+             "speakers too",
+         ValueFiles::None, Names(ToneFormNames(" "))},
         {OptionId::Noise, nullptr, "--noise", "COLOR",
          "a noise under the music and the tone, one of " + NoiseColorNames(", ") +
-             " (default off); pink falls 3 dB an octave, brown 6 dB"},
+             " (default off); pink falls 3 dB an octave, brown 6 dB",
+         ValueFiles::None, Names(NoiseColorNames(" "))},
         {OptionId::NoiseLevel, nullptr, "--noise-level", "PERCENT",
          "the noise's level as a share of the tone's, " + Range(kNoiseLevelSetting) + " " +
              ByDefault(kNoiseLevelSetting) + "; it follows the music's loudness as the tone does"},
@@ -125,7 +148,8 @@ std::vector<OptionRow> MakeTable()
              "; two points with the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16"},
         {OptionId::Preset, nullptr, "--preset", "NAME",
          "a beat curve preset by name, in any letter case (quote names with a space); --beat, "
-         "--curve and --preset exclude each other"},
+         "--curve and --preset exclude each other",
+         ValueFiles::None, PresetNames()},
         {OptionId::ListPresets, nullptr, "--list-presets", "",
          "print the presets' names and descriptions, one a line"},
         {OptionId::Quality, nullptr, "--quality", "Q",
@@ -153,10 +177,12 @@ std::vector<OptionRow> MakeTable()
          "the excerpt's samples are the whole mix's, its cues start at 0"},
         {OptionId::To, nullptr, "--to", "TIME", "render the mix up to TIME (default: its end)"},
         {OptionId::Save, nullptr, "--save", mixFile,
-         "write the mix the command line describes to a mix file instead of rendering it"},
+         "write the mix the command line describes to a mix file instead of rendering it",
+         ValueFiles::Mix},
         {OptionId::Report, nullptr, "--report", "FILE.json",
          "write the mix's length, peak, loudness (EBU R128), full-scale samples and entries as "
-         "JSON; - writes it to standard output"},
+         "JSON; - writes it to standard output",
+         ValueFiles::Json},
         {OptionId::Quiet, "-q", "--quiet", "", "no progress and no completion message"},
         {OptionId::Help, "-h", "--help", "", "print a summary of the options"},
         {OptionId::Version, nullptr, "--version", "", "print the version"},
@@ -227,7 +253,8 @@ const std::vector<std::string>& ExitStatus()
     static const std::vector<std::string> paragraphs = {
         "0 completed, 1 failed, 2 wrong usage, 128 + the signal's number cancelled: Ctrl-C (130), "
         "SIGHUP (129), SIGTERM (143) and the file-size limit (SIGXFSZ, 153) finish a valid file "
-        "with the frames written so far.",
+        "with the frames written so far; while the lengths of the files are still being counted, "
+        "the first three stop at once and nothing is written.",
     };
     return paragraphs;
 }

@@ -39,6 +39,15 @@ enum class OptionId
     Version,
 };
 
+// The files an option's value names, for the shell's completion.
+enum class ValueFiles
+{
+    None,    // not a file: a number, a time, a name
+    Written, // an output file: names of the formats the program writes
+    Mix,     // a mix file
+    Json,    // a JSON file
+};
+
 struct OptionRow
 {
     OptionId id;
@@ -46,6 +55,9 @@ struct OptionRow
     const char* longName;  // "--output"
     std::string value;     // the value's placeholder ("OUT.wav"), empty for a switch
     std::string text;      // one paragraph, without line breaks
+    ValueFiles files = ValueFiles::None;
+    // The values the option takes when they are a set of names; the shell completes them.
+    std::vector<std::string> choices = {};
 };
 
 struct IntSetting;

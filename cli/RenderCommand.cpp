@@ -28,20 +28,25 @@
 
 namespace {
 
-// Every file validated and titled as the playlist's add does; false after reporting
-// the first file refused.
-bool BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEntry>& playlist)
+// Every file validated and titled as the playlist's add does: 0, or the exit code after
+// reporting the first file refused (1), or when a stop signal came while lengths were
+// counted (128 + the signal; the count in hand stops within a moment).
+int BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEntry>& playlist)
 {
+    const CountProgress goOn = [](double) { return !Interrupted(); };
     for (const std::string& path : paths) {
         PlaylistEntry entry;
-        const SourceFailure failure = ReadEntry(path, entry);
+        const SourceFailure failure = Interrupted() ? SourceFailure{SourceError::Cancelled, {}, 0}
+                                                    : ReadEntry(path, entry, goOn);
+        if (failure.error == SourceError::Cancelled)
+            return 128 + InterruptSignal();
         if (failure.error != SourceError::None) {
             PrintError(EscapeForTerminal(path) + ": " + SourceFailureText(failure));
-            return false;
+            return 1;
         }
         playlist.push_back(entry);
     }
-    return true;
+    return 0;
 }
 
 // The mix the options describe, with full paths.
@@ -120,19 +125,56 @@ int SaveMix(const RenderOptions& options)
 {
     std::string error;
     if (!WriteMixFile(options.saveMix, DocumentOf(options), error)) {
-        PrintError(error);
+        PrintError(EscapeForTerminal(error));
         return 1;
     }
     return 0;
+}
+
+// The report is a file of its own: never the output, the mix file or an input, each of which
+// it would replace. False with the option named in error.
+bool CheckReportPath(const RenderOptions& options, std::string& error)
+{
+    if (options.report.empty() || options.report == kStandardOutputPath)
+        return true;
+    const std::string report = "--report " + options.report;
+    if (NamesSameFile(options.report, options.output)) {
+        error = report + " would replace the output file";
+        return false;
+    }
+    if (NamesSameFile(options.report, options.mixFile)) {
+        error = report + " would replace the mix file";
+        return false;
+    }
+    for (const std::string& input : options.inputs) {
+        if (NamesSameFile(options.report, input)) {
+            error = report + " would replace the input file " + input;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
 int RunRenderCommand(const RenderOptions& options)
 {
-    std::vector<PlaylistEntry> playlist;
-    if (!BuildPlaylist(options.inputs, playlist))
+    // No file of the run is replaced by another, checked before any file is read: the mix
+    // file rendered (or one saved that could only be rendered over itself) by the output,
+    // any of them by the report.
+    std::string error;
+    if (OutputIsMixFile(options.output,
+                        options.saveMix.empty() ? options.mixFile : options.saveMix)) {
+        PrintError(LoadString(IDS_OUTPUT_IS_MIX_FILE));
         return 1;
+    }
+    if (!CheckReportPath(options, error)) {
+        PrintError(EscapeForTerminal(error));
+        return 2;
+    }
+    std::vector<PlaylistEntry> playlist;
+    if (const int refused = BuildPlaylist(options.inputs, playlist); refused != 0)
+        return refused;
     if (!options.saveMix.empty())
         return SaveMix(options);
     if (const std::optional<StringId> refusal = CheckStart(options.output, playlist, options)) {
@@ -145,7 +187,6 @@ int RunRenderCommand(const RenderOptions& options)
     MixParams params = MakeMixParams(options.output, playlist, options, curve, options.mixFile);
     params.markEntries = params.markEntries || options.cues;
     params.jobs = options.jobs;
-    std::string error;
     if (!CheckExcerpt(options, params.totalFrames, error)) {
         PrintError(EscapeForTerminal(error));
         return 2;
@@ -155,6 +196,7 @@ int RunRenderCommand(const RenderOptions& options)
 
     const bool showProgress = !options.quiet && isatty(STDERR_FILENO) != 0;
     CTerminalHost host(showProgress, !options.quiet);
+    host.SetOutputPath(options.output);
     if (options.output == kStandardOutputPath || options.report == kStandardOutputPath)
         host.SetCompletionStream(stderr); // stdout carries the mix or the report
     // The figures cost the loudness meter's time: measured only when shown or reported.
@@ -185,7 +227,7 @@ int RenderMain(int argc, const char* const* argv)
         const std::string mixFile = options.inputs.front();
         MixDocument mix;
         if (!ReadMixFile(mixFile, mix, error)) {
-            PrintError(error);
+            PrintError(EscapeForTerminal(error));
             return 1;
         }
         options = OptionsOf(mix);

@@ -55,7 +55,10 @@ bool CheckOutput(const RenderOptions& out, std::string& error)
     if (out.output.empty())
         return true;
     const OutputFormat* format = OutputFormat::ForName(out.output);
-    if (format == nullptr && ClassifyOutputPath(out.output) == OutputKind::File) {
+    // An output that would replace the mix file is refused as such, once the files are known.
+    const bool mixFile =
+        OutputIsMixFile(out.output, out.saveMix.empty() ? out.mixFile : out.saveMix);
+    if (format == nullptr && ClassifyOutputPath(out.output) == OutputKind::File && !mixFile) {
         error = "-o " + out.output + ": the name's ending chooses the format; it must end in " +
                 OutputFormat::ExtensionList();
         return false;
@@ -317,7 +320,10 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         return ParseStatus::UsageError;
     }
     if (!out.toText.empty() && out.fromFrame >= out.toFrame) {
-        error = "--from " + out.fromText + " is not before --to " + out.toText;
+        // Only the options given are named: --to alone is measured from the mix's start.
+        error = out.fromText.empty()
+                    ? "--to " + out.toText + " is not after the start of the mix"
+                    : "--from " + out.fromText + " is not before --to " + out.toText;
         return ParseStatus::UsageError;
     }
     if (!out.saveMix.empty() && (!out.fromText.empty() || !out.toText.empty())) {
@@ -328,10 +334,10 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         error = "no input files: give the playlist's WAV files after the options";
         return ParseStatus::UsageError;
     }
-    if (!CheckOutput(out, error))
-        return ParseStatus::UsageError;
-    // A mix file's target is known once the file is read.
+    // A mix file's output and settings are known once the file is read.
     const bool settingsKnown = !InputIsMixFile(out) || !out.mixFile.empty();
+    if (settingsKnown && !CheckOutput(out, error))
+        return ParseStatus::UsageError;
     if (settingsKnown && out.truePeakGiven && !out.loudnessLufs) {
         error = "--true-peak is the ceiling of a loudness target: give one with --loudness";
         return ParseStatus::UsageError;

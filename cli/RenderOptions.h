@@ -22,10 +22,10 @@ struct RenderOptions : MixSettings
 
     std::string output;
     std::vector<std::string> inputs; // WAV files, or one mix file
-    std::string mixFile;             // the mix file whose settings these are, once it is read
     bool qualityGiven = false;       // --quality, rather than a mix file's quality
     bool truePeakGiven = false;      // --true-peak
     std::string saveMix;             // --save: write this mix file instead of rendering
+    std::string mixFile;             // the mix file the playlist and settings are read from
     std::string report;              // --report: the mix's figures as JSON ("-": stdout)
     bool quiet = false;
     bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)

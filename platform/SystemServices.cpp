@@ -1,8 +1,11 @@
 #include "platform/SystemServices.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -51,6 +54,19 @@ bool IsSameFile(const std::string& a, const std::string& b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool NamesSameFile(const std::string& a, const std::string& b)
+{
+    if (IsSameFile(a, b))
+        return true;
+    if (a.empty() || b.empty())
+        return false;
+    std::error_code errorA;
+    std::error_code errorB;
+    const std::filesystem::path fullA = std::filesystem::weakly_canonical(a, errorA);
+    const std::filesystem::path fullB = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && fullA == fullB;
+}
+
 void OpenMissingStandardDescriptors()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -61,4 +77,28 @@ void OpenMissingStandardDescriptors()
         if (opened >= 0 && opened != fd)
             ::close(opened);
     }
+}
+
+std::string GetStateDir()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/')
+        return std::string(state) + "/velmira";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/state/velmira";
+    return std::string();
+}
+
+int64_t CurrentProcessId()
+{
+    return ::getpid();
+}
+
+bool IsProcessRunning(int64_t pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    // Signal 0 only checks: EPERM means the process exists under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }

@@ -20,6 +20,21 @@ std::string GetExecutableDir();
 // they are spelt (links, "..", relative paths).
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// True when both paths name the same file: the same existing file (IsSameFile), or one not
+// yet written under the same path once links, "." and ".." are resolved. False for an empty
+// path.
+bool NamesSameFile(const std::string& a, const std::string& b);
+
 // Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is closed, so that
 // no file the program opens later is taken for standard input, output or error.
 void OpenMissingStandardDescriptors();
+
+// The program's folder for state kept between runs: $XDG_STATE_HOME/velmira, or
+// ~/.local/state/velmira when XDG_STATE_HOME is unset or not absolute. Not created here;
+// empty when neither variable gives a folder.
+std::string GetStateDir();
+
+// This process's id.
+int64_t CurrentProcessId();
+// True while a process with this id exists (it may belong to another user).
+bool IsProcessRunning(int64_t pid);

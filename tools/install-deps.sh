@@ -14,6 +14,7 @@ packages=(
   nlohmann-json3-dev libebur128-dev qt6-multimedia-dev
   libflac-dev
   poppler-utils
+  dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion
 )
 
 missing=()

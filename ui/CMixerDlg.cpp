@@ -3,6 +3,7 @@
 #include "audio/OutputFormat.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/PlaylistEntry.h"
+#include "engine/model/RecoveryFile.h"
 #include "engine/text/SecondsToHMS.h"
 #include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
@@ -15,20 +16,22 @@
 #include "ui/CMessageBox.h"
 #include "ui/CMixingDlg.h"
 #include "ui/LengthProgress.h"
+#include "ui/MixRecovery.h"
 #include "ui/OpenDocument.h"
 #include "ui/PreviewControl.h"
 #include "ui/SpaceText.h"
 #include "ui/TextFields.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CSkinSlider.h"
-#include "ui/controls/DrawBitmap.h"
 #include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -38,16 +41,20 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -127,7 +134,7 @@ CMixerDlg::CMixerDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     CreateControls();
     ConnectControls();
     CreateShortcuts();
@@ -143,6 +150,7 @@ CMixerDlg::~CMixerDlg()
 
 int CMixerDlg::DoModal()
 {
+    RestoreWindowPlace();
     return exec();
 }
 
@@ -171,7 +179,10 @@ void CMixerDlg::CreateControls()
     const DialogTemplate* layout = FindDialogTemplate(kDialogMain);
     setWindowTitle(QString::fromUtf8(layout->caption));
     setFont(DialogFont());
-    setFixedSize(layout->PixelSize());
+    // The layout's size is the least; the window grows from it.
+    m_layout.emplace(layout->PixelSize());
+    setMinimumSize(layout->PixelSize());
+    resize(layout->PixelSize());
 
     m_beatModeGroup = new QButtonGroup(this);
     for (const DialogControl& control : layout->controls) {
@@ -290,8 +301,106 @@ bool CMixerDlg::OnInitDialog()
     LoadBackground();
     CreateButtons();
     CreatePreview();
+    SetUpKeyboardAccess();
     m_savedMix = CurrentMix();
+    m_pRecovery = new MixRecovery(this, GetStateDir(), [this] {
+        return MixRecovery::State{CurrentMix(), m_savedMix, m_mixPath};
+    });
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!control->isWindow())
+            m_baseRects.emplace_back(control, control->geometry());
     return true;
+}
+
+void CMixerDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    for (const auto& [control, base] : m_baseRects)
+        if (control)
+            control->setGeometry(
+                m_layout->Place(base, control == m_listPlaylist || control == m_graph, size()));
+}
+
+namespace {
+
+QSettings WindowSettings()
+{
+    return QSettings(QStringLiteral("velmira"), QStringLiteral("window"));
+}
+
+const QString kGeometryKey = QStringLiteral("main/geometry");
+
+} // namespace
+
+void CMixerDlg::RestoreWindowPlace()
+{
+    const QByteArray geometry = WindowSettings().value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+}
+
+void CMixerDlg::SaveWindowPlace() const
+{
+    WindowSettings().setValue(kGeometryKey, saveGeometry());
+}
+
+void CMixerDlg::done(int result)
+{
+    SaveWindowPlace();
+    QDialog::done(result);
+}
+
+void CMixerDlg::SetUpKeyboardAccess()
+{
+    // Tab follows the panels as they are read: the mix's commands at the left, the playlist,
+    // the output, the curve, the carrier tone; the check boxes and radio buttons are named by
+    // their own text.
+    const struct
+    {
+        QWidget* control;
+        std::optional<StringId> name;
+    } order[] = {
+        {GetDlgItem(ID_START), IDS_NAME_START},
+        {GetDlgItem(ID_RESTORE), IDS_NAME_RESTORE},
+        {GetDlgItem(ID_NEW), IDS_NAME_NEW},
+        {GetDlgItem(ID_OPEN), IDS_NAME_OPEN},
+        {GetDlgItem(ID_SAVE), IDS_NAME_SAVE},
+        {GetDlgItem(ID_SAVE_AS), IDS_NAME_SAVE_AS},
+        {GetDlgItem(ID_GUIDE), IDS_NAME_GUIDE},
+        {m_listPlaylist, IDS_NAME_PLAYLIST},
+        {GetDlgItem(ID_ADD), IDS_NAME_ADD},
+        {GetDlgItem(ID_DELETE), IDS_NAME_DELETE},
+        {GetDlgItem(ID_CLEAR), IDS_NAME_CLEAR},
+        {GetDlgItem(ID_UP), IDS_NAME_UP},
+        {GetDlgItem(ID_DOWN), IDS_NAME_DOWN},
+        {GetDlgItem(ID_OUTPUT), IDS_NAME_OUTPUT},
+        {GetDlgItem(IDC_FADE), IDS_NAME_FADE},
+        {GetDlgItem(IDC_LOUDNESS), IDS_NAME_LOUDNESS},
+        {m_comboPreset, IDS_NAME_PRESET},
+        {m_pPreview->Button(), std::nullopt}, // named Play or Stop as it stands
+        {m_graph, std::nullopt},              // named by its accessible interface
+        {GetDlgItem(IDC_GRAPH_MODE), std::nullopt},
+        {GetDlgItem(IDC_SLIDER_MODE), std::nullopt},
+        {GetDlgItem(IDC_FLAT_BEAT), IDS_NAME_FLAT_BEAT},
+        {GetDlgItem(IDC_CARRIER), IDS_NAME_CARRIER},
+        {GetDlgItem(IDC_MEDIUM_TONE), std::nullopt},
+        {GetDlgItem(IDC_HIGH_TONE), std::nullopt},
+        {GetDlgItem(IDC_TONE_FORM), IDS_NAME_TONE_FORM},
+        {GetDlgItem(IDC_NOISE), IDS_NAME_NOISE},
+        {GetDlgItem(IDC_NOISE_LEVEL), IDS_NAME_NOISE_LEVEL},
+        {GetDlgItem(IDC_MIN_VOLUME), IDS_NAME_MIN_VOLUME},
+        {GetDlgItem(IDC_DYNAMICS), IDS_NAME_DYNAMICS},
+    };
+    QWidget* previous = nullptr;
+    for (const auto& step : order) {
+        if (step.name)
+            step.control->setAccessibleName(QString::fromUtf8(LoadString(*step.name)));
+        if (previous != nullptr)
+            setTabOrder(previous, step.control);
+        previous = step.control;
+    }
+    // The window opens with the playlist in hand, as it always has.
+    m_listPlaylist->setFocus();
 }
 
 void CMixerDlg::CreateShortcuts()
@@ -552,15 +661,21 @@ bool CMixerDlg::eventFilter(QObject* watched, QEvent* event)
 
 bool CMixerDlg::PreTranslateMessage(QObject* receiver, QEvent* event)
 {
-    // Escape and Tab are dropped for the window and every control on it: Escape never
-    // closes the window and Tab never moves the focus.
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key != Qt::Key_Escape && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(receiver);
-    return widget != nullptr && isAncestorOf(widget);
+    if (widget == nullptr || !isAncestorOf(widget))
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Space presses the focused button, check box or radio button; elsewhere it is the
+    // preview's key.
+    if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Space &&
+        key->modifiers() == Qt::NoModifier && qobject_cast<QAbstractButton*>(widget) != nullptr) {
+        event->accept();
+        return true;
+    }
+    // Escape is dropped for the window and every control on it: it never closes the window.
+    return event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape;
 }
 
 void CMixerDlg::keyPressEvent(QKeyEvent* event)
@@ -582,19 +697,23 @@ void CMixerDlg::OnPaint()
     if (isMinimized())
         return;
     QPainter painter(this);
-    DrawBitmap(painter, QPoint(0, 0), m_bmpBackground);
+    m_layout->Paint(painter, m_bmpBackground, size());
 }
 
 void CMixerDlg::OnOK()
 {
-    if (ConfirmLeaveMix())
-        done(QDialog::Accepted);
+    if (!ConfirmLeaveMix())
+        return;
+    m_pRecovery->Remove();
+    done(QDialog::Accepted);
 }
 
 void CMixerDlg::OnCancel()
 {
-    if (ConfirmLeaveMix())
-        done(QDialog::Rejected);
+    if (!ConfirmLeaveMix())
+        return;
+    m_pRecovery->Remove();
+    done(QDialog::Rejected);
 }
 
 void CMixerDlg::accept()
@@ -739,6 +858,12 @@ void CMixerDlg::OnChooseOutput()
 
 void CMixerDlg::OnStartMix()
 {
+    // The mix's own file (a mix file may name itself as its output), named as such before
+    // its name is found to be no output format's.
+    if (OutputIsMixFile(m_outputPath, m_mixPath)) {
+        CMessageBox::ShowString(this, IDS_OUTPUT_IS_MIX_FILE);
+        return;
+    }
     if (const std::optional<StringId> refusal = CheckStart(m_outputPath, m_entries, m_settings)) {
         CMessageBox::ShowString(this, *refusal);
         return;
@@ -776,16 +901,21 @@ void CMixerDlg::OnAddFiles()
 
 int CMixerDlg::AddFile(const QString& path)
 {
+    return AddEntryFile(path) == AddResult::Added ? 0 : 1;
+}
+
+CMixerDlg::AddResult CMixerDlg::AddEntryFile(const QString& path)
+{
     PlaylistEntry entry;
     LengthProgress progress(this, QFileInfo(path).fileName());
     const SourceFailure failure =
         ReadEntry(QFile::encodeName(path).toStdString(), entry, progress.Callback());
     if (failure.error == SourceError::Cancelled)
-        return 1; // the user stopped it: the add ends without a message
+        return AddResult::Cancelled; // the user stopped it: the add ends without a message
     if (failure.error != SourceError::None) {
         CMessageBox::Show(this,
                           QString::fromStdString(RefusedFileMessage(path.toStdString(), failure)));
-        return 1;
+        return AddResult::Refused;
     }
     m_entries.push_back(entry);
     auto* item = new QListWidgetItem(QString::fromStdString(entry.Text()));
@@ -793,7 +923,17 @@ int CMixerDlg::AddFile(const QString& path)
     m_listPlaylist->addItem(item);
     m_listPlaylist->setCurrentItem(item);
     UpdateLength();
-    return 0;
+    return AddResult::Added;
+}
+
+void CMixerDlg::OpenFiles(const QStringList& paths)
+{
+    const auto mix = std::find_if(paths.begin(), paths.end(), IsMixFile);
+    if (mix != paths.end())
+        OpenMix(*mix);
+    for (auto path = paths.begin(); path != paths.end(); ++path)
+        if (path != mix && AddEntryFile(*path) == AddResult::Cancelled)
+            break;
 }
 
 int CMixerDlg::SelectedEntry() const
@@ -910,7 +1050,8 @@ bool CMixerDlg::ConfirmLeaveMix()
     case MessageAnswer::Cancel:
         return false;
     default:
-        return true; // discarded
+        m_pRecovery->Remove(); // discarded
+        return true;
     }
 }
 
@@ -933,6 +1074,14 @@ bool CMixerDlg::OpenMix(const QString& path)
                                     QFile::decodeName(error.c_str()));
         return false;
     }
+    m_mixPath = file;
+    m_savedMix = mix;
+    ShowMix(mix);
+    return true;
+}
+
+void CMixerDlg::ShowMix(const MixDocument& mix)
+{
     std::vector<PlaylistEntry> entries;
     QStringList missing;
     for (const std::string& entryPath : mix.playlist) {
@@ -945,7 +1094,7 @@ bool CMixerDlg::OpenMix(const QString& path)
 
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);
-    // An opened mix starts its own curve history; the chooser names its preset, if any.
+    // A shown mix starts its own curve history; the chooser names its preset, if any.
     m_graph->ClearHistory();
     ShowPreset();
     m_entries = entries;
@@ -964,13 +1113,54 @@ bool CMixerDlg::OpenMix(const QString& path)
     m_graph->update();
     UpdateLength();
 
-    m_mixPath = file;
-    m_savedMix = mix;
     ShowTitle();
     if (!missing.isEmpty())
         CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_MISSING_ENTRIES)) +
                                     missing.join(QLatin1Char('\n')));
-    return true;
+}
+
+void CMixerDlg::OfferRecovery()
+{
+    for (const std::string& path : OrphanedRecoveryFiles(GetStateDir())) {
+        std::error_code noSize;
+        if (std::filesystem::file_size(path, noSize) == 0 && !noSize) {
+            // Killed as it began a first write: nothing was kept yet.
+            std::filesystem::remove(path, noSize);
+            continue;
+        }
+        MixDocument mix;
+        RecoveryInfo info;
+        std::string error;
+        if (!ReadRecoveryFile(path, mix, info, error)) {
+            CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_CANNOT_OPEN_MIX)) +
+                                        QFile::decodeName(error.c_str()));
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            continue;
+        }
+        const QString when =
+            QLocale().toString(QDateTime::fromSecsSinceEpoch(info.savedAt), QLocale::LongFormat);
+        const QString file =
+            info.mixFile.empty()
+                ? QString::fromUtf8(LoadString(IDS_RECOVER_NEW_MIX))
+                : QDir::toNativeSeparators(QFile::decodeName(info.mixFile.c_str()));
+        const MessageAnswer answer =
+            CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_RECOVER_MIX)).arg(when, file),
+                              MessageKind::Question);
+        std::error_code gone; // taken or declined, it is not offered again
+        std::filesystem::remove(path, gone);
+        if (answer != MessageAnswer::Yes)
+            continue;
+        // Unsaved against the mix's file as it is now, or against a new mix.
+        m_mixPath = info.mixFile;
+        MixDocument saved;
+        if (m_mixPath.empty() || !ReadMixFile(m_mixPath, saved, error))
+            saved = m_savedMix;
+        m_savedMix = saved;
+        ShowMix(mix);
+        m_pRecovery->Check();
+        return;
+    }
 }
 
 bool CMixerDlg::OnSaveMix()
@@ -1003,6 +1193,7 @@ bool CMixerDlg::SaveMixTo(const std::string& path)
     }
     m_mixPath = path;
     m_savedMix = CurrentMix();
+    m_pRecovery->Remove();
     ShowTitle();
     return true;
 }

@@ -5,15 +5,21 @@
 #include "engine/model/MixSettings.h"
 #include "engine/model/PlaylistEntry.h"
 #include "res/ResourceIds.h"
+#include "ui/WindowLayout.h"
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CGraphDlg;
+class MixRecovery;
 class PreviewControl;
 class QAbstractSlider;
 class QButtonGroup;
@@ -48,13 +54,32 @@ public:
     PreviewControl* GetPreview() const { return m_pPreview; }
     void SetPreviewStart(uint32_t frame);
 
+    // Offers, one after the other, each mix kept by a run that ended without saving it; the
+    // first the user takes becomes the window's mix, unsaved. Each one declined is removed.
+    // The program calls it once the window shows.
+    void OfferRecovery();
+    MixRecovery* GetRecovery() const { return m_pRecovery; }
+
+    // The window's size and place, kept between runs in the desktop's settings store (nothing
+    // of the mix is kept there). DoModal restores them; closing the window saves them.
+    void RestoreWindowPlace();
+    void SaveWindowPlace() const;
+
+    // The files the program was started with: the first mix file among them opens as the
+    // mix, then the music files join its playlist in the order given. Each file refused is
+    // named as Add names it and the others still go in; cancelling a file's measuring ends
+    // the adding.
+    void OpenFiles(const QStringList& paths);
+
 public slots:
     void accept() override;
     void reject() override;
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -87,6 +112,9 @@ protected:
     bool OnSaveMix();
     bool OnSaveMixAs();
     bool OpenMix(const QString& path);
+    // Shows mix as the window's mix; the playlist files that cannot be read are left out
+    // and named in one message.
+    void ShowMix(const MixDocument& mix);
     bool SaveMixTo(const std::string& path);
     // True when the mix may be left: nothing unsaved, or the user saved or discarded it.
     bool ConfirmLeaveMix();
@@ -98,7 +126,16 @@ protected:
 
     // Playlist.
     void OnAddFiles();
+    // 0 once the file is in the playlist; 1 when it was refused (and named) or its
+    // measuring was cancelled.
     int AddFile(const QString& path);
+    enum class AddResult
+    {
+        Added,
+        Refused,
+        Cancelled,
+    };
+    AddResult AddEntryFile(const QString& path);
     void OnDeleteEntry();
     void DeleteEntry(int i);
     void OnClearPlaylist();
@@ -121,6 +158,8 @@ private:
     // that none of the presets names.
     void ShowLoudness();
     void CreatePreview();
+    // Accessible names and the Tab order, one table.
+    void SetUpKeyboardAccess();
     void ConnectControls();
     // Every setting's control and readout from m_settings.
     void ShowSettings();
@@ -135,7 +174,11 @@ private:
     QComboBox* m_comboPreset = nullptr;
     CGraphDlg* m_graph = nullptr;
     PreviewControl* m_pPreview = nullptr;
+    MixRecovery* m_pRecovery = nullptr;
     QPixmap m_bmpBackground;
+    std::optional<WindowLayout> m_layout;
+    // Every control's rectangle at the base size, from which each size places it.
+    std::vector<std::pair<QPointer<QWidget>, QRect>> m_baseRects;
 
     // The mix, each part held once.
     MixSettings m_settings;

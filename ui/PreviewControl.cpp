@@ -58,7 +58,8 @@ bool SameSound(const PreviewMix& a, const PreviewMix& b)
     return MixCursor::SameMusic(a.params, b.params) && a.curve == b.curve &&
            a.params.carrierHz == b.params.carrierHz && a.params.mediumTone == b.params.mediumTone &&
            a.params.highTone == b.params.highTone && a.params.dynamics == b.params.dynamics &&
-           a.params.minVolume == b.params.minVolume;
+           a.params.minVolume == b.params.minVolume && a.params.toneForm == b.params.toneForm &&
+           a.params.noise == b.params.noise && a.params.noiseLevel == b.params.noiseLevel;
 }
 
 } // namespace
@@ -125,6 +126,8 @@ void PreviewControl::ShowPlaying(bool playing)
 {
     m_pButton->LoadStrip(playing ? res::kBitmapStop : res::kBitmapPlay);
     m_pButton->SetTip(LoadString(playing ? IDS_TIP_STOP : IDS_TIP_PLAY), true);
+    m_pButton->setAccessibleName(
+        QString::fromUtf8(LoadString(playing ? IDS_NAME_STOP : IDS_NAME_PLAY)));
     m_pButton->update();
     if (!playing) {
         m_pFollow->stop();

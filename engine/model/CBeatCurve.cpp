@@ -1,16 +1,6 @@
 #include "engine/model/CBeatCurve.h"
 
 #include <algorithm>
-#include <new>
-
-namespace {
-
-std::unique_ptr<CurvePoint[]> AllocatePoints(int count)
-{
-    return std::unique_ptr<CurvePoint[]>(new (std::nothrow) CurvePoint[count]);
-}
-
-} // namespace
 
 CBeatCurve::CBeatCurve()
 {
@@ -19,99 +9,70 @@ CBeatCurve::CBeatCurve()
 
 int CBeatCurve::GetCount() const
 {
-    return m_nCount;
+    return static_cast<int>(m_points.size());
 }
 
 void CBeatCurve::GetPoint(int i, CurvePoint* out) const
 {
-    if (i >= m_nCount) {
+    if (i >= GetCount()) {
         return;
     }
-    *out = m_pPoints[i];
+    *out = m_points[static_cast<size_t>(i)];
 }
 
 void CBeatCurve::SetPoint(int i, double x, double y)
 {
-    if (i >= m_nCount) {
+    const int count = GetCount();
+    if (i >= count) {
         return;
     }
-    if (i == 0 || i == m_nCount - 1) {
-        x = m_pPoints[i].x;
+    const auto at = static_cast<size_t>(i);
+    if (i == 0 || i == count - 1) {
+        x = m_points[at].x;
     } else {
-        if (x <= m_pPoints[i - 1].x) {
-            x = m_pPoints[i - 1].x;
+        if (x <= m_points[at - 1].x) {
+            x = m_points[at - 1].x;
         }
-        if (x >= m_pPoints[i + 1].x) {
-            x = m_pPoints[i + 1].x;
+        if (x >= m_points[at + 1].x) {
+            x = m_points[at + 1].x;
         }
     }
-    m_pPoints[i].x = x;
-    m_pPoints[i].y = y;
+    m_points[at].x = x;
+    m_points[at].y = y;
 }
 
 void CBeatCurve::InsertPoint(const CurvePoint* p)
 {
-    int at = 1;
-    while (at < m_nCount && p->x >= m_pPoints[at].x) {
-        ++at;
-    }
-    std::unique_ptr<CurvePoint[]> points = AllocatePoints(m_nCount + 1);
-    if (!points) {
+    if (GetCount() >= kMaxPoints) {
         return;
     }
-    for (int i = 0; i < at; ++i) {
-        points[i] = m_pPoints[i];
+    // Searched from the end, where a curve being built adds its points; in x order the first
+    // point past p->x is the same found from either side.
+    size_t at = m_points.size();
+    while (at > 1 && !(m_points[at - 1].x <= p->x)) {
+        --at;
     }
-    points[at] = *p;
-    for (int i = at; i < m_nCount; ++i) {
-        points[i + 1] = m_pPoints[i];
-    }
-    m_pPoints = std::move(points);
-    ++m_nCount;
+    m_points.insert(m_points.begin() + static_cast<std::ptrdiff_t>(at), *p);
 }
 
 void CBeatCurve::RemovePoint(int i)
 {
-    if (i <= 0 || i >= m_nCount - 1) {
+    if (i <= 0 || i >= GetCount() - 1) {
         return;
     }
-    std::unique_ptr<CurvePoint[]> points = AllocatePoints(m_nCount - 1);
-    if (!points) {
-        return;
-    }
-    for (int j = 0; j < i; ++j) {
-        points[j] = m_pPoints[j];
-    }
-    for (int j = i + 1; j < m_nCount; ++j) {
-        points[j - 1] = m_pPoints[j];
-    }
-    m_pPoints = std::move(points);
-    --m_nCount;
+    m_points.erase(m_points.begin() + i);
 }
 
 void CBeatCurve::Reset()
 {
-    std::unique_ptr<CurvePoint[]> points = AllocatePoints(2);
-    if (!points) {
-        return;
-    }
-    points[0] = {0.0, 0.0};
-    points[1] = {1.0, 0.0};
-    m_pPoints = std::move(points);
-    m_nCount = 2;
+    m_points.assign({{0.0, 0.0}, {1.0, 0.0}});
 }
 
 void CBeatCurve::Assign(std::span<const CurvePoint> points)
 {
-    if (points.size() < 2)
+    if (points.size() < 2 || points.size() > static_cast<size_t>(kMaxPoints))
         return;
-    const int count = static_cast<int>(points.size());
-    std::unique_ptr<CurvePoint[]> copy = AllocatePoints(count);
-    if (!copy)
-        return;
-    std::copy(points.begin(), points.end(), copy.get());
-    m_pPoints = std::move(copy);
-    m_nCount = count;
+    m_points.assign(points.begin(), points.end());
 }
 
 void CBeatCurve::SetConstant(double y)
@@ -126,14 +87,15 @@ double CBeatCurve::Evaluate(double x) const
     if (!(x >= 0.0 && x <= 1.0)) {
         return 0.0;
     }
+    const int count = GetCount();
     int i = 1;
-    while (i < m_nCount && !(m_pPoints[i].x > x)) {
+    while (i < count && !(m_points[static_cast<size_t>(i)].x > x)) {
         ++i;
     }
-    if (i == m_nCount) {
-        return m_pPoints[m_nCount - 1].y;
+    if (i == count) {
+        return m_points.back().y;
     }
-    const CurvePoint& a = m_pPoints[i - 1];
-    const CurvePoint& b = m_pPoints[i];
+    const CurvePoint& a = m_points[static_cast<size_t>(i - 1)];
+    const CurvePoint& b = m_points[static_cast<size_t>(i)];
     return a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y);
 }

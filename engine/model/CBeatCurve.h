@@ -2,8 +2,8 @@
 
 #include "engine/model/CurvePoint.h"
 
-#include <memory>
 #include <span>
+#include <vector>
 
 // Piecewise-linear beat curve over the mix position 0.0 .. 1.0. Points stay in x order (equal x
 // makes a vertical step); the start point is always at x = 0.0 and there are never fewer than
@@ -11,6 +11,10 @@
 class CBeatCurve
 {
 public:
+    // The most points a curve holds: far more than any drawn curve needs, few enough that
+    // a curve is read and drawn at once.
+    static constexpr int kMaxPoints = 10000;
+
     CBeatCurve();
     CBeatCurve(const CBeatCurve&) = delete;
     CBeatCurve& operator=(const CBeatCurve&) = delete;
@@ -20,19 +24,20 @@ public:
     void GetPoint(int i, CurvePoint* out) const;
     // End points keep their x; an inner point's x is clamped between its neighbours.
     void SetPoint(int i, double x, double y);
-    // Goes after every point whose x is <= p->x, but never before the start point.
+    // Goes after every point whose x is <= p->x, but never before the start point. Refused
+    // silently once the curve holds kMaxPoints. Points added in x order cost a constant
+    // time each: a curve of n points is built in time linear in n.
     void InsertPoint(const CurvePoint* p);
     // Refuses the two end points silently.
     void RemovePoint(int i);
     void Reset();
-    // Makes the points exact copies of points; refuses fewer than two silently. The caller
-    // keeps them in x order with the first at x = 0.0.
+    // Makes the points exact copies of points; refuses fewer than two or more than
+    // kMaxPoints silently. The caller keeps them in x order with the first at x = 0.0.
     void Assign(std::span<const CurvePoint> points);
     void SetConstant(double y);
     // 0.0 outside 0.0 .. 1.0 (and for NaN); at a vertical step the later point wins.
     double Evaluate(double x) const;
 
 private:
-    std::unique_ptr<CurvePoint[]> m_pPoints;
-    int m_nCount = 0;
+    std::vector<CurvePoint> m_points; // in x order; never fewer than two
 };

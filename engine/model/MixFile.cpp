@@ -1,7 +1,10 @@
 #include "engine/model/MixFile.h"
 
 #include "engine/model/CBeatCurve.h"
+#include "engine/model/JsonFieldTracker.h"
+#include "platform/CPlatformFile.h"
 #include "platform/FileError.h"
+#include "platform/SystemServices.h"
 #include "platform/WholeFile.h"
 
 #include <nlohmann/json.hpp>
@@ -12,8 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,16 @@ Value Choice(const Json& object, const char* name, Value fallback, Named named,
     throw Refusal{Quoted(name) + " must be one of " + names + ", not " + it->dump()};
 }
 
+// A file name: a text without NUL, which ends every name the system takes (the rest would be
+// dropped, naming another file).
+std::string PathText(const Json& value, const std::string& field)
+{
+    std::string path = Text(value, field);
+    if (path.find('\0') != std::string::npos)
+        throw Refusal{Quoted(field) + " holds a NUL character, which no file name holds"};
+    return path;
+}
+
 // A number from 0 to a whole high.
 double Decimal(const Json& value, const std::string& field, double high)
 {
@@ -176,6 +188,10 @@ void ReadBeat(const Json& root, MixDocument& mix)
     const Json& points = Field(beat, "points", "beat.");
     if (!points.is_array())
         throw Refusal{Quoted("beat.points") + " must be a list, not " + TypeName(points)};
+    if (points.size() > static_cast<size_t>(CBeatCurve::kMaxPoints))
+        throw Refusal{Quoted("beat.points") + " holds " + std::to_string(points.size()) +
+                      " points; a curve holds at most " + std::to_string(CBeatCurve::kMaxPoints)};
+    mix.curve.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const std::string field = "beat.points[" + std::to_string(i) + "]";
         const Json& point = points[i];
@@ -251,12 +267,12 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
         throw Refusal{Quoted("playlist") + " must be a list, not " + TypeName(playlist)};
     for (size_t i = 0; i < playlist.size(); ++i) {
         const std::string field = "playlist[" + std::to_string(i) + "]";
-        const std::string path = Text(playlist[i], field);
+        const std::string path = PathText(playlist[i], field);
         if (path.empty())
             throw Refusal{Quoted(field) + " is empty"};
         mix.playlist.push_back(ReadPath(path, folder));
     }
-    mix.output = ReadPath(Text(Field(root, "output", ""), "output"), folder);
+    mix.output = ReadPath(PathText(Field(root, "output", ""), "output"), folder);
     mix.settings.fadeSeconds = WholeNumber(root, "fade", kFadeSetting);
     mix.settings.carrierHz = WholeNumber(root, "carrier", kCarrierSetting);
     mix.settings.mediumTone = Boolean(root, "mediumTone");
@@ -333,12 +349,20 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
                  std::string& error)
 {
     Json root;
+    JsonFieldTracker tracker;
     try {
-        root = Json::parse(text);
+        root = Json::parse(text, std::ref(tracker));
     } catch (const Json::parse_error& parseError) {
         error = parseError.byte >= text.size()
                     ? "the file ends too early (is it cut short?)"
                     : "not a mix file: not JSON (at byte " + std::to_string(parseError.byte) + ")";
+        return false;
+    } catch (const Json::out_of_range&) {
+        // A number beyond a double's range (1e400, a 400-digit whole number), in any field,
+        // even one that is ignored.
+        const std::string field = tracker.Field();
+        error = field.empty() ? "a mix file holds an object, not a number too large to read"
+                              : Quoted(field) + " is a number too large to read";
         return false;
     }
     try {
@@ -352,26 +376,28 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
 
 bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code sizeError;
-    const bool isFolder = fs::is_directory(path, sizeError);
-    if (!in || isFolder) {
-        const int failure = isFolder ? EISDIR : errno;
+    // Opened without blocking and only as a regular file: a pipe would wait for a writer, a
+    // device (/dev/zero) never ends.
+    CPlatformFile file;
+    if (file.OpenRead(path) != 0) {
+        const int failure = file.GetError();
         // The file's own absence, not its folder's: reading names the file.
         error = path + ": " + (failure == ENOENT ? "no such file" : FileErrorText(failure));
         return false;
     }
-    if (fs::file_size(path, sizeError) > kMaxFileBytes) {
+    const int64_t size = file.GetSize();
+    if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxFileBytes) {
         error = path + ": too large for a mix file";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": " + FileErrorText(EIO);
+    std::string text(static_cast<size_t>(size), '\0');
+    const int64_t read = file.Read(text.data(), size);
+    if (read < 0) {
+        error = path + ": " + FileErrorText(file.GetError() != 0 ? file.GetError() : EIO);
         return false;
     }
-    if (!MixFromJson(text.str(), fs::path(path).parent_path().string(), out, error)) {
+    text.resize(static_cast<size_t>(read));
+    if (!MixFromJson(text, fs::path(path).parent_path().string(), out, error)) {
         error = path + ": " + error;
         return false;
     }
@@ -394,6 +420,11 @@ bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& 
         return false;
     }
     return true;
+}
+
+bool OutputIsMixFile(const std::string& output, const std::string& mixPath)
+{
+    return NamesSameFile(output, mixPath);
 }
 
 void BuildMixCurve(const MixDocument& mix, CBeatCurve& curve)

@@ -47,5 +47,10 @@ bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error);
 // failure leaves the old file as it was. False with "<path>: <reason>" in error.
 bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error);
 
+// True when output names the mix file at mixPath (the same file, or the same path for one not
+// yet written): a mix rendered there would replace the mix file with audio. False when either
+// is empty.
+bool OutputIsMixFile(const std::string& output, const std::string& mixPath);
+
 // The curve the mix plays: its drawn points, or flat at the slider's beat.
 void BuildMixCurve(const MixDocument& mix, CBeatCurve& curve);

@@ -145,6 +145,10 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
     for (const PlaylistEntry& entry : entries)
         if (IsSameFile(outputPath, entry.path))
             return IDS_OUTPUT_IS_INPUT;
+    // No entry holds a frame (or there is none): the mix would be an empty file.
+    if (std::none_of(entries.begin(), entries.end(),
+                     [](const PlaylistEntry& entry) { return entry.frames > 0; }))
+        return IDS_NO_MUSIC;
     if (TotalMixFrames(entries, settings.fadeSeconds) > uint64_t{kMaxMixSeconds} * kOutputRate)
         return IDS_MIX_TOO_LONG;
     return std::nullopt;

@@ -163,8 +163,8 @@ bool FitsWavSizeFields(int totalSeconds);
 // Why a mix may not start, in the order the checks are made: no output file
 // (IDS_SELECT_OUTPUT), a file output whose name ends in no format's extension
 // (IDS_OUTPUT_FORMAT_UNKNOWN), the output is one of the entries' files (IDS_OUTPUT_IS_INPUT:
-// it would be destroyed while read), the mix is longer than kMaxMixSeconds
-// (IDS_MIX_TOO_LONG). Empty when it may start.
+// it would be destroyed while read), no entry holds a frame (IDS_NO_MUSIC), the mix is longer
+// than kMaxMixSeconds (IDS_MIX_TOO_LONG). Empty when it may start.
 std::optional<StringId> CheckStart(const std::string& outputPath,
                                    const std::vector<PlaylistEntry>& entries,
                                    const MixSettings& settings);

@@ -85,6 +85,9 @@ void MixCursor::Retune(const MixParams& params)
     m_params.highTone = params.highTone;
     m_params.dynamics = params.dynamics;
     m_params.minVolume = params.minVolume;
+    m_params.toneForm = params.toneForm;
+    m_params.noise = params.noise;
+    m_params.noiseLevel = params.noiseLevel;
     m_params.curve = params.curve;
     m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
     PlaceTone(m_tone, m_params, m_nNextFirst);

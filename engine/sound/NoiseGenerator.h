@@ -14,7 +14,7 @@ class NoiseGenerator
 {
 public:
     static constexpr uint32_t kBlockFrames = 65536;
-    static constexpr uint32_t kWarmUp = 32768;
+    static constexpr uint32_t kWarmUp = 16384;
     static constexpr double kRms = 0.25;
 
     explicit NoiseGenerator(NoiseColor color = NoiseColor::Off) : m_color(color) {}

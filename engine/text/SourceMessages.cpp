@@ -2,6 +2,7 @@
 
 #include "engine/text/SecondsToHMS.h"
 #include "engine/text/StringTable.h"
+#include "platform/FileError.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ std::string SourceFailureText(const SourceFailure& failure)
         return LoadString(IDS_REASON_NO_PERMISSION);
     case SourceError::NotAudio:
         return LoadString(IDS_REASON_NOT_AUDIO);
+    case SourceError::NotRegularFile:
+        return FileErrorText(file_error::kNotRegularFile);
     case SourceError::NoAudioStream:
         return LoadString(IDS_REASON_NO_AUDIO_STREAM);
     case SourceError::UnsupportedCodec:

@@ -250,6 +250,103 @@ TEST(FrameSource, TruncatedAndCorruptedMp3StillPlay)
     }
 }
 
+// A file cut short has the length of the music it still holds, whatever its header states
+// (FLAC's and WavPack's total samples, the MP3 Xing tag's byte count, Ogg's last page): the
+// music plays to the last frame of that length, and reading it is no failure.
+TEST(FrameSource, FilesCutShortHaveTheLengthOfTheMusicTheyHold)
+{
+    fixture::TempDir dir;
+    const struct
+    {
+        const char* file;
+        AudioFormat format;
+    } formats[] = {
+        {"cut.flac", {"flac", "flac"}},
+        {"cut48.flac", {"flac", "flac", 48000}},
+        {"cut.wv", {"wv", "wavpack", kRate, 2, "s16p"}},
+        {"cut.mp3", {"mp3", "libmp3lame"}},
+        {"cut.ogg", {"ogg", "libvorbis"}},
+    };
+    const int seconds = 6;
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.file);
+        const std::string path = dir.Path(f.file);
+        ASSERT_EQ(
+            fixture::EncodeAudio(path, f.format,
+                                 fixture::ToneSamples(f.format.rate * seconds, 2, f.format.rate)),
+            "");
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+        const auto source = Open(path);
+        ASSERT_NE(source, nullptr);
+        const uint64_t count = source->GetFrameCount();
+        EXPECT_GT(count, static_cast<uint64_t>(kRate));
+        EXPECT_LT(count, static_cast<uint64_t>(kRate) * seconds * 3 / 4);
+        const std::vector<Frame> frames = ReadAll(*source, count);
+        const auto heard = [](Frame frame) { return frame.left != 0 || frame.right != 0; };
+        EXPECT_TRUE(std::any_of(frames.end() - 100, frames.end(), heard));
+    }
+
+    // Nothing left but the header: no music at all.
+    const std::string header = dir.Path("header.wv");
+    ASSERT_EQ(fixture::EncodeAudio(header, {"wv", "wavpack", kRate, 2, "s16p"},
+                                   fixture::ToneSamples(kRate * 20, 2, kRate)),
+              "");
+    std::filesystem::resize_file(header, 166);
+    SourceFailure failure;
+    const auto empty = OpenFrameSource(header, failure);
+    EXPECT_TRUE(empty == nullptr || empty->GetFrameCount() == 0);
+}
+
+// Music lost where the length's count did not see it (a damaged middle, a file cut after
+// its length was counted) stops the read where it went missing: a failure, not silence.
+TEST(FrameSource, MusicLostWhileReadIsAFailureAtWhereItWentMissing)
+{
+    fixture::TempDir dir;
+    const int seconds = 6;
+    const struct
+    {
+        const char* file;
+        AudioFormat format;
+    } formats[] = {
+        {"damaged.flac", {"flac", "flac"}},
+        {"damaged.wv", {"wv", "wavpack", kRate, 2, "s16p"}},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.file);
+        const std::string path = dir.Path(f.file);
+        ASSERT_EQ(
+            fixture::EncodeAudio(path, f.format, fixture::ToneSamples(kRate * seconds, 2, kRate)),
+            "");
+        const uint64_t whole = Open(path)->GetFrameCount();
+        const fixture::Bytes bytes = fixture::ReadBytes(path);
+
+        // Damage in the middle: the header and the last frames are whole.
+        fixture::Bytes damaged = bytes;
+        for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 4000; ++i)
+            damaged[i] = static_cast<uint8_t>(i * 7919 >> 3);
+        fixture::WriteBytes(path, damaged);
+        const auto source = Open(path);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->GetFrameCount(), whole);
+        std::vector<Frame> frames(whole);
+        EXPECT_EQ(source->Read(frames.data(), frames.size()), SourceError::Unreadable);
+        EXPECT_EQ(source->GetFailure().error, SourceError::Unreadable);
+        EXPECT_GT(source->GetFailure().atFrame, static_cast<uint64_t>(kRate) * seconds / 4);
+        EXPECT_LT(source->GetFailure().atFrame, static_cast<uint64_t>(kRate) * seconds * 3 / 4);
+
+        // Cut after the length was counted: the count given is kept, the read fails.
+        fixture::WriteBytes(path, fixture::Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2));
+        SourceOptions counted;
+        counted.knownFrames = whole;
+        SourceFailure failure;
+        const auto cut = OpenFrameSource(path, failure, counted);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->Read(frames.data(), frames.size()), SourceError::Unreadable);
+        EXPECT_GT(cut->GetFailure().atFrame, static_cast<uint64_t>(kRate) * seconds / 4);
+        EXPECT_LT(cut->GetFailure().atFrame, static_cast<uint64_t>(kRate) * seconds * 3 / 4);
+    }
+}
+
 // Long counts report their progress, and a refusal to go on stops the open.
 TEST(FrameSource, CountingByDecodingReportsProgressAndCanBeStopped)
 {
@@ -311,6 +408,8 @@ TEST(FrameSource, RefusalsSayWhy)
                         fixture::MakeChunk("data", {1, 2, 3, 4})})),
          SourceError::UnsupportedFormat, "format tag 0x7777"},
         {locked, geteuid() == 0 ? SourceError::NotAudio : SourceError::NoPermission, ""},
+        {"/dev/null", SourceError::NotRegularFile, ""},
+        {"/dev/zero", SourceError::NotRegularFile, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -66,4 +66,20 @@ TEST(CurveArgument, MalformedCurvesAreRefused)
     }
 }
 
+TEST(CurveArgument, CurveHoldsAtMostTheCurvesLimitOfPoints)
+{
+    const auto curveOf = [](int count) {
+        std::string text = "0:1";
+        for (int i = 1; i + 1 < count; ++i)
+            text += ",0.5:2";
+        return text + ",1:3";
+    };
+    std::vector<CurvePoint> points;
+    std::string error;
+    ASSERT_TRUE(ParseCurveArgument(curveOf(CBeatCurve::kMaxPoints), points, error)) << error;
+    EXPECT_EQ(points.size(), static_cast<size_t>(CBeatCurve::kMaxPoints));
+    EXPECT_FALSE(ParseCurveArgument(curveOf(CBeatCurve::kMaxPoints + 1), points, error));
+    EXPECT_EQ(error, "a curve holds at most 10000 points, not 10001");
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/model/MixSettings.h"
 #include "engine/run/CRenderRun.h"
 #include "engine/text/StringTable.h"
+#include "support/EncodeAudio.h"
 #include "support/FfmpegDecode.h"
 #include "support/MeasureWav.h"
 #include "support/RecordingHost.h"
@@ -569,10 +570,12 @@ TEST(RenderCommand, PresetRendersItsPointsAndTheListShowsEveryPreset)
 TEST(RenderCommand, RunFailureExitsWithOneAndTheRunsMessage)
 {
     fixture::TempDir dir;
+    // The output is named before the message, escaped as every name is.
     const Result result =
-        Render({"-o", dir.Path("missing/out.wav"), WritePattern(dir, "a.wav", 44100)}, dir);
+        Render({"-o", dir.Path("missing/o\x1bt.wav"), WritePattern(dir, "a.wav", 44100)}, dir);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "velmira-render: Cannot create output file: no such folder\n");
+    EXPECT_EQ(result.err, "velmira-render: " + dir.Path("missing/o\\et.wav") +
+                              ": Cannot create output file: no such folder\n");
     EXPECT_EQ(result.out, "");
 }
 
@@ -667,8 +670,9 @@ TEST(RenderCommand, FailedRunLeavesAnExistingOutputAsItWas)
             Finish(StartWith(TenMinuteMix(dir), dir, {closed, -1, 100000, true}), dir);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, !closed.empty() ? ""
-                                              : "velmira-render: Cannot write to output file: file "
-                                                "too large\n");
+                                              : "velmira-render: " + dir.Path("out.wav") +
+                                                    ": Cannot write to output file: file too "
+                                                    "large\n");
         EXPECT_TRUE(fixture::ReadBytes(dir.Path("out.wav")) == before);
         for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
             EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
@@ -710,12 +714,15 @@ TEST(RenderCommand, OtherSpecialFilesAreRefused)
     for (const std::string& output : {dir.Path("fifo"), std::string("/dev/zero")}) {
         const Result result = Render({"-o", output, input}, dir);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, "velmira-render: Cannot create output file: not a regular file\n");
+        EXPECT_EQ(result.err, "velmira-render: " + output +
+                                  ": Cannot create output file: not a regular file\n");
     }
     int exitCode = -1;
     const std::string shown = RenderOnATerminal({"-o", "-", input}, exitCode);
     EXPECT_EQ(exitCode, 1);
-    EXPECT_NE(shown.find("Cannot create output file: is a terminal"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("(standard output): Cannot create output file: is a terminal"),
+              std::string::npos)
+        << shown;
 }
 
 // While one run renders an output, a second one aimed at it is refused; the first goes on.
@@ -729,7 +736,8 @@ TEST(RenderCommand, SecondRunAtTheSameOutputIsRefused)
     const Result second =
         Render({"-o", dir.Path("out.wav"), WritePattern(other, "b.wav", 44100)}, other);
     EXPECT_EQ(second.exitCode, 1);
-    EXPECT_EQ(second.err, "velmira-render: Cannot create output file: in use by another program\n");
+    EXPECT_EQ(second.err, "velmira-render: " + dir.Path("out.wav") +
+                              ": Cannot create output file: in use by another program\n");
     kill(pid, SIGINT);
     EXPECT_EQ(Finish(pid, dir).exitCode, 130);
     ExpectCancelledMix(dir.Path("out.wav"));
@@ -792,6 +800,299 @@ TEST(RenderCommand, ControlCharactersInNamesAreShownEscaped)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos);
     EXPECT_NE(result.err.find("bad\\e[2J\\n.wav: "), std::string::npos) << result.err;
+}
+
+std::string WriteText(const fixture::TempDir& dir, const std::string& name, const std::string& text)
+{
+    return dir.Write(name, fixture::Bytes(text.begin(), text.end()));
+}
+
+// A mix file's text with the given playlist (a JSON list) and output.
+std::string MixText(const std::string& playlist, const std::string& output)
+{
+    return R"({"format": "velmira-mix", "version": 1, "playlist": )" + playlist +
+           R"(, "output": ")" + output +
+           R"(", "fade": 0, "carrier": 110, "mediumTone": false, "highTone": false,
+           "minVolume": 10, "dynamics": 50, "beat": {"mode": "slider", "hz": 4}})";
+}
+
+// Names in a mix file's refusals and in --save's are escaped as every name is: a refused mix
+// file, a missing one, a field named in the file, a mix file that cannot be saved.
+TEST(RenderCommand, ControlCharactersInMixFileMessagesAreShownEscaped)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100);
+    const std::string bad = WriteText(dir, "bad\x1b[2J.velmira", "{");
+    const std::string field =
+        WriteText(dir, "field.velmira",
+                  R"({"format": "velmira-mix", "version": 1, "x\u001b[2J\u0007": 1e400})");
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{bad}, "bad\\e[2J.velmira: the file ends too early"},
+        {{dir.Path("gone\x1b[2J.velmira")}, "gone\\e[2J.velmira: no such file"},
+        {{field}, "field.velmira: \"x\\e[2J\\x07\" is a number too large to read"},
+        {{"--save", dir.Path("no\x1b[2J/x.velmira"), input}, "no\\e[2J/x.velmira: no such folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Result result = Render(c.args, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\x07'), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+    }
+}
+
+// An empty playlist, or entries that hold no frame, make no mix: refused before the output
+// is touched.
+TEST(RenderCommand, MixWithNoMusicIsRefusedAndTheOutputKept)
+{
+    fixture::TempDir dir;
+    const std::string out = dir.Path("out.wav");
+    const fixture::Bytes before(1000, 7);
+    fixture::WriteBytes(out, before);
+    const std::string empty = dir.Write("empty.wav", fixture::BuildWav(2, 44100, 16, {}));
+    const std::string headerOnly = dir.Path("header.wv");
+    ASSERT_EQ(fixture::EncodeAudio(headerOnly, {"wv", "wavpack", 44100, 2, "s16p"},
+                                   fixture::ToneSamples(44100 * 20, 2, 44100)),
+              "");
+    std::filesystem::resize_file(headerOnly, 166);
+    const std::vector<std::vector<std::string>> cases = {
+        {WriteText(dir, "nothing.velmira", MixText("[]", "out.wav"))},
+        {"-o", out, empty},
+        {"-o", out, "--fade", "0", empty, empty},
+        {"-o", out, headerOnly},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Result result = Render(args, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, std::string("velmira-render: ") + LoadString(IDS_NO_MUSIC) + "\n");
+        EXPECT_TRUE(fixture::ReadBytes(out) == before);
+    }
+}
+
+// A mix file no mix can come from is refused naming it and the field (a number too large to
+// read, even where it is ignored; a name with a NUL, which would name another file); nothing is
+// written.
+TEST(RenderCommand, MixFileThatNoMixComesFromIsRefusedNamingTheField)
+{
+    fixture::TempDir dir;
+    WritePattern(dir, "a.wav", 44100);
+    std::string huge = MixText("[\"a.wav\"]", "out.wav");
+    huge.insert(huge.rfind('}'), ", \"comment\": -1e400");
+    const struct
+    {
+        std::string name;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"huge.velmira", huge, "\"comment\" is a number too large to read"},
+        {"nul.velmira", MixText(R"(["a.wav\u0000.txt"])", "out.wav"),
+         "\"playlist[0]\" holds a NUL character, which no file name holds"},
+        {"nul-out.velmira", MixText(R"(["a.wav"])", R"(out.wav\u0000.velmira)"),
+         "\"output\" holds a NUL character, which no file name holds"},
+    };
+    for (const auto& c : cases) {
+        const std::string mix = WriteText(dir, c.name, c.text);
+        const Result result = Render({mix}, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "velmira-render: " + mix + ": " + c.reason + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
+}
+
+// Waits for the renderer at most `seconds`; a renderer still running then is ended and
+// reported as exit code -1.
+Result FinishWithin(pid_t pid, const fixture::TempDir& dir, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            Finish(pid, dir);
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Result result;
+    result.exitCode = ExitCodeOf(status);
+    result.err = ReadText(dir.Path("stderr"));
+    return result;
+}
+
+// A pipe (or a device) where a file is read, as an input, a mix file's entry or the mix file,
+// is refused at once, never waited on.
+TEST(RenderCommand, FilesThatAreNotRegularFilesAreRefusedAtOnce)
+{
+    fixture::TempDir dir;
+    const std::string fifo = dir.Path("fifo.wav");
+    const std::string fifoMix = dir.Path("fifo.velmira");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(fifoMix.c_str(), 0600), 0);
+    const std::string zeroMix = dir.Path("zero.velmira");
+    std::filesystem::create_symlink("/dev/zero", zeroMix);
+    const std::string good = WritePattern(dir, "a.wav", 44100);
+    const std::string entryMix =
+        WriteText(dir, "entry.velmira", MixText("[\"a.wav\", \"fifo.wav\"]", "out.wav"));
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {{"-o", dir.Path("out.wav"), good, fifo}, fifo},
+        {{"-o", dir.Path("out.wav"), "/dev/null"}, "/dev/null"},
+        {{entryMix}, fifo},
+        {{fifoMix}, fifoMix},
+        {{"-o", dir.Path("out.wav"), zeroMix}, zeroMix},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Result result = FinishWithin(Start(c.args, dir), dir, 30);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "velmira-render: " + c.named + ": not a regular file\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
+}
+
+// No run writes over the mix file it renders or over a file it reads: an output naming the
+// mix file (given with -o or named by the mix file itself, or saved so with --save) is
+// refused as an output that is an input is; a report naming the output, the mix file or an
+// input is a usage error. Every file stays as it was.
+TEST(RenderCommand, OutputOrReportThatWouldReplaceAFileOfTheRunIsRefused)
+{
+    fixture::TempDir dir;
+    const std::string input = WritePattern(dir, "a.wav", 44100);
+    const std::string jsonInput = WritePattern(dir, "in.json", 44100);
+    const std::string mix = WriteText(dir, "m.velmira", MixText("[\"a.wav\"]", "out.wav"));
+    const std::string self = WriteText(dir, "self.velmira", MixText("[\"a.wav\"]", "self.velmira"));
+    const std::string jsonOutput = dir.Write("old.json", {'{', '}'});
+    const std::string mixLink = dir.Path("link.json");
+    std::filesystem::create_symlink(mix, mixLink);
+    const std::string taken = WritePattern(dir, "taken.wav", 10);
+    const std::string outputLink = dir.Path("taken.json");
+    std::filesystem::create_symlink(taken, outputLink);
+    std::filesystem::create_directory(dir.Path("sub"));
+    const std::string isMixFile = LoadString(IDS_OUTPUT_IS_MIX_FILE);
+    const struct
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"-o", mix, mix}, 1, isMixFile},
+        {{"-o", dir.Path("sub/../m.velmira"), mix}, 1, isMixFile},
+        {{self}, 1, isMixFile},
+        {{"-o", dir.Path("new.velmira"), "--save", dir.Path("new.velmira"), input}, 1, isMixFile},
+        {{"-o", taken, "--report", outputLink, input},
+         2,
+         "--report " + outputLink + " would replace the output file"},
+        // A JSON name is no output format's: refused before the report is looked at.
+        {{"-o", jsonOutput, "--report", jsonOutput, input},
+         2,
+         "-o " + jsonOutput +
+             ": the name's ending chooses the format; it must end in .wav, .flac, .mp3, .ogg, "
+             ".opus or .m4a\nTry 'velmira-render --help' for more information."},
+        {{"-o", dir.Path("out.wav"), "--report", jsonInput, input, jsonInput},
+         2,
+         "--report " + jsonInput + " would replace the input file " + jsonInput},
+        {{"--report", mixLink, mix}, 2, "--report " + mixLink + " would replace the mix file"},
+    };
+    std::vector<std::pair<std::string, fixture::Bytes>> files;
+    for (const std::string& path : {input, jsonInput, mix, self, jsonOutput, taken})
+        files.emplace_back(path, fixture::ReadBytes(path));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Result result = Render(c.args, dir);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, "velmira-render: " + c.message + "\n");
+        for (const auto& [path, bytes] : files)
+            EXPECT_TRUE(fixture::ReadBytes(path) == bytes) << path;
+        for (const char* made : {"out.wav", "new.velmira", "new.json"})
+            EXPECT_FALSE(std::filesystem::exists(dir.Path(made))) << made;
+    }
+}
+
+// True once process pid holds path open.
+bool HoldsOpen(pid_t pid, const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec))
+        if (std::filesystem::read_symlink(fd.path(), ec) == path)
+            return true;
+    return false;
+}
+
+// A stop signal while the lengths are counted (files decoded whole, here for minutes) ends
+// the count in hand: the renderer exits with 128 + the signal at once, writing nothing.
+TEST(RenderCommand, StopSignalsWhileLengthsAreCountedStopAtOnce)
+{
+    fixture::TempDir dir;
+    const std::string mp3 = dir.Path("long.mp3");
+    ASSERT_EQ(fixture::EncodeAudio(mp3, {"mp3", "libmp3lame"},
+                                   fixture::ToneSamples(44100 * 60, 2, 44100)),
+              "");
+    std::vector<std::string> args = {"-o", dir.Path("out.wav")};
+    args.insert(args.end(), 500, mp3);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t pid = Start(args, dir);
+        ASSERT_GT(pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!HoldsOpen(pid, mp3) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(pid, signal);
+        // Counting every entry would take minutes; a stop comes within a moment.
+        const Result result = FinishWithin(pid, dir, 20);
+        EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
+    }
+}
+
+// A file cut short plays the music it holds; music lost to damage found only while mixing
+// stops the run with the entry and the moment named, and the old output stays.
+TEST(RenderCommand, MusicLostToDamageStopsTheRunNamingTheEntry)
+{
+    fixture::TempDir dir;
+    const std::string cut = dir.Path("cut.wv");
+    ASSERT_EQ(fixture::EncodeAudio(cut, {"wv", "wavpack", 44100, 2, "s16p"},
+                                   fixture::ToneSamples(44100 * 8, 2, 44100)),
+              "");
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+    const Result played = Render({"-o", dir.Path("cut.wav"), "--fade", "0", cut}, dir);
+    EXPECT_EQ(played.exitCode, 0) << played.err;
+    const uintmax_t bytes = std::filesystem::file_size(dir.Path("cut.wav"));
+    EXPECT_GE(bytes, 44u + 4u * 44100 * 2);
+    EXPECT_LE(bytes, 44u + 4u * 44100 * 5);
+
+    const std::string damaged = dir.Path("damaged.flac");
+    ASSERT_EQ(
+        fixture::EncodeAudio(damaged, {"flac", "flac"}, fixture::ToneSamples(44100 * 8, 2, 44100)),
+        "");
+    fixture::Bytes flac = fixture::ReadBytes(damaged);
+    for (size_t i = flac.size() / 2; i < flac.size() / 2 + 4000; ++i)
+        flac[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    fixture::WriteBytes(damaged, flac);
+    const std::string out = dir.Path("out.wav");
+    const fixture::Bytes before(1000, 7);
+    fixture::WriteBytes(out, before);
+    for (const char* jobs : {"1", "2"}) {
+        const Result result = Render({"-o", out, "--jobs", jobs, damaged}, dir);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.rfind(std::string("velmira-render: ") +
+                                       LoadString(IDS_CANNOT_READ_INPUT) +
+                                       " damaged: unreadable at 00:00:0",
+                                   0),
+                  0u)
+            << result.err;
+        EXPECT_TRUE(fixture::ReadBytes(out) == before);
+    }
 }
 
 } // namespace
@@ -1012,6 +1313,9 @@ TEST(RenderCommand, ExcerptsOutsideTheMixOrBadTimesAreUsageErrorsNamingTheOption
     } cases[] = {
         {{"--from", "2", "--to", "00:00:01"}, "--from 2 is not before --to 00:00:01"},
         {{"--from", "1", "--to", "1"}, "--from 1 is not before --to 1"},
+        {{"--to", "0"}, "velmira-render: --to 0 is not after the start of the mix\n"},
+        {{"--to", "00:00:00.000"},
+         "velmira-render: --to 00:00:00.000 is not after the start of the mix\n"},
         {{"--from", "1:75"}, "--from takes a time of the mix as HH:MM:SS or seconds, not '1:75'"},
         {{"--to", "1h"}, "--to takes a time"},
         {{"--to", "-1"}, "--to takes a time"},

@@ -21,6 +21,19 @@ TEST(SystemServices, SameFileFollowsLinksAndDifferentSpellings)
     EXPECT_TRUE(IsSameFile((dir / "a.wav").string(), (dir / "link.wav").string()));
     EXPECT_FALSE(IsSameFile((dir / "a.wav").string(), (dir / "b.wav").string()));
     EXPECT_FALSE(IsSameFile((dir / "a.wav").string(), (dir / "missing.wav").string()));
+
+    // A file not yet written is named the same by the same path however it is spelt.
+    fs::remove(dir / "linked");
+    fs::create_directory_symlink(dir / "sub", dir / "linked");
+    const auto names = [&dir](const fs::path& a, const fs::path& b) {
+        return NamesSameFile((dir / a).string(), (dir / b).string());
+    };
+    EXPECT_TRUE(names("link.wav", "a.wav"));
+    EXPECT_TRUE(names("new.wav", "sub/../new.wav"));
+    EXPECT_TRUE(names("sub/new.wav", "linked/new.wav"));
+    EXPECT_FALSE(names("new.wav", "sub/new.wav"));
+    EXPECT_FALSE(names("a.wav", "b.wav"));
+    EXPECT_FALSE(NamesSameFile("", ""));
     fs::remove_all(dir);
 }
 

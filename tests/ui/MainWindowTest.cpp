@@ -2,6 +2,8 @@
 
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
+#include "engine/model/MixSettings.h"
+#include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
 #include "platform/InstallPath.h"
 #include "res/ButtonLayout.h"
@@ -10,10 +12,12 @@
 #include "support/EncodeAudio.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
+#include "ui/PreviewControl.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -32,6 +36,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
 
 using uitest::FileAnswers;
 using uitest::MessageLog;
@@ -431,6 +439,41 @@ TEST_F(MainWindow, StartWithoutOutputShowsTheMessageAndNoMixingWindow)
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
 }
 
+// A mix with no music (no entry, or entries that hold no frame) is refused before the mixing
+// window opens: the output file stays as it was.
+TEST_F(MainWindow, StartWithNoMusicIsRefusedAndTheOutputKept)
+{
+    const std::string output = dir.Path("out.wav");
+    const fixture::Bytes before(1000, 7);
+    fixture::WriteBytes(output, before);
+    files.Push({QString::fromStdString(output)});
+    Click(CMixerDlg::ID_OUTPUT);
+    bool mixingShown = false;
+    Poller watch([&] {
+        mixingShown = mixingShown || uitest::FindWindow<CMixingDlg>() != nullptr;
+        return false;
+    });
+    Click(CMixerDlg::ID_START);
+    Add({QString::fromStdString(dir.Write("empty.wav", fixture::BuildWav(2, 44100, 16, {})))});
+    ASSERT_EQ(Entries(), QStringList({"[00:00:00]  empty"}));
+    Click(CMixerDlg::ID_START);
+    QTest::qWait(20);
+    EXPECT_FALSE(mixingShown);
+    EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_NO_MUSIC), Str(IDS_NO_MUSIC)}));
+    EXPECT_TRUE(fixture::ReadBytes(output) == before);
+}
+
+// A pipe chosen as music is refused at once, never waited on.
+TEST_F(MainWindow, APipeIsRefusedAsNotARegularFile)
+{
+    const std::string fifo = dir.Path("fifo.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Add({QString::fromStdString(fifo)});
+    EXPECT_TRUE(Entries().isEmpty());
+    EXPECT_EQ(messages.Texts(), std::vector<QString>({QString::fromStdString(RefusedFileMessage(
+                                    fifo, {SourceError::NotRegularFile, {}, 0}))}));
+}
+
 TEST_F(MainWindow, OutputNameRules)
 {
     const QString folder = QString::fromStdString(dir.Root().string());
@@ -682,6 +725,62 @@ TEST_F(MainWindow, EveryTextShowsWholeAndNoControlCoversAnother)
                         (key == Qt::Key_Home ? " at its minimum" : " at its maximum"));
         }
     }
+    dlg.resize(1500, 950);
+    expectClean("at 1500x950");
+}
+
+TEST_F(MainWindow, TheWindowGrowsIntoThePlaylistAndTheCurveAndKeepsItsPlace)
+{
+    const QSize base = FindDialogTemplate(kDialogMain)->PixelSize();
+    EXPECT_EQ(dlg.minimumSize(), base);
+    EXPECT_EQ(dlg.size(), base);
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QImage baseLook = dlg.grab().toImage();
+    std::map<QWidget*, QRect> baseRects;
+    for (QWidget* control : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        baseRects[control] = control->geometry();
+    auto* graph = dlg.findChild<CGraphDlg*>();
+    const int basePlotWidth = graph->m_rcPlot.right - graph->m_rcPlot.left;
+
+    dlg.resize(1500, 950);
+    const QImage grown = dlg.grab().toImage();
+    const int dx = 1500 - base.width();
+    const int dy = 950 - base.height();
+    EXPECT_GE(graph->m_rcPlot.right - graph->m_rcPlot.left, 900);
+    EXPECT_GE(graph->m_rcPlot.bottom - graph->m_rcPlot.top, 300);
+    EXPECT_GT(graph->m_rcPlot.right - graph->m_rcPlot.left, basePlotWidth);
+    EXPECT_EQ(List()->width(), baseRects[List()].width() + dx);
+    EXPECT_EQ(List()->height(), baseRects[List()].height() + dy / 3);
+    // The mix's commands stay put; the playlist's and the output's buttons and the carrier
+    // panel keep their size and move with the right edge (the carrier also below the playlist).
+    for (const int id : {CMixerDlg::ID_START, CMixerDlg::ID_GUIDE, CMixerDlg::ID_SAVE_AS})
+        EXPECT_EQ(dlg.GetDlgItem(id)->geometry(), baseRects[dlg.GetDlgItem(id)]) << id;
+    for (const int id : {CMixerDlg::ID_ADD, CMixerDlg::ID_DOWN, CMixerDlg::ID_OUTPUT})
+        EXPECT_EQ(dlg.GetDlgItem(id)->geometry(), baseRects[dlg.GetDlgItem(id)].translated(dx, 0))
+            << id;
+    for (const int id : {IDC_CARRIER, IDC_DYNAMICS, IDC_TONE_FORM, IDC_PRESET})
+        EXPECT_EQ(dlg.GetDlgItem(id)->geometry(),
+                  baseRects[dlg.GetDlgItem(id)].translated(dx, dy / 3))
+            << id;
+    // The title band, centred: the same pixels, moved by half the extra width.
+    const QRect band(30, 240, 600, 20);
+    EXPECT_EQ(grown.copy(band.translated(dx / 2, dy / 3)), baseLook.copy(band));
+    // A panel's corner moved with its panel: the output panel's top right.
+    EXPECT_EQ(grown.copy(QRect(600, 30, 68, 20).translated(dx, 0)),
+              baseLook.copy(QRect(600, 30, 68, 20)));
+
+    // Back at the least size, everything is where it was, to the pixel.
+    dlg.resize(base);
+    for (const auto& [control, rect] : baseRects)
+        EXPECT_EQ(control->geometry(), rect) << control->objectName().toStdString();
+    EXPECT_EQ(dlg.grab().toImage(), baseLook);
+
+    // The size and place outlive the window.
+    dlg.resize(900, 700);
+    dlg.SaveWindowPlace();
+    CMixerDlg next;
+    next.RestoreWindowPlace();
+    EXPECT_EQ(next.size(), QSize(900, 700));
 }
 
 TEST_F(MainWindow, StartRefusesAnOutputThatIsAnInputAndAMixTooLongForWav)
@@ -708,21 +807,208 @@ TEST_F(MainWindow, StartRefusesAnOutputThatIsAnInputAndAMixTooLongForWav)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));
 }
 
-TEST_F(MainWindow, EscapeAndTabDoNothingEnterEnds)
+// The name assistive technology reads. On Linux Qt names a chooser by its current item (its
+// own name reaching AT-SPI through its label) and the name set for it is the widget's.
+QString AccessibleName(QAccessibleInterface* accessible)
+{
+    if (accessible == nullptr)
+        return QString();
+    if (accessible->role() == QAccessible::ComboBox)
+        return static_cast<QWidget*>(accessible->object())->accessibleName();
+    return accessible->text(QAccessible::Name);
+}
+
+QString AccessibleName(QWidget* widget)
+{
+    return AccessibleName(QAccessible::queryAccessibleInterface(widget));
+}
+
+TEST_F(MainWindow, EscapeDoesNothingTabWalksTheControlsSpacePressesEnterEnds)
 {
     List()->setFocus();
-    for (const int id : {1019, 1069, 1035}) {
+    for (const int id : {1019, 1069, 1035})
         QTest::keyClick(dlg.GetDlgItem(id), Qt::Key_Escape);
-        QTest::keyClick(dlg.GetDlgItem(id), Qt::Key_Tab);
-    }
     QTest::keyClick(&dlg, Qt::Key_Escape);
-    QTest::keyClick(&dlg, Qt::Key_Tab);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), List());
 
+    // Tab goes round every control the user can work, panel by panel, and back to the
+    // playlist; the flat beat's slider is hidden in Graph mode, the noise level is off
+    // without a noise, and of the beat modes only the checked one is a stop (the arrow keys
+    // choose between them).
+    const QStringList expected = {"Add files",
+                                  "Delete",
+                                  "Clear playlist",
+                                  "Move up",
+                                  "Move down",
+                                  "Choose output file",
+                                  "Fade",
+                                  "Loudness target",
+                                  "Curve preset",
+                                  "Play",
+                                  "Beat curve",
+                                  "Graph",
+                                  "Carrier frequency",
+                                  "Medium tone",
+                                  "High tone",
+                                  "Tone",
+                                  "Noise",
+                                  "Minimum volume",
+                                  "Dynamics",
+                                  "Start",
+                                  "Restore defaults",
+                                  "New mix",
+                                  "Open mix",
+                                  "Save mix",
+                                  "Save mix as",
+                                  "User's guide",
+                                  "Playlist"};
+    QStringList walked;
+    for (int i = 0; i < expected.size() + 2 && (walked.isEmpty() || walked.back() != "Playlist");
+         ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << AccessibleName(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walked.join(", ").toStdString(), expected.join(", ").toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(AccessibleName(QApplication::focusWidget()), "User's guide");
+
+    // The arrow keys choose the beat mode.
+    auto* graphMode = qobject_cast<QRadioButton*>(dlg.GetDlgItem(IDC_GRAPH_MODE));
+    graphMode->setFocus();
+    QTest::keyClick(graphMode, Qt::Key_Down);
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(dlg.GetDlgItem(IDC_SLIDER_MODE))->isChecked());
+    EXPECT_TRUE(Slider(IDC_FLAT_BEAT)->isVisible());
+
+    // Space presses the focused check box and command button; the preview keeps Space
+    // everywhere else.
+    auto* medium = qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_MEDIUM_TONE));
+    medium->setFocus();
+    QTest::keyClick(medium, Qt::Key_Space);
+    EXPECT_TRUE(medium->isChecked());
+    QWidget* restore = dlg.GetDlgItem(CMixerDlg::ID_RESTORE);
+    restore->setFocus();
+    QTest::keyClick(restore, Qt::Key_Space);
+    EXPECT_FALSE(medium->isChecked());
+    ExpectDefaults();
+    EXPECT_FALSE(dlg.GetPreview()->IsPlaying());
+    EXPECT_TRUE(messages.shown.empty());
+
+    List()->setFocus();
     QTest::keyClick(List(), Qt::Key_Return);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// Every control a user can work, as a screen reader finds it: name, role and value.
+TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
+{
+    std::map<QString, QAccessibleInterface*> found;
+    std::vector<QAccessibleInterface*> unnamed;
+    const std::set<QAccessible::Role> interactive = {
+        QAccessible::Button,   QAccessible::CheckBox,     QAccessible::RadioButton,
+        QAccessible::ComboBox, QAccessible::Slider,       QAccessible::List,
+        QAccessible::Chart,    QAccessible::EditableText, QAccessible::SpinBox};
+    std::vector<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(&dlg)};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            // The playlist's rows and the choosers' lists are the controls' own parts.
+            if (child == nullptr || child->role() == QAccessible::ListItem ||
+                child->role() == QAccessible::Row)
+                continue;
+            if (interactive.count(child->role()) != 0) {
+                const QString name = AccessibleName(child);
+                if (name.isEmpty())
+                    unnamed.push_back(child);
+                else
+                    found[name] = child;
+            }
+            if (child->role() != QAccessible::ComboBox && child->role() != QAccessible::List)
+                pending.push_back(child);
+        }
+    }
+    for (QAccessibleInterface* control : unnamed)
+        ADD_FAILURE() << "unnamed control, role " << control->role() << ", object "
+                      << control->object()->objectName().toStdString();
+
+    const struct
+    {
+        const char* name;
+        QAccessible::Role role;
+        const IntSetting* range; // sliders
+    } expected[] = {
+        {"Start", QAccessible::Button, nullptr},
+        {"Restore defaults", QAccessible::Button, nullptr},
+        {"New mix", QAccessible::Button, nullptr},
+        {"Open mix", QAccessible::Button, nullptr},
+        {"Save mix", QAccessible::Button, nullptr},
+        {"Save mix as", QAccessible::Button, nullptr},
+        {"User's guide", QAccessible::Button, nullptr},
+        {"Add files", QAccessible::Button, nullptr},
+        {"Delete", QAccessible::Button, nullptr},
+        {"Clear playlist", QAccessible::Button, nullptr},
+        {"Move up", QAccessible::Button, nullptr},
+        {"Move down", QAccessible::Button, nullptr},
+        {"Choose output file", QAccessible::Button, nullptr},
+        {"Play", QAccessible::Button, nullptr},
+        {"Playlist", QAccessible::List, nullptr},
+        {"Fade", QAccessible::Slider, &kFadeSetting},
+        {"Carrier frequency", QAccessible::Slider, &kCarrierSetting},
+        {"Beat frequency", QAccessible::Slider, &kFlatBeatSetting},
+        {"Noise level", QAccessible::Slider, &kNoiseLevelSetting},
+        {"Minimum volume", QAccessible::Slider, &kMinVolumeSetting},
+        {"Dynamics", QAccessible::Slider, &kDynamicsSetting},
+        {"Curve preset", QAccessible::ComboBox, nullptr},
+        {"Tone", QAccessible::ComboBox, nullptr},
+        {"Noise", QAccessible::ComboBox, nullptr},
+        {"Loudness target", QAccessible::ComboBox, nullptr},
+        {"Graph", QAccessible::RadioButton, nullptr},
+        {"Slider", QAccessible::RadioButton, nullptr},
+        {"Medium tone", QAccessible::CheckBox, nullptr},
+        {"High tone", QAccessible::CheckBox, nullptr},
+        {"Beat curve", QAccessible::Chart, nullptr},
+    };
+    std::set<QString> names;
+    for (const auto& control : expected) {
+        names.insert(control.name);
+        const auto it = found.find(control.name);
+        ASSERT_NE(it, found.end()) << control.name;
+        QAccessibleInterface* accessible = it->second;
+        EXPECT_EQ(accessible->role(), control.role) << control.name;
+        if (control.range != nullptr) {
+            QAccessibleValueInterface* value = accessible->valueInterface();
+            ASSERT_NE(value, nullptr) << control.name;
+            EXPECT_EQ(value->currentValue().toInt(), control.range->defaultValue) << control.name;
+            EXPECT_EQ(value->minimumValue().toInt(), control.range->low) << control.name;
+            EXPECT_EQ(value->maximumValue().toInt(), control.range->high) << control.name;
+        }
+    }
+    for (const auto& [name, accessible] : found)
+        EXPECT_EQ(names.count(name), 1u) << "not in the table: " << name.toStdString();
+
+    // Values as the controls show them; a button's description is its tip.
+    EXPECT_EQ(found["Curve preset"]->text(QAccessible::Value), "Default");
+    EXPECT_EQ(found["Noise"]->text(QAccessible::Value), Str(IDS_NOISE_OFF));
+    EXPECT_EQ(found["Loudness target"]->text(QAccessible::Value), Str(IDS_LOUDNESS_AS_MIXED));
+    EXPECT_TRUE(found["Graph"]->state().checked);
+    EXPECT_FALSE(found["Medium tone"]->state().checked);
+    EXPECT_EQ(found["Start"]->text(QAccessible::Description), Str(IDS_TIP_START));
+    Slider(IDC_CARRIER)->setValue(150);
+    EXPECT_EQ(found["Carrier frequency"]->valueInterface()->currentValue().toInt(), 150);
+
+    // The curve's points read as the beat over the mix: shares of it without music, its
+    // times with music.
+    QAccessibleInterface* curve = found["Beat curve"];
+    EXPECT_EQ(curve->text(QAccessible::Description),
+              "4 points: 0% 20.0 Hz, 10% 4.0 Hz, 90% 4.0 Hz, 100% 16.0 Hz");
+    Add({SparseWav("long.wav", 1000)});
+    EXPECT_EQ(curve->text(QAccessible::Description),
+              "4 points: 00:00:00 20.0 Hz, 00:01:40 4.0 Hz, 00:15:00 4.0 Hz, 00:16:40 16.0 Hz");
+    ClickBox(IDC_SLIDER_MODE);
+    EXPECT_TRUE(curve->text(QAccessible::Description).startsWith("2 points: 00:00:00 4.0 Hz"));
 }
 
 TEST_F(MainWindow, CloseBoxEndsAtOnce)

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using uitest::FileAnswers;
 using uitest::MessageLog;
@@ -273,6 +274,59 @@ TEST_F(MixFileWindow, LoudnessChooserShowsTheMixsTargetAndRestoreClearsIt)
     Click(CMixerDlg::ID_OUTPUT);
     Shortcut(Qt::Key_S);
     EXPECT_FALSE(FileMix(path).settings.quality.has_value());
+}
+
+// Mix files no mix comes from (a number too large to read, a pipe, a device) are refused
+// with the reason, at once, and the mix on screen stays.
+TEST_F(MixFileWindow, MixFilesThatCannotBeReadAreRefusedAndTheMixStays)
+{
+    const std::string huge = dir.Write("huge.velmira", [] {
+        const std::string text = R"({"format": "velmira-mix", "version": 1, "fade": 1e400})";
+        return fixture::Bytes(text.begin(), text.end());
+    }());
+    const std::string fifo = dir.Path("fifo.velmira");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.Path("zero.velmira");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::pair<std::string, QString> cases[] = {
+        {huge, "\"fade\" is a number too large to read"},
+        {fifo, "not a regular file"},
+        {zero, "not a regular file"},
+    };
+    messages.SetAnswer(MessageAnswer::Discard); // the window's own mix is not saved
+    const QStringList entries = Entries();
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        messages.shown.clear();
+        files.Push({Q(path)});
+        Shortcut(Qt::Key_O);
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[1].text, Str(IDS_CANNOT_OPEN_MIX) + Q(path) + ": " + reason);
+        EXPECT_EQ(Entries(), entries);
+        EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer");
+    }
+}
+
+// A mix file that names itself as its output is never rendered over: Start refuses it as it
+// refuses an output that is one of the entries.
+TEST_F(MixFileWindow, StartRefusesAMixFileThatIsItsOwnOutput)
+{
+    MixDocument mix;
+    mix.playlist = {first.toStdString()};
+    mix.settings.beatMode = BeatMode::Slider;
+    const std::string path = dir.Path("self.velmira");
+    mix.output = path;
+    std::string error;
+    ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
+    const fixture::Bytes before = fixture::ReadBytes(path);
+    messages.SetAnswer(MessageAnswer::Discard);
+    files.Push({Q(path)});
+    Shortcut(Qt::Key_O);
+    ASSERT_EQ(dlg.windowTitle(), "   Velmira Mixer - self.velmira");
+    messages.shown.clear();
+    Click(CMixerDlg::ID_START);
+    EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_OUTPUT_IS_MIX_FILE)}));
+    EXPECT_EQ(fixture::ReadBytes(path), before);
 }
 
 TEST_F(MixFileWindow, UnsavedChangesAreAskedAboutOnCloseAndEnter)

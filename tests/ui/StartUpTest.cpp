@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
 #include "app/CMixerApp.h"
+#include "app/StartArguments.h"
+#include "engine/model/MixFile.h"
 #include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
@@ -8,13 +10,17 @@
 #include "ui/CMixingDlg.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,8 +117,10 @@ TEST(StartUp, MessageBoxCarriesTheCaptionTheIconOfItsKindAndTheAnswer)
     }
 }
 
-// The program itself, started with the environment given and its stderr read back.
-int RunProgram(const std::vector<std::string>& environment, std::string& err)
+// The program itself, started with the environment and arguments given; what it writes to
+// stdout and stderr is read back into `output`.
+int RunProgram(const std::vector<std::string>& environment, std::string& output,
+               std::vector<std::string> args = {})
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -122,20 +130,24 @@ int RunProgram(const std::vector<std::string>& environment, std::string& err)
     for (std::string& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = VELMIRA_APP;
-    char* argv[] = {program.data(), nullptr};
+    args.insert(args.begin(), VELMIRA_APP);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     char buffer[4096];
     ssize_t n = 0;
     while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        err.append(buffer, static_cast<size_t>(n));
+        output.append(buffer, static_cast<size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
     if (failed != 0 || ::waitpid(pid, &status, 0) != pid)
@@ -143,10 +155,15 @@ int RunProgram(const std::vector<std::string>& environment, std::string& err)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(StartUp, WithoutADisplayTheProgramSaysSoAndExitsWithOne)
+std::string HomeEnvironment()
 {
     const char* home = std::getenv("HOME");
-    const std::string base = std::string("HOME=") + (home != nullptr ? home : "/");
+    return std::string("HOME=") + (home != nullptr ? home : "/");
+}
+
+TEST(StartUp, WithoutADisplayTheProgramSaysSoAndExitsWithOne)
+{
+    const std::string base = HomeEnvironment();
     // No display named at all, and one named that no server answers.
     for (const std::vector<std::string>& environment :
          {std::vector<std::string>{base}, std::vector<std::string>{base, "DISPLAY=:4242"}}) {
@@ -156,6 +173,120 @@ TEST(StartUp, WithoutADisplayTheProgramSaysSoAndExitsWithOne)
         EXPECT_NE(err.find(std::string("velmira: ") + LoadString(IDS_NO_DISPLAY) + "\n"),
                   std::string::npos)
             << err;
+    }
+}
+
+// --help and --version answer without a display, even past an option Qt would take.
+TEST(StartUp, HelpAndVersionAnswerWithoutADisplay)
+{
+    std::string output;
+    EXPECT_EQ(RunProgram({HomeEnvironment()}, output, {"-style", "fusion", "--version"}), 0);
+    EXPECT_EQ(output, std::string("velmira ") + VELMIRA_VERSION + "\n");
+    output.clear();
+    EXPECT_EQ(RunProgram({HomeEnvironment()}, output, {"--help"}), 0);
+    EXPECT_EQ(output, StartArguments::UsageText());
+    EXPECT_NE(output.find("Usage: velmira [FILE...]"), std::string::npos);
+}
+
+TEST(StartUp, ArgumentsAreFilesInOrderMadeAbsolute)
+{
+    using Outcome = StartArguments::Outcome;
+    const std::string here = std::filesystem::current_path().string();
+    struct Case
+    {
+        std::vector<const char*> args;
+        Outcome outcome;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{}, Outcome::Run, {}},
+        {{"b.wav", "/music/a.flac", "sub/../c.velmira"},
+         Outcome::Run,
+         {here + "/b.wav", "/music/a.flac", here + "/c.velmira"}},
+        {{"--", "-x.wav", "--help"}, Outcome::Run, {here + "/-x.wav", here + "/--help"}},
+        {{"-", "a.wav"}, Outcome::Run, {here + "/-", here + "/a.wav"}},
+        {{"a.wav", "-h"}, Outcome::Help, {}},
+        {{"--bogus", "--version"}, Outcome::Version, {}},
+        {{"a.wav", "--bogus"}, Outcome::UsageError, {}},
+        {{""}, Outcome::UsageError, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"velmira"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(testing::Message() << argv.size() - 1 << " arguments, first "
+                                        << (c.args.empty() ? "none" : c.args.front()));
+        const StartArguments parsed =
+            StartArguments::Parse(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(parsed.outcome, c.outcome);
+        EXPECT_EQ(parsed.files, c.files);
+        EXPECT_EQ(parsed.error.empty(), c.outcome != Outcome::UsageError);
+    }
+}
+
+// The files of the command line open in the main window once it shows: a mix file as the
+// mix, then the music files join the playlist in the order given; a refused file is named
+// as Add names it and the files after it still go in.
+TEST(StartUp, FilesOfTheCommandLineOpenInTheMainWindow)
+{
+    fixture::TempDir dir;
+    const std::string first = dir.Write("first.wav", fixture::BuildPatternWav(44100 * 4));
+    const std::string second = dir.Write("second.wav", fixture::BuildPatternWav(22050 * 3, 22050));
+    const std::string bad = dir.Write("bad.wav", {'n', 'o'});
+    const std::string mixPath = dir.Path("evening.velmira");
+    MixDocument mix;
+    mix.playlist = {first};
+    mix.settings.fadeSeconds = 0;
+    mix.settings.beatMode = BeatMode::Slider;
+    std::string error;
+    ASSERT_TRUE(WriteMixFile(mixPath, mix, error)) << error;
+    const std::string refusal = std::string(LoadString(IDS_INVALID_WAV)) + "\n\n" + bad +
+                                ": not an audio file" + LoadString(IDS_INVALID_WAV_DETAILS);
+    const QString caption = QStringLiteral("   Velmira Mixer");
+
+    struct Case
+    {
+        std::vector<std::string> files;
+        std::vector<std::string> entries;
+        QString title;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{second, bad, first}, {"[00:00:03]  second", "[00:00:04]  first"}, caption, {refusal}},
+        {{second, mixPath},
+         {"[00:00:04]  first", "[00:00:03]  second"},
+         caption + " - evening.velmira",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + ", " + std::to_string(c.files.size()) + " files");
+        MessageLog messages(MessageAnswer::Discard);
+        std::vector<std::string> entries;
+        QString title;
+        QElapsedTimer clock;
+        clock.start();
+        Poller closeMainWindow([&] {
+            auto* main = qobject_cast<CMixerDlg*>(QApplication::activeModalWidget());
+            if (main == nullptr)
+                return false;
+            auto* list = qobject_cast<QListWidget*>(main->GetDlgItem(IDC_PLAYLIST));
+            if (static_cast<size_t>(list->count()) < c.entries.size() && clock.elapsed() < 20000)
+                return false;
+            for (int i = 0; i < list->count(); ++i)
+                entries.push_back(list->item(i)->text().toStdString());
+            title = main->windowTitle();
+            main->close();
+            return true;
+        });
+        CMixerApp app;
+        app.InitInstance({1024, 768, 32}, c.files);
+
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(title.toStdString(), c.title.toStdString());
+        std::vector<std::string> shown;
+        for (const CMessageBox::Request& request : messages.shown)
+            if (request.kind != MessageKind::UnsavedChanges)
+                shown.push_back(request.text.toStdString());
+        EXPECT_EQ(shown, c.messages);
     }
 }
 

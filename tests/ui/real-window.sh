@@ -26,6 +26,8 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
+# The window's saved place and any recovery file: the test's own, never the user's.
+export XDG_CONFIG_HOME=$runtime/config XDG_STATE_HOME=$runtime/state
 export QT_QPA_PLATFORM=xcb
 unset QT_LOGGING_RULES
 

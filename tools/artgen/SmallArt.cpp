@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -127,34 +128,89 @@ QImage PaintChannel(int scale)
     return Doubled(channel, scale);
 }
 
+namespace {
+
+// The icon's slate tile with the two waves, filling `tile`; `line` is the width of one line
+// of the 32-pixel drawing at this size.
+void PaintBeatTile(QPainter& p, const QRectF& tile, double line)
+{
+    // The tile's size as drawn for, outline included: the icon's size for the icon.
+    const double s = tile.width() + line;
+    const double h = tile.height() + line;
+    const bool large = s >= 32;
+    QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
+    fill.setColorAt(0.0, QColor(112, 134, 158));
+    fill.setColorAt(1.0, SlateDeep());
+    p.setPen(QPen(SlateDeep(), line));
+    p.setBrush(fill);
+    p.drawRoundedRect(tile, std::min(s, h) / 5, std::min(s, h) / 5);
+    // Two tones a beat apart: the pale wave for one ear, the gold one for the other.
+    const QRectF waves = tile.adjusted(s * 0.14, h * 0.22, -s * 0.14, -h * 0.22);
+    p.setBrush(Qt::NoBrush);
+    if (large) {
+        QPen pale(SlatePale(), 1.6 * line);
+        pale.setCapStyle(Qt::RoundCap);
+        p.setPen(pale);
+        p.drawPath(WavePath(waves, 2.5, waves.height() * 0.40, 0.0));
+    }
+    QPen gold(Gold(), (large ? 2.4 : 1.6) * line);
+    gold.setCapStyle(Qt::RoundCap);
+    p.setPen(gold);
+    p.drawPath(WavePath(waves, large ? 2.0 : 1.5, waves.height() * 0.46, 0.0));
+}
+
+// Lines keep the 32-pixel drawing's proportions at larger sizes, one pixel at the small ones.
+double LineWidth(int size)
+{
+    return std::max(1.0, size / 32.0);
+}
+
+} // namespace
+
 QImage PaintIcon(int size, int scale)
 {
     QImage icon = Canvas(QSize(size, size), scale, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
+    const double line = LineWidth(size);
+    PaintBeatTile(p, QRectF(line / 2, line / 2, size - line, size - line), line);
+    return icon;
+}
+
+QImage PaintMixFileIcon(int size)
+{
+    QImage icon(size, size, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
     const double s = size;
-    const bool large = size >= 32;
-    const QRectF tile(0.5, 0.5, s - 1, s - 1);
-    QLinearGradient fill(tile.topLeft(), tile.bottomLeft());
-    fill.setColorAt(0.0, QColor(112, 134, 158));
-    fill.setColorAt(1.0, SlateDeep());
-    p.setPen(QPen(SlateDeep(), 1.0));
-    p.setBrush(fill);
-    p.drawRoundedRect(tile, s / 5, s / 5);
-    // Two tones a beat apart: the pale wave for one ear, the gold one for the other.
-    const QRectF waves = tile.adjusted(s * 0.14, s * 0.22, -s * 0.14, -s * 0.22);
-    p.setBrush(Qt::NoBrush);
-    if (large) {
-        QPen pale(SlatePale(), 1.6);
-        pale.setCapStyle(Qt::RoundCap);
-        p.setPen(pale);
-        p.drawPath(WavePath(waves, 2.5, waves.height() * 0.40, 0.0));
-    }
-    QPen gold(Gold(), large ? 2.4 : 1.6);
-    gold.setCapStyle(Qt::RoundCap);
-    p.setPen(gold);
-    p.drawPath(WavePath(waves, large ? 2.0 : 1.5, waves.height() * 0.46, 0.0));
+    const double line = LineWidth(size);
+    // A sheet of paper with its top right corner folded down.
+    const double left = std::round(s * 0.12) + line / 2, right = s - left;
+    const double top = line / 2, bottom = s - line / 2, fold = s * 0.28;
+    QPainterPath sheet;
+    sheet.moveTo(left, top);
+    sheet.lineTo(right - fold, top);
+    sheet.lineTo(right, top + fold);
+    sheet.lineTo(right, bottom);
+    sheet.lineTo(left, bottom);
+    sheet.closeSubpath();
+    p.setPen(QPen(SlateDark(), line));
+    p.setBrush(Paper());
+    p.drawPath(sheet);
+    QPainterPath corner;
+    corner.moveTo(right - fold, top);
+    corner.lineTo(right - fold, top + fold);
+    corner.lineTo(right, top + fold);
+    corner.closeSubpath();
+    p.setBrush(SlatePale());
+    p.drawPath(corner);
+    // The program's tile on the lower part of the sheet: a mix of Velmira's.
+    const double inset = std::max(2.0, s * 0.06);
+    const QRectF tile(left + inset, top + fold + inset, right - left - 2 * inset,
+                      bottom - top - fold - 2 * inset);
+    PaintBeatTile(p, tile, line);
     return icon;
 }
 

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The sizes the desktop icon theme (hicolor) holds the icons at; app/CMakeLists.txt
+// installs each.
+constexpr int kDesktopIconSizes[] = {16, 32, 48, 64, 128, 256};
+
 bool Save(const QImage& image, const QDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
@@ -29,14 +33,18 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmira-artgen <output folder, e.g. res/pictures>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: velmira-artgen <pictures folder> <desktop icons folder>\n"
+                             "       (from the project's folder: res/pictures res/icons)\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists()) {
-        std::fprintf(stderr, "velmira-artgen: no folder %s\n", argv[1]);
-        return 1;
+    const QDir icons(QString::fromLocal8Bit(argv[2]));
+    for (const QDir& dir : {folder, icons}) {
+        if (!dir.exists()) {
+            std::fprintf(stderr, "velmira-artgen: no folder %s\n", qPrintable(dir.path()));
+            return 1;
+        }
     }
 
     bool ok = true;
@@ -60,6 +68,12 @@ int main(int argc, char** argv)
         ok &= Save(art::PaintIcon(32, scale), folder, name(QString::fromLatin1(res::kIcon32File)));
         ok &= Save(art::PaintHandCursor(scale), folder,
                    name(QString::fromLatin1(res::kHandCursorFile)));
+    }
+    // The desktop's icons of the program and of its mix files, in the icon theme's sizes.
+    for (const int size : kDesktopIconSizes) {
+        ok &= Save(art::PaintIcon(size, 1), icons, QStringLiteral("velmira-%1.png").arg(size));
+        ok &= Save(art::PaintMixFileIcon(size), icons,
+                   QStringLiteral("application-x-velmira-mix-%1.png").arg(size));
     }
     return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
+#include "ui/graph/CGraphDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -224,6 +225,13 @@ void TakeShots(const QString& folder)
     Check(Child<QLabel>(window, IDC_OUTPUT_NAME)->text() == QString::fromUtf8(kOutputName),
           "Output: the output name is not shown");
     Save(window, folder, "quick-start-output.png");
+
+    // Larger, the playlist and the curve take the room.
+    const QSize least = window.size();
+    window.resize(1200, 760);
+    Check(window.findChild<CGraphDlg*>()->width() > 700, "Larger: the curve editor did not grow");
+    Save(window, folder, "main-window-large.png");
+    window.resize(least);
 
     std::vector<PlaylistEntry> entries;
     for (const QString& song : songs) {

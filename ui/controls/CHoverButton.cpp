@@ -3,9 +3,11 @@
 #include "res/Resources.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolTip>
 
 CHoverButton::CHoverButton(QWidget* parent) : QAbstractButton(parent)
@@ -15,6 +17,8 @@ CHoverButton::CHoverButton(QWidget* parent) : QAbstractButton(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     setMouseTracking(true);
+    // Reached with Tab and pressed with Space; a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 bool CHoverButton::LoadStrip(int id)
@@ -76,6 +80,12 @@ void CHoverButton::DrawItem(QPainter& painter)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(QRectF(0, 0, m_cxCell, m_cyCell), m_bmpStrip,
                        QRectF(sourceX * scale, 0, m_cxCell * scale, m_cyCell * scale));
+    if (m_bKeyboardFocus && hasFocus()) {
+        // The keyboard's place: a dotted line just inside the face.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(QRect(2, 2, m_cxCell - 5, m_cyCell - 5));
+    }
 }
 
 bool CHoverButton::PreTranslateMessage(QEvent* event)
@@ -159,4 +169,19 @@ void CHoverButton::mouseDoubleClickEvent(QMouseEvent* event)
     // The second press of a double-click counts as a press of its own, so fast repeated
     // clicks all reach the owner.
     mousePressEvent(event);
+}
+
+void CHoverButton::focusInEvent(QFocusEvent* event)
+{
+    // Only the keyboard's own moves show the focus: a window's activation or a program's
+    // choice leaves the face as it is.
+    m_bKeyboardFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CHoverButton::focusOutEvent(QFocusEvent* event)
+{
+    m_bKeyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
 }

@@ -8,9 +8,10 @@
 class QPainter;
 
 // A push button whose whole face is one cell of a strip picture: normal, pressed and hover
-// cells side by side. It shows the hover cell while the pointer rests on it, carries its
-// own tool tip, and takes a double-click as a second press. Clicks reach the owner through
-// clicked(); the button itself acts on nothing.
+// cells side by side. It shows the hover cell while the pointer rests on it, a dotted line
+// while the keyboard (Tab) has brought the focus to it, carries its own tool tip, and takes a
+// double-click as a second press. Clicks reach the owner through clicked(); the button itself acts
+// on nothing.
 class CHoverButton : public QAbstractButton
 {
     Q_OBJECT
@@ -47,11 +48,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool ShowTip(const QPoint& at, const QPoint& globalAt);
 
     bool m_bHovering = false;
+    bool m_bKeyboardFocus = false; // the focus came with Tab or Shift+Tab: the line shows
     int m_cxCell = 0;
     int m_cyCell = 0;
     QPixmap m_bmpStrip;

@@ -7,6 +7,7 @@
 #include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
+#include "ui/graph/CurveAccessible.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -133,6 +134,11 @@ CGraphDlg::CGraphDlg(QWidget* parent) : QWidget(parent)
     // Every paint covers the whole client area, so nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // Reached with Tab, so that a screen reader reads the curve; the mouse leaves the focus
+    // where it is.
+    setFocusPolicy(Qt::TabFocus);
+    InstallCurveAccessible();
+    connect(this, &CGraphDlg::CurveChanged, this, [this] { NotifyCurveAccessible(this); });
     OnInitDialog();
     OnGetMinMaxInfo();
 }
@@ -663,6 +669,24 @@ QString CGraphDlg::FormatReadout(int seconds, double hertz, bool pulse)
     if (seconds < 0)
         return beat;
     return QString::fromStdString(FormatHMS(seconds)) + QLatin1Char('\n') + beat;
+}
+
+QString CGraphDlg::DescribePoints() const
+{
+    if (m_pCurve == nullptr)
+        return QString();
+    QStringList points;
+    for (int i = 0; i < m_pCurve->GetCount(); ++i) {
+        CurvePoint point;
+        m_pCurve->GetPoint(i, &point);
+        const QString moment = HasMusic() ? QString::fromStdString(FormatHMS(static_cast<int>(
+                                                std::clamp(point.x, 0.0, 1.0) * m_dMusicSeconds)))
+                                          : QString::asprintf("%.0f%%", point.x * 100.0);
+        points << moment + QLatin1Char(' ') + QString::asprintf("%.1f Hz", m_dMaxBeat * point.y);
+    }
+    return QString::fromUtf8(LoadString(IDS_CURVE_POINTS))
+        .arg(m_pCurve->GetCount())
+        .arg(points.join(QStringLiteral(", ")));
 }
 
 QString CGraphDlg::Readout(double x, double y) const

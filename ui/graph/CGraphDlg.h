@@ -73,6 +73,10 @@ public:
     // The curve sets the pulse rate of isochronic tones rather than a beat: the readout says so.
     void SetPulse(bool pulse) { m_bPulse = pulse; }
 
+    // The points as a screen reader reads them: their number, then each point's moment (h:mm:ss
+    // of the mix with music, its share of the mix without) and beat, in x order.
+    QString DescribePoints() const;
+
     // Index of the first point whose pixel lies within 2 pixels of p on both axes, or -1.
     int HitTest(QPoint p) const;
     // The labels' font: "Verdana" (or the nearest font) with a cell of 8 points.

@@ -215,4 +215,31 @@ TEST(BeatCurve, SetConstantAndResetLeaveExactlyTwoPoints)
     ExpectPoints(curve, {{0.0, 0.0}, {1.0, 0.0}});
 }
 
+// A curve holds at most kMaxPoints: inserts and assignments past it are refused and leave it
+// as it was; up to it, points added in x order land in that order.
+TEST(BeatCurve, HoldsAtMostItsLargestNumberOfPoints)
+{
+    const int most = CBeatCurve::kMaxPoints;
+    std::vector<CurvePoint> points;
+    for (int i = 0; i < most; ++i)
+        points.push_back({static_cast<double>(i) / (most - 1), (i % 7) / 7.0});
+    CBeatCurve curve;
+    curve.SetPoint(1, 1.0, points.back().y);
+    for (int i = 1; i + 1 < most; ++i)
+        curve.InsertPoint(&points[static_cast<size_t>(i)]);
+    ExpectPoints(curve, points);
+
+    const CurvePoint extra = {0.5, 1.0};
+    curve.InsertPoint(&extra);
+    ExpectPoints(curve, points);
+
+    std::vector<CurvePoint> tooMany = points;
+    tooMany.insert(tooMany.begin() + 1, extra);
+    CBeatCurve assigned;
+    assigned.Assign(tooMany);
+    ExpectPoints(assigned, {{0.0, 0.0}, {1.0, 0.0}});
+    assigned.Assign(points);
+    ExpectPoints(assigned, points);
+}
+
 } // namespace

@@ -139,6 +139,10 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
         {WithField("playlist", {"a.wav", 3}), "\"playlist[1]\" must be a text, not a number"},
         {WithField("playlist", nullptr), "\"playlist\" is missing"},
         {WithField("output", nullptr), "\"output\" is missing"},
+        {WithField("playlist", {"a.wav", std::string("b.wav\0.txt", 9)}),
+         "\"playlist[1]\" holds a NUL character, which no file name holds"},
+        {WithField("output", std::string("out.wav\0", 8)),
+         "\"output\" holds a NUL character, which no file name holds"},
         {WithField("fade", 21), "\"fade\" must be from 0 to 20, not 21"},
         {WithField("tone", "stereo"),
          "\"tone\" must be one of binaural, monaural, isochronic, not \"stereo\""},
@@ -195,6 +199,53 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
     }
 }
 
+// A number beyond a double's range, in any field (one that is ignored too), is refused
+// naming the field, never thrown at the caller.
+TEST(MixFile, NumbersTooLargeToReadAreRefusedNamingTheirField)
+{
+    const std::string digits401 = "1" + std::string(400, '0');
+    // The mix with `field` set to a stand-in, then the stand-in replaced by `number`.
+    const auto with = [](const std::string& field, const Json& value, const std::string& number) {
+        std::string text = WithField(field, value);
+        const std::string standIn = "\"HUGE\"";
+        text.replace(text.find(standIn), standIn.size(), number);
+        return text;
+    };
+    const Json points = {{0, 4}, {"HUGE", 4}, {1, 4}};
+    const struct
+    {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {with("fade", "HUGE", "1e400"), "\"fade\" is a number too large to read"},
+        {with("carrier", "HUGE", "-1e400"), "\"carrier\" is a number too large to read"},
+        {with("comment", "HUGE", digits401), "\"comment\" is a number too large to read"},
+        {with("beat/colour", "HUGE", "-" + digits401), "\"beat.colour\" is a number too large"},
+        {with("playlist", {"a.wav", "HUGE"}, "1E+999"), "\"playlist[1]\" is a number too large"},
+        {with("beat", {{"mode", "graph"}, {"points", points}}, "1e400"),
+         "\"beat.points[1][0]\" is a number too large to read"},
+        {with("extra", {{"a", {1, {2, 3}, {{"b", 1}}, "HUGE"}}}, "1e400"),
+         "\"extra.a[3]\" is a number too large to read"},
+        {"1e400", "a mix file holds an object, not a number too large to read"},
+    };
+    for (const auto& c : cases) {
+        MixDocument mix;
+        mix.playlist = {"/kept.wav"};
+        const MixDocument before = mix;
+        std::string error;
+        EXPECT_FALSE(MixFromJson(c.text, "/m", mix, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << "error: " << error << "\nexpected: " << c.reason;
+        EXPECT_EQ(mix, before);
+    }
+    fixture::TempDir dir;
+    const std::string text = with("fade", "HUGE", "1e400");
+    const std::string path = dir.Write("huge.velmira", fixture::Bytes(text.begin(), text.end()));
+    MixDocument mix;
+    std::string error;
+    EXPECT_FALSE(ReadMixFile(path, mix, error));
+    EXPECT_EQ(error, path + ": \"fade\" is a number too large to read");
+}
+
 TEST(MixFile, FileErrorsNameTheFile)
 {
     fixture::TempDir dir;
@@ -206,6 +257,16 @@ TEST(MixFile, FileErrorsNameTheFile)
     const std::string bad = dir.Write("bad.velmira", {'{', '"', 'f'});
     EXPECT_FALSE(ReadMixFile(bad, mix, error));
     EXPECT_EQ(error.rfind(bad + ": the file ends too early", 0), 0u) << error;
+    // Only a regular file is read: a device never ends, a folder is no file.
+    const std::pair<std::string, std::string> refused[] = {
+        {"/dev/null", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.Root().string(), "is a folder"},
+    };
+    for (const auto& [path, reason] : refused) {
+        EXPECT_FALSE(ReadMixFile(path, mix, error));
+        EXPECT_EQ(error, path + ": " + reason);
+    }
     EXPECT_FALSE(WriteMixFile(dir.Path("no/such/folder/x.velmira"), mix, error));
     EXPECT_EQ(error.rfind(dir.Path("no/such/folder/x.velmira") + ": ", 0), 0u) << error;
 }
@@ -245,6 +306,30 @@ TEST(MixFile, FailedSaveLeavesTheOldFileAsItWas)
     MixDocument back;
     ASSERT_TRUE(ReadMixFile(path, back, error)) << error;
     EXPECT_EQ(back, changed);
+}
+
+// A curve of the most points a curve holds is read whole; one point more is refused,
+// naming the field and the limit.
+TEST(MixFile, CurvePointsAreReadUpToTheCurvesLimit)
+{
+    const auto curveOf = [](int count) {
+        Json points = Json::array();
+        for (int i = 0; i < count; ++i)
+            points.push_back({static_cast<double>(i) / (count - 1), i % 31});
+        return WithField("beat", {{"mode", "graph"}, {"points", points}});
+    };
+    MixDocument mix;
+    std::string error;
+    ASSERT_TRUE(MixFromJson(curveOf(CBeatCurve::kMaxPoints), "/m", mix, error)) << error;
+    CBeatCurve curve;
+    BuildMixCurve(mix, curve);
+    EXPECT_EQ(curve.GetCount(), CBeatCurve::kMaxPoints);
+    EXPECT_EQ(CurvePointsOf(curve), mix.curve);
+
+    const MixDocument before = mix;
+    EXPECT_FALSE(MixFromJson(curveOf(CBeatCurve::kMaxPoints + 1), "/m", mix, error));
+    EXPECT_EQ(error, "\"beat.points\" holds 10001 points; a curve holds at most 10000");
+    EXPECT_EQ(mix, before);
 }
 
 TEST(MixFile, CurveIsTheDrawnPointsOrTheSlidersFlatBeat)

@@ -52,7 +52,10 @@ TEST(MixSettings, StartIsRefusedForTheFirstReasonThatHolds)
     const Case cases[] = {
         {"", {}, IDS_SELECT_OUTPUT},
         {"", {Entry(input, tooLong)}, IDS_SELECT_OUTPUT},
-        {output, {}, std::nullopt},
+        {output, {}, IDS_NO_MUSIC},
+        {output, {Entry(input, 0), Entry(input, 0)}, IDS_NO_MUSIC},
+        {output, {Entry(input, 0), {input, "t", 0, 1}}, std::nullopt}, // one frame is music
+        {input, {Entry(input, 0)}, IDS_OUTPUT_IS_INPUT},
         {output, {Entry(input, 1)}, std::nullopt},
         {input, {Entry(input, 1)}, IDS_OUTPUT_IS_INPUT},
         {dir.Path("./in.wav"), {Entry(input, tooLong)}, IDS_OUTPUT_IS_INPUT},

@@ -251,6 +251,9 @@ TEST_F(PlacedMixTest, RetunedSettingsPlayAsTheirOwnMixFromTheFirstFrameNotRender
     changed.mediumTone = 0;
     changed.dynamics = 90;
     changed.minVolume = 40;
+    changed.toneForm = ToneForm::Monaural;
+    changed.noise = NoiseColor::Pink;
+    changed.noiseLevel = 50;
     const Frames after = WholeMix(changed);
 
     MixCursor cursor;

@@ -66,6 +66,22 @@ TEST(HoverButtonStrip, UnknownStripIsRefusedAndLeavesTheSizeAlone)
     EXPECT_EQ(button.sizeHint(), QSize(0, 0));
 }
 
+// The focus shows as a dotted line only when Tab brought it; the face is the same otherwise.
+TEST_F(HoverButton, ADottedLineShowsTheFocusTabBrought)
+{
+    EXPECT_EQ(m_button->focusPolicy(), Qt::TabFocus);
+    ASSERT_TRUE(m_button->hasFocus()); // given by the window's activation
+    EXPECT_EQ(Face(), Normal());
+    m_button->clearFocus();
+    QTest::keyClick(&m_parent, Qt::Key_Tab);
+    ASSERT_TRUE(m_button->hasFocus());
+    const QImage focused = Face();
+    EXPECT_NE(focused, Normal());
+    EXPECT_EQ(focused.pixel(0, 0), Normal().pixel(0, 0)); // the line stays inside the face
+    m_button->clearFocus();
+    EXPECT_EQ(Face(), Normal());
+}
+
 TEST_F(HoverButton, ShowsNormalThenHoverThenNormalAsThePointerComesAndGoes)
 {
     EXPECT_EQ(Face(), Normal());

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+
+class QPainter;
+
+// The main window at any size from its picture's size up. The picture is cut into a top part
+// (the commands, the playlist and the output), the title band and a bottom part (the curve and
+// the carrier tone). The width beyond the base goes to the playlist and the curve editor: one
+// column of the picture, inside both of their panels, is stretched, and everything right of it
+// moves right. The height goes one third to the playlist, two thirds to the curve editor, each
+// through one row of the picture inside its panels; the bottom part moves down by the
+// playlist's share. The title band stays centred. At the base size every control and every
+// pixel is where it is without growing.
+class WindowLayout
+{
+public:
+    explicit WindowLayout(QSize base) : m_base(base) {}
+
+    QSize Base() const { return m_base; }
+
+    // A control's rectangle at size, from its rectangle at the base size. A growing control
+    // (the playlist, the curve editor) takes the extra width and its part's extra height.
+    QRect Place(const QRect& atBase, bool grows, QSize size) const;
+
+    // The picture, cut and stretched for size; the rest of the client area is left as it is.
+    void Paint(QPainter& painter, const QPixmap& picture, QSize size) const;
+
+private:
+    struct Growth
+    {
+        int dx = 0;
+        int dyTop = 0;
+        int dyBottom = 0;
+    };
+    Growth GrowthFor(QSize size) const;
+
+    QSize m_base;
+};
