@@ -28,7 +28,8 @@ constexpr uint32_t kRetunePeriod = 3393; // frames between re-tunes at 130 Hz, n
 
 // The default curve's generator; with keepRightSines false it runs as a copy, which keeps no
 // right sines (RightSineMemo) and takes every one afresh: the two side by side.
-void RunToneGenerator(benchmark::State& state, int harmonics, bool keepRightSines = true)
+void RunToneGenerator(benchmark::State& state, int harmonics, bool keepRightSines = true,
+                      bool roughLeft = false)
 {
     CBeatCurve curve;
     BuildDefaultCurve(curve);
@@ -45,7 +46,10 @@ void RunToneGenerator(benchmark::State& state, int harmonics, bool keepRightSine
     double left = 0.0;
     double right = 0.0;
     for (auto _ : state) {
-        run.NextFrame(&left, &right);
+        if (roughLeft)
+            run.NextFrameRough(&left, &right);
+        else
+            run.NextFrame(&left, &right);
         benchmark::DoNotOptimize(left);
         benchmark::DoNotOptimize(right);
     }
@@ -60,6 +64,18 @@ void BM_NextFrame_Plain(benchmark::State& state)
 void BM_NextFrame_BothHarmonics(benchmark::State& state)
 {
     RunToneGenerator(state, 1);
+}
+
+// The left channel from fast sines, as the render run takes it (each rough sample is checked
+// there, and a few are taken again exactly).
+void BM_NextFrameRough_Plain(benchmark::State& state)
+{
+    RunToneGenerator(state, 0, true, true);
+}
+
+void BM_NextFrameRough_BothHarmonics(benchmark::State& state)
+{
+    RunToneGenerator(state, 1, true, true);
 }
 
 void BM_NextFrame_PlainTakingEveryRightSine(benchmark::State& state)
@@ -209,9 +225,11 @@ void BM_ReadCurvePoints(benchmark::State& state)
         "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
 
 ENGINE_BENCHMARK(BM_NextFrame_Plain);
+ENGINE_BENCHMARK(BM_NextFrameRough_Plain);
 ENGINE_BENCHMARK(BM_NextFrame_PlainTakingEveryRightSine);
 ENGINE_BENCHMARK(BM_TwoBareSines);
 ENGINE_BENCHMARK(BM_NextFrame_BothHarmonics);
+ENGINE_BENCHMARK(BM_NextFrameRough_BothHarmonics);
 ENGINE_BENCHMARK(BM_NextFrame_BothHarmonicsTakingEveryRightSine);
 ENGINE_BENCHMARK(BM_SixBareSines);
 ENGINE_BENCHMARK(BM_PushAndBlend);

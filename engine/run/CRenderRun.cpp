@@ -288,9 +288,15 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     m_level.Push(music);
     double toneLeft = 0.0;
     double toneRight = 0.0;
-    m_tone.NextFrame(&toneLeft, &toneRight);
-    const Frame out = BlendFrame(music, toneLeft, toneRight, m_gain.Get(m_level.GetLevel()),
-                                 ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames));
+    const uint32_t frame = m_tone.FrameNumber();
+    m_tone.NextFrameRough(&toneLeft, &toneRight);
+    const double gain = m_gain.Get(m_level.GetLevel());
+    const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames);
+    Frame out;
+    if (!m_tone.LeftIsRough())
+        out = BlendFrame(music, toneLeft, toneRight, gain, ramp);
+    else if (!BlendFrameSure(music, toneLeft, toneRight, gain, ramp, RenderChunk::kToneSlack, &out))
+        out = BlendFrame(music, m_tone.ExactLeft(frame), toneRight, gain, ramp);
     if (!m_bMeasuring && !m_bShaped) {
         if (m_pOut->WriteFrame(out) != 0)
             return WriteFailed();

@@ -77,12 +77,23 @@ void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
                               const LevelGain& gain, uint32_t totalFrames)
 {
     // The frames the one-thread run produces one by one: the tone of the range first, then
-    // the blend (a range never holds more than kCheckFrames).
-    m_tone.NextFrames(m_toneLeft.data(), m_toneRight.data(), to - from);
+    // the blend (a range never holds more than kCheckFrames). A rough left sample that could
+    // change its frame is taken again exactly.
+    const uint32_t first = m_tone.FrameNumber();
+    const bool rough = m_tone.LeftIsRough();
+    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), to - from);
     const Frame* music = m_music.data() + m_nHistory;
     for (uint32_t k = from; k < to; ++k) {
         level.Push(music[k]);
-        m_out[k] = BlendFrame(music[k], m_toneLeft[k - from], m_toneRight[k - from],
-                              gain.Get(level.GetLevel()), ToneRamp(m_nFirst + k, totalFrames));
+        const double g = gain.Get(level.GetLevel());
+        const double ramp = ToneRamp(m_nFirst + k, totalFrames);
+        const double left = m_toneLeft[k - from];
+        const double right = m_toneRight[k - from];
+        if (!rough) {
+            m_out[k] = BlendFrame(music[k], left, right, g, ramp);
+        } else if (!BlendFrameSure(music[k], left, right, g, ramp, kToneSlack, &m_out[k])) {
+            const double exact = m_tone.ExactLeft(first + (k - from));
+            m_out[k] = BlendFrame(music[k], exact, right, g, ramp);
+        }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/Frame.h"
+#include "engine/sound/BlendConstants.h"
 #include "engine/sound/CToneGenerator.h"
 
 #include <atomic>
@@ -29,6 +30,9 @@ public:
 
     // Frames between two looks at the run's answer (and at what other threads have to say).
     static constexpr uint32_t kCheckFrames = 4096;
+    // How near a whole number an unrounded left sample made from the tone's rough left
+    // channel may lie before it is made again from the exact one.
+    static constexpr double kToneSlack = blend::StepSlack(CToneGenerator::kLeftError);
 
     // Room for `capacity` frames; allocated here, never while the mix runs.
     explicit RenderChunk(uint32_t capacity);

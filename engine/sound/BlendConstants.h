@@ -3,6 +3,7 @@
 #include "audio/Frame.h"
 #include "engine/model/MixUnits.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Shape of the tone's share: gain = (level / 32767)^p * s + o, capped at 1.
@@ -29,6 +30,17 @@ inline int16_t UnitToSample(double v)
 {
     return static_cast<int16_t>(v * 32767.0);
 }
+
+// How far the unrounded 16-bit value (the mix times 32767) can move when the tone moves by
+// toneError: the tone's share is at most 1, and the product, the sum and the scaling each
+// round within 2^-53 of a value below 2 (below 32768 after the scaling) in either case.
+constexpr double StepSlack(double toneError)
+{
+    return 32767.0 * (toneError + 1.0e-15) + 1.0e-11;
+}
+
+// Adding 1.5 * 2^52 rounds a value below 2^51 to the nearest whole number.
+inline constexpr double kRoundToWhole = 6755399441055744.0;
 
 } // namespace blend
 
@@ -63,4 +75,23 @@ inline Frame BlendFrame(Frame music, double toneLeft, double toneRight, double g
     const double outL = (1.0 - t) * mL + t * toneLeft;
     const double outR = (1.0 - t) * mR + t * toneRight;
     return Frame{blend::UnitToSample(outL), blend::UnitToSample(outR)};
+}
+
+// BlendFrame from a left tone sample known only to within a toneError whose
+// blend::StepSlack is `slack`. A sample truncates to another step only when its unrounded value
+// crosses a whole number, so the frame is the exact tone's whenever that value lies further
+// than the slack from every whole number: then it goes to *out and the answer is true; false
+// leaves the caller to blend the exact sample.
+inline bool BlendFrameSure(Frame music, double toneLeft, double toneRight, double gain, double ramp,
+                           double slack, Frame* out)
+{
+    const double mL = music.left * blend::kSampleToUnit;
+    const double mR = music.right * blend::kSampleToUnit;
+    const double t = ramp * gain;
+    const double outL = (1.0 - t) * mL + t * toneLeft;
+    const double outR = (1.0 - t) * mR + t * toneRight;
+    const double v = outL * 32767.0;
+    const double whole = (v + blend::kRoundToWhole) - blend::kRoundToWhole;
+    *out = Frame{static_cast<int16_t>(v), blend::UnitToSample(outR)};
+    return std::abs(v - whole) > slack;
 }

@@ -24,6 +24,7 @@ constexpr double kPi = 3.141592653589793;
 void CToneGenerator::Start()
 {
     m_rightSines.Reserve();
+    m_leftBlock.Clear();
     m_nBaseFreq = m_nCarrier;
     m_nMediumMultiple = 2;
     m_nHighMultiple = 3;
@@ -43,22 +44,8 @@ void CToneGenerator::Start()
 
 void CToneGenerator::NextFrame(double* left, double* right)
 {
-    const double l1 = LeftSine(m_nBaseFreq);
-    const double r1 = RightSine(1);
-    double l2 = 0.0;
-    double r2 = 0.0;
-    if (m_bMediumTone != 0) {
-        l2 = LeftSine(m_nMediumMultiple * m_nBaseFreq);
-        r2 = RightSine(2);
-    }
-    double l3 = 0.0;
-    double r3 = 0.0;
-    if (m_bHighTone != 0) {
-        l3 = LeftSine(m_nHighMultiple * m_nBaseFreq);
-        r3 = RightSine(3);
-    }
-    *left = (m_dMedium * l2 + m_dHigh * l3 + l1) * m_dScale;
-    *right = (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
+    *left = ExactLeft(m_nFrame);
+    *right = NextRight();
     if (m_bShaped)
         Shape(m_nFrame, left, right);
     SetFrame(m_nFrame + 1);
@@ -68,6 +55,66 @@ void CToneGenerator::NextFrames(double* left, double* right, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
         NextFrame(left + k, right + k);
+}
+
+void CToneGenerator::NextFrameRough(double* left, double* right)
+{
+    if (m_bShaped) {
+        NextFrame(left, right);
+        return;
+    }
+    const double* kept = m_leftBlock.Find(m_nFrame);
+    if (kept == nullptr) {
+        FillLeftBlock();
+        kept = m_leftBlock.Find(m_nFrame);
+    }
+    *left = *kept;
+    *right = NextRight();
+    SetFrame(m_nFrame + 1);
+}
+
+void CToneGenerator::NextFramesRough(double* left, double* right, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k)
+        NextFrameRough(left + k, right + k);
+}
+
+double CToneGenerator::ExactLeft(uint32_t n) const
+{
+    // s since Start: the left channel's time base.
+    const double t = static_cast<double>(n) / static_cast<double>(m_nSampleRate);
+    const double l1 = std::sin(t * m_nBaseFreq * kTwoPi);
+    const double l2 =
+        m_bMediumTone != 0 ? std::sin(t * (m_nMediumMultiple * m_nBaseFreq) * kTwoPi) : 0.0;
+    const double l3 =
+        m_bHighTone != 0 ? std::sin(t * (m_nHighMultiple * m_nBaseFreq) * kTwoPi) : 0.0;
+    return (m_dMedium * l2 + m_dHigh * l3 + l1) * m_dScale;
+}
+
+double CToneGenerator::NextRight()
+{
+    // In the order the right channel's state needs: the fundamental moves it on.
+    const double r1 = RightSine(1);
+    const double r2 = m_bMediumTone != 0 ? RightSine(2) : 0.0;
+    const double r3 = m_bHighTone != 0 ? RightSine(3) : 0.0;
+    return (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
+}
+
+void CToneGenerator::FillLeftBlock()
+{
+    constexpr uint32_t kFrames = LeftSineBlock::kFrames;
+    double* out = m_leftBlock.Refill(m_nFrame);
+    double s1[kFrames];
+    double s2[kFrames] = {};
+    double s3[kFrames] = {};
+    fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nBaseFreq, s1, kFrames);
+    if (m_bMediumTone != 0)
+        fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nMediumMultiple * m_nBaseFreq, s2,
+                               kFrames);
+    if (m_bHighTone != 0)
+        fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nHighMultiple * m_nBaseFreq, s3, kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i)
+        out[i] = (m_dMedium * s2[i] + m_dHigh * s3[i] + s1[i]) * m_dScale;
 }
 
 void CToneGenerator::Shape(uint32_t n, double* left, double* right)
@@ -113,11 +160,6 @@ double CToneGenerator::GetBeatFrequency(double x) const
     return m_pCurve->Evaluate(x) * kBeatScaleHz;
 }
 
-double CToneGenerator::LeftSine(double f) const
-{
-    return std::sin(m_dTime * f * kTwoPi);
-}
-
 double CToneGenerator::RightSine(int k)
 {
     const uint32_t j = m_nRightFrame;
@@ -125,7 +167,7 @@ double CToneGenerator::RightSine(int k)
     if (const double* kept = m_rightSines.Find(k, j)) {
         v = *kept;
     } else {
-        v = std::sin(m_dRightTime * (k * m_dRightFreq) * kTwoPi);
+        v = std::sin(RightTime() * (k * m_dRightFreq) * kTwoPi);
         m_rightSines.Keep(k, j, v);
     }
     if (k > 1) {
@@ -139,7 +181,7 @@ double CToneGenerator::RightSine(int k)
             const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
             m_dBeat = GetBeatFrequency(x);
             SetRightFrequency(m_nBaseFreq + m_dBeat);
-            v = std::sin(m_dRightTime * m_dRightFreq * kTwoPi);
+            v = std::sin(RightTime() * m_dRightFreq * kTwoPi);
         }
     }
     m_dPrevRight = v;
@@ -161,13 +203,11 @@ void CToneGenerator::SetRightFrequency(double f)
 void CToneGenerator::SetFrame(uint32_t n)
 {
     m_nFrame = n;
-    m_dTime = static_cast<double>(n) / static_cast<double>(m_nSampleRate);
 }
 
 void CToneGenerator::SetRightFrame(uint32_t n)
 {
     m_nRightFrame = n;
-    m_dRightTime = static_cast<double>(n) / static_cast<double>(m_nSampleRate);
 }
 
 void CToneGenerator::Skip(uint32_t frames)
@@ -190,7 +230,7 @@ void CToneGenerator::Skip(uint32_t frames)
             const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
             m_dBeat = GetBeatFrequency(x);
             SetRightFrequency(m_nBaseFreq + m_dBeat);
-            v = std::sin(m_dRightTime * m_dRightFreq * kTwoPi);
+            v = std::sin(RightTime() * m_dRightFreq * kTwoPi);
         }
         m_dPrevRight = v;
         SetFrame(m_nFrame + 1);

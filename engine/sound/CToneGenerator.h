@@ -3,6 +3,8 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixUnits.h"
 #include "engine/model/ToneForm.h"
+#include "engine/sound/FastSine.h"
+#include "engine/sound/LeftSineBlock.h"
 #include "engine/sound/NoiseGenerator.h"
 #include "engine/sound/RightSineMemo.h"
 
@@ -40,6 +42,22 @@ public:
     void NextFrame(double* left, double* right);
     // n calls of NextFrame, the samples into left[0 .. n) and right[0 .. n).
     void NextFrames(double* left, double* right, uint32_t n);
+
+    // The most a left sample of NextFrameRough differs from NextFrame's: the partials' fast
+    // sines, each within fastsine::kError, summed and scaled with a few roundings more.
+    static constexpr double kLeftError = 2.0 * fastsine::kError;
+    // Whether NextFrameRough's left samples are rough: the binaural tone without noise. The
+    // other forms mix the left channel into the right one, and their frames are all exact.
+    bool LeftIsRough() const { return !m_bShaped; }
+    // NextFrame with the left sample, when LeftIsRough, taken from fast sines a block at a time
+    // (within kLeftError of NextFrame's; ExactLeft gives that one). The state moves exactly as
+    // NextFrame moves it.
+    void NextFrameRough(double* left, double* right);
+    void NextFramesRough(double* left, double* right, uint32_t n);
+    // NextFrame's left sample of frame n, when LeftIsRough.
+    double ExactLeft(uint32_t n) const;
+    // The frame the next call makes, counted from Start.
+    uint32_t FrameNumber() const { return m_nFrame; }
     // Leaves the generator exactly as `frames` calls of NextFrame would, without making their
     // samples: the left channel is a function of the frame alone, and the right channel's state
     // changes only at its upward crossings, which are found from the period and confirmed with
@@ -51,8 +69,6 @@ public:
 
     // kBeatScaleHz times the curve value at mix position x.
     double GetBeatFrequency(double x) const;
-    // Sine at f Hz on the left channel's time base (frames since Start).
-    double LeftSine(double f) const;
     // Right partial k (1, 2 or 3) of the current right frequency; k = 1 advances the right
     // channel's time base and re-tunes at the 11th counted upward crossing to the carrier plus
     // the beat at the current frame's mix position.
@@ -60,16 +76,26 @@ public:
     void SetRightFrequency(double f);
 
 private:
-    // The counters change only through these, which keep their times in seconds beside them:
-    // every partial of a frame multiplies the same time instead of dividing again.
+    // The counters change only through these.
     void SetFrame(uint32_t n);
     void SetRightFrame(uint32_t n);
+    // s, the right channel's time base: m_nRightFrame / m_nSampleRate. Taken only where a sine
+    // is, which the kept right sines make rare.
+    double RightTime() const
+    {
+        return static_cast<double>(m_nRightFrame) / static_cast<double>(m_nSampleRate);
+    }
     // The right fundamental at counter j of the frequency in use, as RightSine(1) takes it.
     double RightFundamentalAt(uint32_t j) const;
     // Frames from now to the next frame whose right fundamental crosses zero upwards, if it
     // comes within `limit` frames; otherwise `limit`.
     uint32_t FramesToCrossing(uint32_t limit) const;
     bool IsCrossing(uint32_t j) const;
+    // The right sample of the current frame before the form and the noise; it moves the right
+    // channel on.
+    double NextRight();
+    // Fills the left block from the current frame on.
+    void FillLeftBlock();
     // The frame just made in the chosen form, with the noise under it; n is its frame.
     void Shape(uint32_t n, double* left, double* right);
     // Isochronic: the carrier's gain 0 .. 1 at the current pulse phase.
@@ -77,7 +103,6 @@ private:
 
     double m_dBeat = 0.0;  // Hz, the curve's beat at the frame of the last re-tune
     uint32_t m_nFrame = 0; // frames since Start
-    double m_dTime = 0.0;  // s, m_nFrame / m_nSampleRate
     int m_nBaseFreq = 0;   // Hz
     int m_nMediumMultiple = 2;
     int m_nHighMultiple = 3;
@@ -85,7 +110,6 @@ private:
     double m_dPrevRight = -1.0; // previous right fundamental sample
     double m_dCycles = 0.0;     // upward crossings since the last re-tune
     uint32_t m_nRightFrame = 0; // right samples since the last re-tune
-    double m_dRightTime = 0.0;  // s, m_nRightFrame / m_nSampleRate
     double m_dMedium = 0.0;     // 1.0 when the second harmonic is on, else 0.0
     double m_dHigh = 0.0;       // 1.0 when the third harmonic is on, else 0.0
     double m_dScale = 1.0;      // 1 / number of partials
@@ -99,4 +123,5 @@ private:
     double m_dNoiseShare = 0.0; // noise level / (1 + noise level)
     NoiseGenerator m_noiseGen;
     RightSineMemo m_rightSines;
+    LeftSineBlock m_leftBlock;
 };

@@ -137,3 +137,43 @@ TEST(BlendFrame, MixesToneAndMusicByTheLevelLaw)
 }
 
 } // namespace
+
+// A rough tone sample is trusted only where its frame cannot differ from the exact tone's: the
+// unrounded left value (music 0 and the tone's full share, so the tone times 32767) further than
+// the slack from every whole number.
+TEST(BlendFrameSure, TrustsARoughToneOnlyAwayFromTheSteps)
+{
+    const double slack = blend::StepSlack(1e-13);
+    struct Case
+    {
+        double unrounded; // the left value the tone gives at full share
+        bool sure;
+        int16_t left;
+    };
+    const Case cases[] = {
+        {1000.5, true, 1000},
+        {1000.0 + 1e-6, true, 1000},
+        {1000.0 + 1e-9, false, 1000},
+        {1000.0 - 1e-9, false, 999},
+        {-1000.0 + 1e-9, false, -999},
+        {-1000.25, true, -1000},
+        {0.0, false, 0},
+        {32767.0 - 0.5, true, 32766},
+    };
+    for (const Case& c : cases) {
+        Frame out{};
+        const bool sure =
+            BlendFrameSure(Frame{0, 0}, c.unrounded / 32767.0, 0.5, 1.0, 1.0, slack, &out);
+        EXPECT_EQ(sure, c.sure) << c.unrounded;
+        if (sure) {
+            EXPECT_EQ(out.left, c.left) << c.unrounded;
+        }
+        // Either way the frame is BlendFrame's for the same samples.
+        const Frame plain = BlendFrame(Frame{0, 0}, c.unrounded / 32767.0, 0.5, 1.0, 1.0);
+        EXPECT_EQ(out.left, plain.left) << c.unrounded;
+        EXPECT_EQ(out.right, plain.right) << c.unrounded;
+    }
+    // The slack covers a tone error of 1e-13 at full share, with room for the roundings.
+    EXPECT_GT(slack, 32767.0 * 1e-13);
+    EXPECT_LT(slack, 1e-7);
+}
