@@ -835,34 +835,37 @@ TEST_F(MainWindow, EscapeDoesNothingTabWalksTheControlsSpacePressesEnterEnds)
     // Tab goes round every control the user can work, panel by panel, and back to the
     // playlist; the flat beat's slider is hidden in Graph mode, the noise level is off
     // without a noise, and of the beat modes only the checked one is a stop (the arrow keys
-    // choose between them).
-    const QStringList expected = {"Add files",
-                                  "Delete",
-                                  "Clear playlist",
-                                  "Move up",
-                                  "Move down",
-                                  "Choose output file",
-                                  "Fade",
-                                  "Loudness target",
-                                  "Curve preset",
-                                  "Play",
-                                  "Beat curve",
-                                  "Graph",
-                                  "Carrier frequency",
-                                  "Medium tone",
-                                  "High tone",
-                                  "Tone",
-                                  "Noise",
-                                  "Minimum volume",
-                                  "Dynamics",
-                                  "Start",
-                                  "Restore defaults",
-                                  "New mix",
-                                  "Open mix",
-                                  "Save mix",
-                                  "Save mix as",
-                                  "User's guide",
-                                  "Playlist"};
+    // choose between them). In the curve editor Tab goes from point to point before it leaves.
+    QStringList expected = {"Add files",
+                            "Delete",
+                            "Clear playlist",
+                            "Move up",
+                            "Move down",
+                            "Choose output file",
+                            "Fade",
+                            "Loudness target",
+                            "Curve preset",
+                            "Play",
+                            "Beat curve",
+                            "Graph",
+                            "Carrier frequency",
+                            "Medium tone",
+                            "High tone",
+                            "Tone",
+                            "Noise",
+                            "Minimum volume",
+                            "Dynamics",
+                            "Start",
+                            "Restore defaults",
+                            "New mix",
+                            "Open mix",
+                            "Save mix",
+                            "Save mix as",
+                            "User's guide",
+                            "Playlist"};
+    const int points = dlg.findChild<CGraphDlg*>()->m_pCurve->GetCount();
+    for (int i = 1; i < points; ++i)
+        expected.insert(expected.indexOf("Beat curve"), "Beat curve");
     QStringList walked;
     for (int i = 0; i < expected.size() + 2 && (walked.isEmpty() || walked.back() != "Playlist");
          ++i) {
