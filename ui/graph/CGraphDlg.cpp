@@ -854,7 +854,7 @@ void CGraphDlg::DrawTimeAxis(QPainter& dc) const
         if (x < plot.left || x > plot.right)
             continue;
         LineTo(dc, QPoint(x, plot.bottom + 1), QPoint(x, tickBottom), kBorder);
-        if (x + 2 + metrics.horizontalAdvance(tick.text) < plot.right + kLabelMargin)
+        if (x + 2 + metrics.horizontalAdvance(tick.text) < plot.right + kLabelMargin - 2)
             dc.drawText(x + 2, tickBottom + metrics.ascent(), tick.text);
     }
 }
