@@ -17,7 +17,9 @@
 #include "ui/CMixingDlg.h"
 #include "ui/LengthProgress.h"
 #include "ui/MixRecovery.h"
+#include "ui/NaturalOrder.h"
 #include "ui/OpenDocument.h"
+#include "ui/PlaylistTable.h"
 #include "ui/PreviewControl.h"
 #include "ui/SpaceText.h"
 #include "ui/TextFields.h"
@@ -40,7 +42,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
@@ -190,10 +191,9 @@ void CMixerDlg::CreateControls()
         const QString text = QString::fromUtf8(control.text);
         switch (control.kind) {
         case ControlKind::ListBox:
-            m_listPlaylist = new QListWidget(this);
+            m_listPlaylist = new PlaylistTable(this);
             m_listPlaylist->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             m_listPlaylist->setLineWidth(1);
-            m_listPlaylist->setSelectionMode(QAbstractItemView::SingleSelection);
             widget = m_listPlaylist;
             break;
         case ControlKind::Trackbar: {
@@ -282,7 +282,9 @@ bool CMixerDlg::OnInitDialog()
     m_graph->m_dMaxBeat = kBeatScaleHz;
     m_graph->m_pReadout = Item<QLabel>(IDC_FLAT_BEAT_TEXT);
 
-    m_listPlaylist->clear();
+    m_listPlaylist->SetEntries({});
+    connect(m_listPlaylist, &PlaylistTable::DeleteRequested, this, &CMixerDlg::OnDeleteEntry);
+    connect(m_listPlaylist, &PlaylistTable::MoveRequested, this, &CMixerDlg::MoveEntries);
     UpdateLength();
 
     PlaceGraphEditor();
@@ -628,7 +630,7 @@ void CMixerDlg::OnCtlColor(QWidget* control)
 {
     // Text backgrounds and the list box stand on the base grey of the background picture.
     QPalette palette = control->palette();
-    if (qobject_cast<QListWidget*>(control) != nullptr) {
+    if (qobject_cast<PlaylistTable*>(control) != nullptr) {
         palette.setColor(QPalette::Base, res::BaseGrey());
         palette.setColor(QPalette::Text, Qt::black);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
@@ -893,7 +895,8 @@ void CMixerDlg::ShowPreset()
 
 void CMixerDlg::OnAddFiles()
 {
-    const QStringList paths = CFileDialog::GetOpenFileNames(this);
+    QStringList paths = CFileDialog::GetOpenFileNames(this);
+    SortNaturally(paths);
     for (const QString& path : paths)
         if (AddFile(path) != 0)
             break;
@@ -918,10 +921,8 @@ CMixerDlg::AddResult CMixerDlg::AddEntryFile(const QString& path)
         return AddResult::Refused;
     }
     m_entries.push_back(entry);
-    auto* item = new QListWidgetItem(QString::fromStdString(entry.Text()));
-    item->setData(Qt::UserRole, path); // the item names its file too
-    m_listPlaylist->addItem(item);
-    m_listPlaylist->setCurrentItem(item);
+    m_listPlaylist->AppendEntry(entry);
+    m_listPlaylist->SelectRows({static_cast<int>(m_entries.size()) - 1});
     UpdateLength();
     return AddResult::Added;
 }
@@ -938,19 +939,22 @@ void CMixerDlg::OpenFiles(const QStringList& paths)
 
 int CMixerDlg::SelectedEntry() const
 {
-    const QList<QListWidgetItem*> selected = m_listPlaylist->selectedItems();
-    return selected.isEmpty() ? -1 : m_listPlaylist->row(selected.front());
+    const std::vector<int> selected = m_listPlaylist->SelectedRows();
+    return selected.empty() ? -1 : selected.front();
 }
 
 void CMixerDlg::OnDeleteEntry()
 {
-    const int selected = SelectedEntry();
-    if (selected < 0 || m_entries.empty())
+    const std::vector<int> rows = m_listPlaylist->SelectedRows();
+    if (rows.empty() || m_entries.empty())
         return;
-    DeleteEntry(selected);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (*row < static_cast<int>(m_entries.size()))
+            m_entries.erase(m_entries.begin() + *row);
+    // The entry before the first one deleted is selected, or the first.
+    ShowEntries(m_entries.empty() ? std::vector<int>{}
+                                  : std::vector<int>{rows.front() > 0 ? rows.front() - 1 : 0});
     UpdateLength();
-    if (!m_entries.empty())
-        m_listPlaylist->setCurrentRow(selected > 0 ? selected - 1 : 0);
 }
 
 void CMixerDlg::DeleteEntry(int i)
@@ -958,39 +962,73 @@ void CMixerDlg::DeleteEntry(int i)
     if (i < 0 || static_cast<size_t>(i) >= m_entries.size())
         return;
     m_entries.erase(m_entries.begin() + i);
-    delete m_listPlaylist->takeItem(i);
+    ShowEntries({});
 }
 
 void CMixerDlg::OnClearPlaylist()
 {
-    while (!m_entries.empty())
-        DeleteEntry(0);
+    m_entries.clear();
+    ShowEntries({});
     UpdateLength();
 }
 
 void CMixerDlg::OnMoveUp()
 {
-    const int selected = SelectedEntry();
-    if (selected <= 0 || static_cast<size_t>(selected) >= m_entries.size())
-        return;
-    MoveEntry(selected, selected - 1);
+    MoveSelection(true);
 }
 
 void CMixerDlg::OnMoveDown()
 {
-    const int selected = SelectedEntry();
-    if (selected < 0 || static_cast<size_t>(selected) + 1 >= m_entries.size())
-        return;
-    MoveEntry(selected, selected + 1);
+    MoveSelection(false);
 }
 
-void CMixerDlg::MoveEntry(int from, int to)
+void CMixerDlg::MoveSelection(bool up)
 {
-    std::swap(m_entries[static_cast<size_t>(from)], m_entries[static_cast<size_t>(to)]);
-    QListWidgetItem* item = m_listPlaylist->takeItem(from);
-    m_listPlaylist->insertItem(to, item);
-    m_listPlaylist->setCurrentItem(item);
+    std::vector<int> rows = m_listPlaylist->SelectedRows();
+    const int count = static_cast<int>(m_entries.size());
+    if (rows.empty() || rows.back() >= count || (up ? rows.front() == 0 : rows.back() == count - 1))
+        return;
+    if (!up)
+        std::reverse(rows.begin(), rows.end());
+    // Nearest the end first: each swaps with the entry beyond it, which is never selected
+    // once the ones nearer the end have moved.
+    for (int& row : rows) {
+        const int to = up ? row - 1 : row + 1;
+        std::swap(m_entries[static_cast<size_t>(row)], m_entries[static_cast<size_t>(to)]);
+        row = to;
+    }
+    std::sort(rows.begin(), rows.end());
+    ShowEntries(rows);
     UpdateLength();
+}
+
+void CMixerDlg::MoveEntries(const std::vector<int>& rows, int before)
+{
+    const int count = static_cast<int>(m_entries.size());
+    std::vector<PlaylistEntry> moved;
+    std::vector<PlaylistEntry> rest;
+    int insertAt = std::clamp(before, 0, count);
+    for (int row = 0; row < count; ++row) {
+        const bool chosen = std::binary_search(rows.begin(), rows.end(), row);
+        (chosen ? moved : rest).push_back(m_entries[static_cast<size_t>(row)]);
+        if (chosen && row < before)
+            --insertAt;
+    }
+    if (moved.empty())
+        return;
+    rest.insert(rest.begin() + insertAt, moved.begin(), moved.end());
+    m_entries = std::move(rest);
+    std::vector<int> selected;
+    for (int k = 0; k < static_cast<int>(moved.size()); ++k)
+        selected.push_back(insertAt + k);
+    ShowEntries(selected);
+    UpdateLength();
+}
+
+void CMixerDlg::ShowEntries(const std::vector<int>& selected)
+{
+    m_listPlaylist->SetEntries(m_entries);
+    m_listPlaylist->SelectRows(selected);
 }
 
 void CMixerDlg::UpdateLength()
@@ -1098,12 +1136,7 @@ void CMixerDlg::ShowMix(const MixDocument& mix)
     m_graph->ClearHistory();
     ShowPreset();
     m_entries = entries;
-    m_listPlaylist->clear();
-    for (const PlaylistEntry& entry : m_entries) {
-        auto* item = new QListWidgetItem(QString::fromStdString(entry.Text()));
-        item->setData(Qt::UserRole, QFile::decodeName(entry.path.c_str()));
-        m_listPlaylist->addItem(item);
-    }
+    m_listPlaylist->SetEntries(m_entries);
     m_outputPath = mix.output;
     Item<QLabel>(IDC_OUTPUT_NAME)
         ->setText(QFileInfo(QFile::decodeName(m_outputPath.c_str())).completeBaseName());
@@ -1216,7 +1249,9 @@ void CMixerDlg::dropEvent(QDropEvent* event)
             OpenMix(paths.front());
         return;
     }
-    for (const QString& path : paths)
+    QStringList audio = paths;
+    SortNaturally(audio);
+    for (const QString& path : audio)
         if (AddFile(path) != 0)
             break;
 }

@@ -24,7 +24,7 @@ class PreviewControl;
 class QAbstractSlider;
 class QButtonGroup;
 class QComboBox;
-class QListWidget;
+class PlaylistTable;
 
 // The main window: playlist, output file, mix settings, the beat-frequency curve and
 // the thirteen command buttons on the skin's background picture. It shows and edits one mix
@@ -141,7 +141,14 @@ protected:
     void OnClearPlaylist();
     void OnMoveUp();
     void OnMoveDown();
-    void MoveEntry(int from, int to);
+    // The entries of rows (ascending) moved together to stand before row before (the count
+    // for the end), in their order; they stay selected.
+    void MoveEntries(const std::vector<int>& rows, int before);
+    // Each selected entry one place up (or down) past its unselected neighbour; nothing when
+    // the selection already touches that end.
+    void MoveSelection(bool up);
+    // The table shows m_entries again, with these rows selected.
+    void ShowEntries(const std::vector<int>& selected);
     void UpdateLength();
     void UpdateRequiredSpace(uint64_t totalFrames);
     void UpdateFreeSpace();
@@ -169,7 +176,7 @@ private:
     int SelectedEntry() const;
     template <class Control> Control* Item(int id) const;
 
-    QListWidget* m_listPlaylist = nullptr;
+    PlaylistTable* m_listPlaylist = nullptr;
     QButtonGroup* m_beatModeGroup = nullptr;
     QComboBox* m_comboPreset = nullptr;
     CGraphDlg* m_graph = nullptr;

@@ -114,4 +114,14 @@ enum StringId : int
     IDS_REPORT_TARGET = 61787,       // %1: LUFS, %2: the gain in dB
     IDS_REPORT_CEILING_HELD = 61788, // %1: dBTP
     IDS_NAME_LOUDNESS = 61789,
+    IDS_POINT_TITLE = 61800, // the curve point editor's title
+    IDS_POINT_TIME = 61801,
+    IDS_POINT_POSITION = 61802, // the point's share of the mix, without music
+    IDS_POINT_BEAT = 61803,
+    IDS_POINT_PULSE = 61804,
+    IDS_PLAYLIST_NUMBER = 61805, // the playlist's column headers
+    IDS_PLAYLIST_TITLE = 61806,
+    IDS_PLAYLIST_LENGTH = 61807,
+    IDS_PLAYLIST_FORMAT = 61808,
+    IDS_FILE_NOT_FOUND = 61809, // %1: the full path
 };

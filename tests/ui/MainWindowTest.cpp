@@ -12,6 +12,7 @@
 #include "support/EncodeAudio.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
+#include "ui/PlaylistTable.h"
 #include "ui/PreviewControl.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/ElidingLabel.h"
@@ -22,13 +23,14 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -38,7 +40,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 using uitest::FileAnswers;
@@ -67,7 +71,7 @@ protected:
 
     QString Text(int id) const { return qobject_cast<QLabel*>(dlg.GetDlgItem(id))->text(); }
     QSlider* Slider(int id) const { return qobject_cast<QSlider*>(dlg.GetDlgItem(id)); }
-    QListWidget* List() const { return qobject_cast<QListWidget*>(dlg.GetDlgItem(1019)); }
+    PlaylistTable* List() const { return qobject_cast<PlaylistTable*>(dlg.GetDlgItem(1019)); }
     void Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
     // Check boxes carry their box at the right, radio buttons at the left.
     void ClickBox(int id)
@@ -96,13 +100,13 @@ protected:
     {
         QStringList texts;
         for (int i = 0; i < List()->count(); ++i)
-            texts << List()->item(i)->text();
+            texts << List()->EntryText(i);
         return texts;
     }
     int Selected() const
     {
-        const auto selected = List()->selectedItems();
-        return selected.isEmpty() ? -1 : List()->row(selected.front());
+        const std::vector<int> selected = List()->SelectedRows();
+        return selected.empty() ? -1 : selected.front();
     }
     std::vector<CurvePoint> Curve() const
     {
@@ -209,12 +213,13 @@ TEST_F(MainWindow, RestoreAndNewMixReturnToTheDefaults)
 
 TEST_F(MainWindow, AddingStopsAtTheFirstRefusedFile)
 {
+    // The files chosen come in natural order: track10 last, after the refused track3.
     const QString bad =
-        QString::fromStdString(dir.Write("bad.wav", {'n', 'o', 't', ' ', 'w', 'a', 'v'}));
-    Add({WriteWav("one.wav", 44100 * 2), WriteWav("two.wav", 11025, 11025), bad,
-         WriteWav("four.wav", 44100), WriteWav("five.wav", 44100)});
+        QString::fromStdString(dir.Write("track3.wav", {'n', 'o', 't', ' ', 'w', 'a', 'v'}));
+    Add({WriteWav("track10.wav", 44100), WriteWav("track2.wav", 11025, 11025),
+         WriteWav("track1.wav", 44100 * 2), bad, WriteWav("track4.wav", 44100)});
 
-    EXPECT_EQ(Entries(), QStringList({"[00:00:02]  one", "[00:00:01]  two"}));
+    EXPECT_EQ(Entries(), QStringList({"[00:00:02]  track1", "[00:00:01]  track2"}));
     ASSERT_EQ(messages.shown.size(), 1u);
     // What went wrong, the file and the reason, and the formats that are read.
     EXPECT_EQ(messages.shown[0].text, Str(IDS_INVALID_WAV) + "\n\n" + bad + ": not an audio file" +
@@ -223,8 +228,7 @@ TEST_F(MainWindow, AddingStopsAtTheFirstRefusedFile)
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(messages.shown[0].caption, "Velmira");
     EXPECT_EQ(Selected(), 1);
-    EXPECT_EQ(List()->item(1)->data(Qt::UserRole).toString(),
-              QString::fromStdString(dir.Path("two.wav")));
+    EXPECT_EQ(List()->EntryPath(1), QString::fromStdString(dir.Path("track2.wav")));
     EXPECT_EQ(Text(1020), "00:00:03");
     // The open dialog: several existing music files; afterwards the current directory is the
     // folder they came from.
@@ -239,8 +243,8 @@ TEST_F(MainWindow, AddingStopsAtTheFirstRefusedFile)
     // Cancelling the dialog adds nothing; the same file twice makes two entries.
     Add({});
     EXPECT_EQ(List()->count(), 2);
-    Add({QString::fromStdString(dir.Path("one.wav"))});
-    EXPECT_EQ(Entries().back(), "[00:00:02]  one");
+    Add({QString::fromStdString(dir.Path("track1.wav"))});
+    EXPECT_EQ(Entries().back(), "[00:00:02]  track1");
     EXPECT_EQ(List()->count(), 3);
 }
 
@@ -250,12 +254,86 @@ TEST_F(MainWindow, DecodedFilesAreAddedWithTheirLength)
     ASSERT_EQ(fixture::EncodeAudio(mp3, {"mp3", "libmp3lame"},
                                    fixture::ToneSamples(44100 * 5 / 2, 2, 44100)),
               "");
-    Add({QString::fromStdString(mp3), QString::fromStdString(dir.Path("gone.flac"))});
+    Add({QString::fromStdString(mp3), QString::fromStdString(dir.Path("vanished.flac"))});
     EXPECT_EQ(Entries(), QStringList({"[00:00:02]  song"}));
+    // The table's row: number, title, length and how the file is stored.
+    const QStringList row = {"1", "song", "00:00:02", "MP3, 44.1 kHz"};
+    for (int column = 0; column < PlaylistTable::kColumns; ++column)
+        EXPECT_EQ(List()->item(0, column)->text(), row[column]) << column;
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Velmira Mixer cannot read the file.\n\n" +
-                                          QString::fromStdString(dir.Path("gone.flac")) +
+                                          QString::fromStdString(dir.Path("vanished.flac")) +
                                           ": file not found");
+}
+
+// Several entries are selected as in a file list; Up, Down, Delete and a drag take them
+// together; an entry whose file went is struck through and says so.
+TEST_F(MainWindow, SelectedEntriesMoveAndGoTogether)
+{
+    Add({WriteWav("a.wav", 44100), WriteWav("b.wav", 44100 * 2), WriteWav("c.wav", 44100 * 3),
+         WriteWav("d.wav", 44100 * 4), WriteWav("e.wav", 44100 * 5)});
+    const auto order = [this] {
+        QString letters;
+        for (int i = 0; i < List()->count(); ++i)
+            letters += QFileInfo(List()->EntryPath(i)).baseName();
+        return letters;
+    };
+    struct Step
+    {
+        std::vector<int> select;
+        int command; // 0: the Delete key
+        QString order;
+        std::vector<int> selected;
+    };
+    const Step steps[] = {
+        {{1, 3}, CMixerDlg::ID_UP, "badce", {0, 2}},
+        {{0, 2}, CMixerDlg::ID_UP, "badce", {0, 2}}, // the first cannot go higher: none moves
+        {{0, 2}, CMixerDlg::ID_DOWN, "abcde", {1, 3}},
+        {{3, 4}, CMixerDlg::ID_DOWN, "abcde", {3, 4}},
+        {{1, 2}, 0, "ade", {0}},
+    };
+    for (const Step& step : steps) {
+        List()->SelectRows(step.select);
+        if (step.command == 0) {
+            List()->setFocus();
+            QTest::keyClick(List(), Qt::Key_Delete);
+        } else {
+            Click(step.command);
+        }
+        EXPECT_EQ(order().toStdString(), step.order.toStdString());
+        EXPECT_EQ(List()->SelectedRows(), step.selected) << step.order.toStdString();
+    }
+    EXPECT_EQ(Text(1020), "00:00:10"); // 1 + 4 + 5 s, shorter than the fade
+    EXPECT_EQ(List()->item(2, PlaylistTable::kNumber)->text(), "3") << "numbered afresh";
+
+    // Rows a and d dragged into the lower half of e's row go after it.
+    Add({WriteWav("f.wav", 44100)});
+    List()->SelectRows({0, 1});
+    const QModelIndexList dragged = List()->selectionModel()->selectedIndexes();
+    std::unique_ptr<QMimeData> data(List()->model()->mimeData(dragged));
+    const QRect last = List()->visualRect(List()->model()->index(2, 0));
+    const QPointF at(last.center().x(), last.bottom() - 1);
+    // As a drag delivers them: the drop goes to the widget that took the drag's entry.
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &move);
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &drop);
+    EXPECT_EQ(order().toStdString(), "eadf");
+    EXPECT_EQ(List()->SelectedRows(), (std::vector<int>{1, 2}));
+
+    // A file gone: its row is struck through, its tip says so, the mix keeps it.
+    std::filesystem::remove(dir.Path("d.wav"));
+    List()->RecheckFiles();
+    EXPECT_TRUE(List()->IsMissing(2));
+    EXPECT_FALSE(List()->IsMissing(1));
+    EXPECT_TRUE(List()->item(2, PlaylistTable::kTitle)->font().strikeOut());
+    EXPECT_TRUE(List()->item(2, PlaylistTable::kTitle)->toolTip().endsWith("File not found"));
+    EXPECT_EQ(List()->item(1, PlaylistTable::kTitle)->toolTip(),
+              QString::fromStdString(dir.Path("a.wav")));
+    EXPECT_EQ(List()->count(), 4);
 }
 
 TEST_F(MainWindow, DeleteClearUpAndDownFollowTheSelectionRules)
@@ -289,16 +367,16 @@ TEST_F(MainWindow, DeleteClearUpAndDownFollowTheSelectionRules)
     };
     for (const Step& step : steps) {
         if (step.select >= 0)
-            List()->setCurrentRow(step.select);
+            List()->SelectRows({step.select});
         else if (step.select == -1)
             List()->clearSelection();
         Click(step.command);
         QString order;
         for (int i = 0; i < List()->count(); ++i) {
-            const QString path = List()->item(i)->data(Qt::UserRole).toString();
+            const QString path = List()->EntryPath(i);
             order += QFileInfo(path).baseName();
             // The text and the path move together.
-            EXPECT_TRUE(List()->item(i)->text().endsWith(QFileInfo(path).baseName()));
+            EXPECT_TRUE(List()->EntryText(i).endsWith(QFileInfo(path).baseName()));
         }
         EXPECT_EQ(order, step.order) << step.command;
         EXPECT_EQ(Selected(), step.selected) << step.command << " " << order.toStdString();
@@ -835,34 +913,37 @@ TEST_F(MainWindow, EscapeDoesNothingTabWalksTheControlsSpacePressesEnterEnds)
     // Tab goes round every control the user can work, panel by panel, and back to the
     // playlist; the flat beat's slider is hidden in Graph mode, the noise level is off
     // without a noise, and of the beat modes only the checked one is a stop (the arrow keys
-    // choose between them).
-    const QStringList expected = {"Add files",
-                                  "Delete",
-                                  "Clear playlist",
-                                  "Move up",
-                                  "Move down",
-                                  "Choose output file",
-                                  "Fade",
-                                  "Loudness target",
-                                  "Curve preset",
-                                  "Play",
-                                  "Beat curve",
-                                  "Graph",
-                                  "Carrier frequency",
-                                  "Medium tone",
-                                  "High tone",
-                                  "Tone",
-                                  "Noise",
-                                  "Minimum volume",
-                                  "Dynamics",
-                                  "Start",
-                                  "Restore defaults",
-                                  "New mix",
-                                  "Open mix",
-                                  "Save mix",
-                                  "Save mix as",
-                                  "User's guide",
-                                  "Playlist"};
+    // choose between them). In the curve editor Tab goes from point to point before it leaves.
+    QStringList expected = {"Add files",
+                            "Delete",
+                            "Clear playlist",
+                            "Move up",
+                            "Move down",
+                            "Choose output file",
+                            "Fade",
+                            "Loudness target",
+                            "Curve preset",
+                            "Play",
+                            "Beat curve",
+                            "Graph",
+                            "Carrier frequency",
+                            "Medium tone",
+                            "High tone",
+                            "Tone",
+                            "Noise",
+                            "Minimum volume",
+                            "Dynamics",
+                            "Start",
+                            "Restore defaults",
+                            "New mix",
+                            "Open mix",
+                            "Save mix",
+                            "Save mix as",
+                            "User's guide",
+                            "Playlist"};
+    const int points = dlg.findChild<CGraphDlg*>()->m_pCurve->GetCount();
+    for (int i = 1; i < points; ++i)
+        expected.insert(expected.indexOf("Beat curve"), "Beat curve");
     QStringList walked;
     for (int i = 0; i < expected.size() + 2 && (walked.isEmpty() || walked.back() != "Playlist");
          ++i) {
@@ -908,7 +989,8 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
     const std::set<QAccessible::Role> interactive = {
         QAccessible::Button,   QAccessible::CheckBox,     QAccessible::RadioButton,
         QAccessible::ComboBox, QAccessible::Slider,       QAccessible::List,
-        QAccessible::Chart,    QAccessible::EditableText, QAccessible::SpinBox};
+        QAccessible::Chart,    QAccessible::EditableText, QAccessible::SpinBox,
+        QAccessible::Table};
     std::vector<QAccessibleInterface*> pending = {QAccessible::queryAccessibleInterface(&dlg)};
     while (!pending.empty()) {
         QAccessibleInterface* node = pending.back();
@@ -926,7 +1008,8 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
                 else
                     found[name] = child;
             }
-            if (child->role() != QAccessible::ComboBox && child->role() != QAccessible::List)
+            if (child->role() != QAccessible::ComboBox && child->role() != QAccessible::List &&
+                child->role() != QAccessible::Table)
                 pending.push_back(child);
         }
     }
@@ -954,7 +1037,7 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
         {"Move down", QAccessible::Button, nullptr},
         {"Choose output file", QAccessible::Button, nullptr},
         {"Play", QAccessible::Button, nullptr},
-        {"Playlist", QAccessible::List, nullptr},
+        {"Playlist", QAccessible::Table, nullptr},
         {"Fade", QAccessible::Slider, &kFadeSetting},
         {"Carrier frequency", QAccessible::Slider, &kCarrierSetting},
         {"Beat frequency", QAccessible::Slider, &kFlatBeatSetting},

@@ -5,6 +5,7 @@
 #include "engine/text/StringTable.h"
 #include "support/FileSizeLimit.h"
 #include "ui/CMixerDlg.h"
+#include "ui/PlaylistTable.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/graph/CGraphDlg.h"
 
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
@@ -64,10 +64,10 @@ protected:
     QString Text(int id) const { return qobject_cast<QLabel*>(dlg.GetDlgItem(id))->text(); }
     QStringList Entries() const
     {
-        auto* list = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_PLAYLIST));
+        auto* list = qobject_cast<PlaylistTable*>(dlg.GetDlgItem(IDC_PLAYLIST));
         QStringList texts;
         for (int i = 0; i < list->count(); ++i)
-            texts << list->item(i)->text();
+            texts << list->EntryText(i);
         return texts;
     }
     void Drop(const QStringList& paths)
@@ -413,10 +413,11 @@ TEST_F(MixFileWindow, FailedSaveSaysWhyAndLeavesTheOldFile)
 
 TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
 {
-    const QString bad = Q(dir.Write("bad.wav", {'n', 'o'}));
+    // Dropped files come in natural order of their names; the first refused one ends the drop.
+    const QString bad = Q(dir.Write("third.wav", {'n', 'o'}));
     Drop({second, bad, first});
-    EXPECT_EQ(Entries(),
-              QStringList({"[00:00:04]  first", "[00:00:03]  second", "[00:00:03]  second"}));
+    EXPECT_EQ(Entries(), QStringList({"[00:00:04]  first", "[00:00:03]  second",
+                                      "[00:00:04]  first", "[00:00:03]  second"}));
     EXPECT_EQ(messages.Texts(),
               std::vector<QString>({Str(IDS_INVALID_WAV) + "\n\n" + bad + ": not an audio file" +
                                     Str(IDS_INVALID_WAV_DETAILS)}));

@@ -6,9 +6,9 @@
 #include "platform/SystemServices.h"
 #include "ui/CMixerDlg.h"
 #include "ui/MixRecovery.h"
+#include "ui/PlaylistTable.h"
 
 #include <QDir>
-#include <QListWidget>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -228,7 +228,7 @@ TEST_F(Recovery, ADeclinedMixIsRemovedAndARunningProgramsMixIsLeftAlone)
         << messages.shown[0].text.toStdString();
     EXPECT_FALSE(Exists(gone));
     EXPECT_TRUE(Exists(running));
-    EXPECT_EQ(qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_PLAYLIST))->count(), 0);
+    EXPECT_EQ(qobject_cast<PlaylistTable*>(dlg.GetDlgItem(IDC_PLAYLIST))->count(), 0);
     std::filesystem::remove(running);
 }
 

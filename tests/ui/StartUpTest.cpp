@@ -8,12 +8,12 @@
 #include "res/Resources.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
+#include "ui/PlaylistTable.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -268,11 +268,11 @@ TEST(StartUp, FilesOfTheCommandLineOpenInTheMainWindow)
             auto* main = qobject_cast<CMixerDlg*>(QApplication::activeModalWidget());
             if (main == nullptr)
                 return false;
-            auto* list = qobject_cast<QListWidget*>(main->GetDlgItem(IDC_PLAYLIST));
+            auto* list = qobject_cast<PlaylistTable*>(main->GetDlgItem(IDC_PLAYLIST));
             if (static_cast<size_t>(list->count()) < c.entries.size() && clock.elapsed() < 20000)
                 return false;
             for (int i = 0; i < list->count(); ++i)
-                entries.push_back(list->item(i)->text().toStdString());
+                entries.push_back(list->EntryText(i).toStdString());
             title = main->windowTitle();
             main->close();
             return true;

@@ -16,6 +16,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
+#include "ui/PlaylistTable.h"
 #include "ui/graph/CGraphDlg.h"
 
 #include <QAbstractButton>
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -204,7 +204,7 @@ void TakeShots(const QString& folder)
 
     Click(window, ID_ADD);
     noMessage("Add");
-    auto* playlist = Child<QListWidget>(window, IDC_PLAYLIST);
+    auto* playlist = Child<PlaylistTable>(window, IDC_PLAYLIST);
     Check(playlist->count() == static_cast<int>(std::size(kSongs)),
           "Add: the songs are not listed");
     Save(window, folder, "quick-start-music.png");

@@ -8,18 +8,24 @@
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 #include "ui/graph/CurveAccessible.h"
+#include "ui/graph/PointEditDialog.h"
+#include "ui/graph/TimeAxis.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -42,19 +48,38 @@ constexpr QRgb kBorder = qRgb(170, 140, 30);
 constexpr QRgb kCurveLine = qRgb(255, 204, 0);
 constexpr QRgb kPointSquare = qRgb(255, 230, 145);
 constexpr QRgb kLabelText = qRgb(0, 0, 0);
-// The music beneath the curve, a little lighter than the plot.
+// The music beneath the curve: the bands a little lighter than the plot, the level a solid
+// shape of its own hue that reads at a glance.
 constexpr QRgb kFadeBand = qRgb(104, 121, 141);
-constexpr QRgb kEnvelope = qRgb(116, 134, 155);
-constexpr QRgb kEnvelopeInBand = qRgb(128, 147, 169);
+constexpr QRgb kEnvelope = qRgb(72, 148, 150);
+constexpr QRgb kEnvelopeInBand = qRgb(98, 170, 172);
 constexpr QRgb kEntryMark = qRgb(150, 170, 190);
 constexpr QRgb kTimeText = qRgb(170, 186, 202);
+constexpr QRgb kFocusRing = qRgb(255, 255, 255);
 // The follower's full level: a full-scale sample's magnitude.
 constexpr double kFullLevel = 32768.0;
-// Time axis: ticks this many pixels high, labels at whole minutes this far apart at least.
+// Time axis: ticks this many pixels high under the plot, the labels under them.
 constexpr int kTickHeight = 3;
-constexpr int kTimeLabelGap = 8;
-constexpr int kTimeSteps[] = {60,   120,  300,   600,   900,   1200, 1800,
-                              3600, 7200, 10800, 21600, 43200, 86400};
+constexpr int kStripPadding = 2;
+// Titles in the entries' parts: this far from the mark and the plot's top.
+constexpr int kTitleInset = 3;
+// Zoom: each wheel notch or key multiplies the scale by this.
+constexpr double kZoomStep = 1.25;
+constexpr int kWheelNotch = 120;
+// A notch of the wheel scrolls a zoomed plot by this share of its width.
+constexpr double kWheelScroll = 0.1;
+// Scroll bar positions per whole mix.
+constexpr int kScrollUnits = 1000000;
+// The level is never computed for more columns than this, however deep the zoom.
+constexpr int kMaxEnvelopeColumns = 1 << 20;
+// Shift while dragging snaps within this many pixels.
+constexpr int kSnapPixels = 6;
+// Keys: a second (ten with Shift) with music, a thousandth (a hundredth) of the mix without;
+// a tenth of a hertz (one) up and down.
+constexpr double kKeySeconds = 1.0;
+constexpr double kKeyShare = 0.001;
+constexpr double kKeyHertz = 0.1;
+constexpr double kKeyShiftFactor = 10.0;
 
 // number * numerator / denominator rounded to the nearest integer, for positive values.
 int MulDiv(int number, int numerator, int denominator)
@@ -138,6 +163,13 @@ CGraphDlg::CGraphDlg(QWidget* parent) : QWidget(parent)
     // where it is.
     setFocusPolicy(Qt::TabFocus);
     InstallCurveAccessible();
+    m_pScroll = new QScrollBar(Qt::Horizontal, this);
+    m_pScroll->setFocusPolicy(Qt::NoFocus);
+    m_pScroll->hide();
+    connect(m_pScroll, &QScrollBar::valueChanged, this, [this](int value) {
+        m_view.ScrollTo(static_cast<double>(value) / kScrollUnits);
+        update();
+    });
     connect(this, &CGraphDlg::CurveChanged, this, [this] { NotifyCurveAccessible(this); });
     OnInitDialog();
     OnGetMinMaxInfo();
@@ -316,12 +348,14 @@ void CGraphDlg::mousePressEvent(QMouseEvent* event)
         EndGesture(); // a click that added a point without taking it, or did nothing
     const Rect& plot = m_rcPlot;
     if (HasMusic() && plot.right > plot.left)
-        emit MomentClicked(
-            std::clamp((event->position().x() - plot.left) / (plot.right - plot.left), 0.0, 1.0));
+        emit MomentClicked(std::clamp(
+            m_view.ShareAt((event->position().x() - plot.left) / (plot.right - plot.left)), 0.0,
+            1.0));
 }
 
 void CGraphDlg::mouseMoveEvent(QMouseEvent* event)
 {
+    m_snap = (event->modifiers() & Qt::ShiftModifier) != 0;
     OnMouseMove(event->position().toPoint());
 }
 
@@ -359,15 +393,16 @@ void CGraphDlg::OnPaint()
     {
         QPainter dc(&buffer);
         dc.setRenderHint(QPainter::Antialiasing, false);
-        const Rect r = FitFrameToMargins();
-        dc.fillRect(ToQRect(r), res::BaseGrey());
+        const Rect frame = FitFrameToMargins();
+        dc.fillRect(ToQRect(frame), res::BaseGrey());
+        const Rect r = PlotArea(frame);
         const bool roomForPlot =
             r.bottom - r.top >= kMinDrawingHeight && r.right - kLabelMargin > r.left + kPlotMargin;
         if (roomForPlot) {
             DrawGrid(dc, r);
             DrawCurve(dc);
-            if (HasMusic() && m_nEnvelopeColumns != m_rcPlot.right - m_rcPlot.left)
-                RequestEnvelope(m_rcPlot.right - m_rcPlot.left);
+            if (HasMusic() && m_nEnvelopeColumns != EnvelopeColumnsWanted())
+                RequestEnvelope(EnvelopeColumnsWanted());
         } else {
             m_rcPlot = Rect{};
         }
@@ -380,6 +415,7 @@ void CGraphDlg::OnSize()
     // Fitting the frame here already, not only at the next paint, lets it repaint at its new
     // size in the same pass as the editor.
     FitFrameToMargins();
+    PlaceScrollBar();
     update();
 }
 
@@ -401,9 +437,8 @@ void CGraphDlg::OnGetMinMaxInfo()
 
 void CGraphDlg::DrawGrid(QPainter& dc, const Rect& r)
 {
-    const int step = (r.bottom - r.top - 2 * kPlotMargin) / kGridSteps;
-    m_rcPlot = Rect{r.left + kPlotMargin, r.top + kPlotMargin, r.right - kLabelMargin,
-                    r.top + kPlotMargin + kGridSteps * step};
+    m_rcPlot = PlotIn(r);
+    const int step = (m_rcPlot.bottom - m_rcPlot.top) / kGridSteps;
     const Rect& plot = m_rcPlot;
     dc.fillRect(ToQRect(plot), QColor(kPlotFill));
     if (HasMusic())
@@ -413,8 +448,10 @@ void CGraphDlg::DrawGrid(QPainter& dc, const Rect& r)
         const int y = plot.top + k * step;
         LineTo(dc, QPoint(plot.left, y), QPoint(plot.right, y), kGridLine);
     }
-    if (HasMusic())
+    if (HasMusic()) {
+        DrawTitles(dc);
         DrawTimeAxis(dc);
+    }
 
     dc.setFont(CreateLabelFont());
     const int textHeight = dc.fontMetrics().height();
@@ -441,11 +478,55 @@ void CGraphDlg::DrawCurve(QPainter& dc) const
     if (!m_pCurve)
         return;
     const int count = m_pCurve->GetCount();
-    for (int i = 1; i < count; ++i)
-        LineTo(dc, PointPixel(i - 1), PointPixel(i), kCurveLine);
-    for (int i = 0; i < count; ++i) {
-        const QPoint p = PointPixel(i);
-        dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), QColor(kPointSquare));
+    if (!m_view.IsZoomed()) {
+        for (int i = 1; i < count; ++i)
+            LineTo(dc, PointPixel(i - 1), PointPixel(i), kCurveLine);
+        for (int i = 0; i < count; ++i) {
+            const QPoint p = PointPixel(i);
+            dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), QColor(kPointSquare));
+        }
+    } else {
+        // Zoomed, most of the curve lies outside the plot: each segment is cut to the columns
+        // shown (and a square's width either side), so that drawing costs the plot's width.
+        const Rect& plot = m_rcPlot;
+        const double left = plot.left - 3;
+        const double right = plot.right + 3;
+        dc.save();
+        dc.setClipRect(QRect(plot.left - 2, 0, plot.right - plot.left + 5, height()));
+        const auto at = [&](int i) {
+            CurvePoint point{0.0, 0.0};
+            m_pCurve->GetPoint(i, &point);
+            return QPointF(plot.left + (plot.right - plot.left) * m_view.FractionOf(point.x),
+                           plot.bottom - (plot.bottom - plot.top) * point.y);
+        };
+        QPointF from = at(0);
+        for (int i = 1; i < count; ++i) {
+            const QPointF to = at(i);
+            if (to.x() >= left && from.x() <= right) {
+                const auto cut = [&](double x) {
+                    const double t =
+                        to.x() == from.x() ? 0.0 : (x - from.x()) / (to.x() - from.x());
+                    return QPointF(x, from.y() + t * (to.y() - from.y()));
+                };
+                const QPointF a = from.x() < left ? cut(left) : from;
+                const QPointF b = to.x() > right ? cut(right) : to;
+                LineTo(dc, QPoint(TruncToPixel(a.x()), TruncToPixel(a.y())),
+                       QPoint(TruncToPixel(b.x()), TruncToPixel(b.y())), kCurveLine);
+            }
+            from = to;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QPoint p = PointPixel(i);
+            if (p.x() >= left && p.x() <= right)
+                dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), QColor(kPointSquare));
+        }
+        dc.restore();
+    }
+    if (HasFocusedPoint() && hasFocus() && m_focusShown) {
+        const QPoint p = PointPixel(m_nFocus);
+        dc.setPen(QColor(kFocusRing));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(QRect(p.x() - 4, p.y() - 4, 8, 8));
     }
 }
 
@@ -458,13 +539,14 @@ void CGraphDlg::OnLButtonDown(QPoint p)
         if (!IsInBand(p))
             return;
         const Rect& plot = m_rcPlot;
-        const CurvePoint added{static_cast<double>(p.x() - plot.left) / (plot.right - plot.left),
+        const CurvePoint added{ShareAtColumn(p.x()),
                                static_cast<double>(plot.bottom - p.y()) / (plot.bottom - plot.top)};
         m_pCurve->InsertPoint(&added);
         m_nSel = HitTest(p);
         if (m_nSel == -1)
             return;
     }
+    m_nFocus = m_nSel;
     // The press is accepted, so Qt sends every mouse event to the editor until the release:
     // the mouse stays captured for the whole gesture.
     setCursor(m_hHandCursor);
@@ -481,7 +563,9 @@ void CGraphDlg::OnMouseMove(QPoint p)
         p = HoveredPointPixel(hit);
 
     const Rect& plot = m_rcPlot;
-    const double fx = static_cast<double>(p.x() - plot.left) / (plot.right - plot.left);
+    double fx = ShareAtColumn(p.x());
+    if (m_bDragging && m_snap)
+        fx = SnapShare(p.x(), fx);
     const double fy = 1.0 - static_cast<double>(p.y() - plot.top) / (plot.bottom - plot.top);
     ShowReadout(IsInBand(p) ? Readout(fx, fy) : QString());
 
@@ -561,7 +645,7 @@ QPoint CGraphDlg::PointPixel(int i) const
     CurvePoint point{0.0, 0.0};
     m_pCurve->GetPoint(i, &point);
     const Rect& plot = m_rcPlot;
-    return QPoint(plot.left + TruncToPixel((plot.right - plot.left) * point.x),
+    return QPoint(plot.left + TruncToPixel((plot.right - plot.left) * m_view.FractionOf(point.x)),
                   plot.bottom - TruncToPixel((plot.bottom - plot.top) * point.y));
 }
 
@@ -570,7 +654,7 @@ QPoint CGraphDlg::HoveredPointPixel(int i) const
     CurvePoint point{0.0, 0.0};
     m_pCurve->GetPoint(i, &point);
     const Rect& plot = m_rcPlot;
-    return QPoint(TruncToPixel(plot.left + (plot.right - plot.left) * point.x),
+    return QPoint(TruncToPixel(plot.left + (plot.right - plot.left) * m_view.FractionOf(point.x)),
                   TruncToPixel(plot.bottom - (plot.bottom - plot.top) * point.y));
 }
 
@@ -595,12 +679,15 @@ void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeco
     m_nMusicFade = fadeSeconds;
     m_dMusicSeconds = static_cast<double>(TotalMixFrames(entries, fadeSeconds)) / kOutputRate;
     m_timeline = MakeEntryTimeline(entries, fadeSeconds);
+    m_view.SetMixSeconds(m_dMusicSeconds);
+    PlaceScrollBar();
+    RelayPlot();
     m_envelope.clear();
     m_nEnvelopeColumns = -1;
     ++m_nEnvelopeGeneration; // a result still on its way belongs to other music
     RetireEnvelopeWorker();
     if (HasMusic() && HasPlot())
-        RequestEnvelope(m_rcPlot.right - m_rcPlot.left);
+        RequestEnvelope(EnvelopeColumnsWanted());
     update();
 }
 
@@ -658,7 +745,8 @@ void CGraphDlg::StopEnvelopeWorkers()
 int CGraphDlg::TimeToPixel(double seconds) const
 {
     const Rect& plot = m_rcPlot;
-    return plot.left + TruncToPixel((plot.right - plot.left) * (seconds / m_dMusicSeconds));
+    return plot.left +
+           TruncToPixel((plot.right - plot.left) * m_view.FractionOf(seconds / m_dMusicSeconds));
 }
 
 QString CGraphDlg::FormatReadout(int seconds, double hertz, bool pulse)
@@ -704,14 +792,15 @@ void CGraphDlg::DrawMusic(QPainter& dc)
     for (const EntryTimeline& entry : m_timeline) {
         if (!entry.HasFade())
             continue;
-        const int from = TimeToPixel(entry.fadeFromSeconds);
+        const int from = std::max(TimeToPixel(entry.fadeFromSeconds), plot.left);
         const int to = std::max(TimeToPixel(entry.fadeToSeconds), from + 1);
-        dc.fillRect(QRect(from, plot.top, std::min(to, plot.right) - from, height),
-                    QColor(kFadeBand));
+        if (from < plot.right)
+            dc.fillRect(QRect(from, plot.top, std::min(to, plot.right) - from, height),
+                        QColor(kFadeBand));
     }
-    if (static_cast<int>(m_envelope.size()) == plot.right - plot.left) {
+    if (!m_envelope.empty()) {
         // Inside a cross-fade band the level is lighter, so that the band shows through it.
-        std::vector<bool> inBand(m_envelope.size(), false);
+        std::vector<bool> inBand(static_cast<size_t>(plot.right - plot.left), false);
         for (const EntryTimeline& entry : m_timeline) {
             if (!entry.HasFade())
                 continue;
@@ -720,8 +809,20 @@ void CGraphDlg::DrawMusic(QPainter& dc)
             for (int k = std::max(from, 0); k < std::min<int>(to, inBand.size()); ++k)
                 inBand[static_cast<size_t>(k)] = true;
         }
-        for (size_t k = 0; k < m_envelope.size(); ++k) {
-            const int level = TruncToPixel(height * (m_envelope[k] / kFullLevel));
+        // Each column shows the loudest of the levels computed within it: the level may have
+        // been computed for another zoom, and is shown at this one until the new one comes.
+        const auto columns = static_cast<double>(m_envelope.size());
+        const double first = m_view.Start() * columns;
+        const double perColumn = m_view.Span() * columns / (plot.right - plot.left);
+        for (size_t k = 0; k < inBand.size(); ++k) {
+            const auto from = static_cast<size_t>(
+                std::clamp(first + static_cast<double>(k) * perColumn, 0.0, columns - 1));
+            const auto to =
+                std::clamp(static_cast<size_t>(first + static_cast<double>(k + 1) * perColumn),
+                           from + 1, m_envelope.size());
+            const int loudest = *std::max_element(m_envelope.begin() + static_cast<long>(from),
+                                                  m_envelope.begin() + static_cast<long>(to));
+            const int level = TruncToPixel(height * (loudest / kFullLevel));
             if (level > 0)
                 dc.fillRect(QRect(plot.left + static_cast<int>(k), plot.bottom - level, 1, level),
                             QColor(inBand[k] ? kEnvelopeInBand : kEnvelope));
@@ -729,7 +830,8 @@ void CGraphDlg::DrawMusic(QPainter& dc)
     }
     for (const EntryTimeline& entry : m_timeline) {
         const int x = TimeToPixel(entry.startSeconds);
-        LineTo(dc, QPoint(x, plot.top), QPoint(x, plot.bottom), kEntryMark);
+        if (x >= plot.left && x <= plot.right)
+            LineTo(dc, QPoint(x, plot.top), QPoint(x, plot.bottom), kEntryMark);
     }
 }
 
@@ -739,27 +841,46 @@ void CGraphDlg::DrawTimeAxis(QPainter& dc) const
     const int width = plot.right - plot.left;
     dc.setFont(CreateLabelFont());
     const QFontMetrics metrics = dc.fontMetrics();
-    const auto label = [](int seconds) {
-        return QString::asprintf("%d:%02d", seconds / 3600, seconds / 60 % 60);
-    };
-    // The step whose labels, as wide as the widest the mix shows, keep a gap between them.
-    const int room =
-        metrics.horizontalAdvance(label(static_cast<int>(m_dMusicSeconds))) + kTimeLabelGap;
-    int step = kTimeSteps[std::size(kTimeSteps) - 1];
-    for (int candidate : kTimeSteps) {
-        if (static_cast<double>(width) * candidate / m_dMusicSeconds >= room) {
-            step = candidate;
-            break;
-        }
+    const double shownSeconds = m_view.Span() * m_dMusicSeconds;
+    const int step =
+        TimeAxis::ChooseStep(width / shownSeconds, m_dMusicSeconds,
+                             [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    const int tickBottom = plot.bottom + 1 + kTickHeight;
+    dc.setPen(QColor(kLabelText));
+    for (const TimeAxis::Tick& tick :
+         TimeAxis::Ticks(m_view.Start() * m_dMusicSeconds, m_view.End() * m_dMusicSeconds, step,
+                         m_dMusicSeconds)) {
+        const int x = TimeToPixel(tick.seconds);
+        if (x < plot.left || x > plot.right)
+            continue;
+        LineTo(dc, QPoint(x, plot.bottom + 1), QPoint(x, tickBottom), kBorder);
+        if (x + 2 + metrics.horizontalAdvance(tick.text) < plot.right + kLabelMargin - 2)
+            dc.drawText(x + 2, tickBottom + metrics.ascent(), tick.text);
     }
+}
+
+void CGraphDlg::DrawTitles(QPainter& dc) const
+{
+    const Rect& plot = m_rcPlot;
+    dc.setFont(CreateLabelFont());
+    const QFontMetrics metrics = dc.fontMetrics();
+    if (plot.bottom - plot.top < metrics.height() + 2 * kTitleInset)
+        return;
     dc.setPen(QColor(kTimeText));
-    const int textTop = plot.bottom - 1 - metrics.height();
-    for (int t = 0; t < m_dMusicSeconds; t += step) {
-        const int x = TimeToPixel(t);
-        LineTo(dc, QPoint(x, plot.bottom), QPoint(x, plot.bottom - kTickHeight), kTimeText);
-        const QString text = label(t);
-        if (x + 2 + metrics.horizontalAdvance(text) < plot.right)
-            dc.drawText(x + 2, textTop + metrics.ascent(), text);
+    for (size_t i = 0; i < m_timeline.size(); ++i) {
+        const double endSeconds =
+            i + 1 < m_timeline.size() ? m_timeline[i + 1].startSeconds : m_dMusicSeconds;
+        const int from = std::max(TimeToPixel(m_timeline[i].startSeconds), plot.left);
+        const int to = std::min(TimeToPixel(endSeconds), plot.right);
+        const int room = to - from - 2 * kTitleInset;
+        if (room <= 0)
+            continue;
+        const QString title = QString::fromStdString(m_timeline[i].title);
+        const QString shown = metrics.elidedText(title, Qt::ElideRight, room);
+        // A title cut to its ellipsis alone tells nothing: the tip still names it.
+        if (shown.isEmpty() || (shown != title && shown.size() < 4))
+            continue;
+        dc.drawText(from + kTitleInset, plot.top + kTitleInset + metrics.ascent(), shown);
     }
 }
 
@@ -793,4 +914,334 @@ bool CGraphDlg::event(QEvent* event)
         QToolTip::showText(help->globalPos(), title, this);
     }
     return true;
+}
+
+// ---- Zoom, scrolling and the keys ----
+
+CGraphDlg::Rect CGraphDlg::PlotIn(const Rect& r)
+{
+    const int step = (r.bottom - r.top - 2 * kPlotMargin) / kGridSteps;
+    return Rect{r.left + kPlotMargin, r.top + kPlotMargin, r.right - kLabelMargin,
+                r.top + kPlotMargin + kGridSteps * step};
+}
+
+void CGraphDlg::RelayPlot()
+{
+    // Until the first paint the editor takes no input, as before.
+    if (!HasPlot())
+        return;
+    const Rect r = PlotArea(FitFrameToMargins());
+    if (r.bottom - r.top >= kMinDrawingHeight && r.right - kLabelMargin > r.left + kPlotMargin)
+        m_rcPlot = PlotIn(r);
+}
+
+double CGraphDlg::ShareAtColumn(double x) const
+{
+    const Rect& plot = m_rcPlot;
+    return m_view.ShareAt((x - plot.left) / (plot.right - plot.left));
+}
+
+int CGraphDlg::TimeStripHeight() const
+{
+    // The ticks and a label's cell under the plot, less the plot's own bottom margin.
+    return std::max(0, kTickHeight + 1 + QFontMetrics(CreateLabelFont()).height() + kStripPadding -
+                           kPlotMargin);
+}
+
+CGraphDlg::Rect CGraphDlg::PlotArea(Rect r) const
+{
+    if (m_view.IsZoomed())
+        r.bottom -= m_pScroll->sizeHint().height() + kStripPadding;
+    if (HasMusic())
+        r.bottom -= TimeStripHeight();
+    return r;
+}
+
+void CGraphDlg::PlaceScrollBar()
+{
+    if (!m_view.IsZoomed()) {
+        m_pScroll->hide();
+        return;
+    }
+    const Rect frame = m_pFrame
+                           ? Rect{m_pFrame->x(), m_pFrame->y(), m_pFrame->x() + m_pFrame->width(),
+                                  m_pFrame->y() + m_pFrame->height()}
+                           : Rect{0, 0, width(), height()};
+    const int barHeight = m_pScroll->sizeHint().height();
+    // Inside the frame's sunken edge.
+    m_pScroll->setGeometry(frame.left + kStripPadding, frame.bottom - kStripPadding - barHeight,
+                           std::max(0, frame.right - frame.left - 2 * kStripPadding), barHeight);
+    const QSignalBlocker quiet(m_pScroll);
+    const int page = std::max(1, static_cast<int>(std::lround(m_view.Span() * kScrollUnits)));
+    m_pScroll->setRange(0, kScrollUnits - page);
+    m_pScroll->setPageStep(page);
+    m_pScroll->setSingleStep(std::max(1, page / 10));
+    m_pScroll->setValue(static_cast<int>(std::lround(m_view.Start() * kScrollUnits)));
+    m_pScroll->show();
+}
+
+void CGraphDlg::OnViewChanged()
+{
+    PlaceScrollBar();
+    RelayPlot();
+    update();
+}
+
+void CGraphDlg::ZoomAt(double anchor, double factor)
+{
+    m_view.ZoomAt(anchor, factor);
+    OnViewChanged();
+}
+
+void CGraphDlg::ZoomToFit()
+{
+    m_view.Fit();
+    OnViewChanged();
+}
+
+void CGraphDlg::Reveal(double share)
+{
+    if (share >= m_view.Start() && share <= m_view.End())
+        return;
+    // Brought in a tenth of the width from the edge it passed.
+    const double margin = m_view.Span() / 10;
+    m_view.ScrollTo(share < m_view.Start() ? share - margin : share - m_view.Span() + margin);
+    OnViewChanged();
+}
+
+int CGraphDlg::EnvelopeColumnsWanted() const
+{
+    const int width = m_rcPlot.right - m_rcPlot.left;
+    if (!m_view.IsZoomed())
+        return width;
+    return static_cast<int>(
+        std::min<double>(kMaxEnvelopeColumns, std::ceil(width / m_view.Span())));
+}
+
+double CGraphDlg::SnapShare(int x, double share) const
+{
+    if (!HasMusic())
+        return share;
+    const double seconds = share * m_dMusicSeconds;
+    std::vector<double> candidates = {std::floor(seconds / 60) * 60, std::ceil(seconds / 60) * 60};
+    for (const EntryTimeline& entry : m_timeline)
+        candidates.push_back(entry.startSeconds);
+    double best = share;
+    int bestDistance = kSnapPixels + 1;
+    for (double candidate : candidates) {
+        if (candidate < 0.0 || candidate > m_dMusicSeconds)
+            continue;
+        const int distance = std::abs(TimeToPixel(candidate) - x);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = candidate / m_dMusicSeconds;
+        }
+    }
+    return best;
+}
+
+bool CGraphDlg::HasFocusedPoint() const
+{
+    return m_pCurve && HasPlot() && m_nFocus >= 0 && m_nFocus < m_pCurve->GetCount();
+}
+
+void CGraphDlg::MoveFocusedPoint(double dx, double dy)
+{
+    CurvePoint point{0.0, 0.0};
+    m_pCurve->GetPoint(m_nFocus, &point);
+    BeginGesture();
+    m_pCurve->SetPoint(m_nFocus, std::clamp(point.x + dx, 0.0, 1.0),
+                       std::clamp(point.y + dy, 0.0, 1.0));
+    EndGesture();
+    m_pCurve->GetPoint(m_nFocus, &point);
+    ShowReadout(Readout(point.x, point.y));
+    Reveal(point.x);
+    update();
+}
+
+void CGraphDlg::EditPoint(int i)
+{
+    if (!m_pCurve || i < 0 || i >= m_pCurve->GetCount() || !(m_dMaxBeat > 0.0))
+        return;
+    FinishGesture();
+    const int count = m_pCurve->GetCount();
+    CurvePoint point{0.0, 0.0};
+    CurvePoint before{0.0, 0.0};
+    CurvePoint after{1.0, 0.0};
+    m_pCurve->GetPoint(i, &point);
+    m_pCurve->GetPoint(i - 1, &before);
+    m_pCurve->GetPoint(i + 1, &after);
+    if (i == 0)
+        before = point;
+    if (i == count - 1)
+        after = point;
+    // The moment in seconds with music, in percent of the mix without.
+    const double unit = HasMusic() ? m_dMusicSeconds : 100.0;
+    PointEditDialog::Setup setup;
+    setup.hasTime = HasMusic();
+    setup.position = point.x * unit;
+    setup.minPosition = before.x * unit;
+    setup.maxPosition = after.x * unit;
+    setup.positionFixed = i == 0 || i == count - 1;
+    setup.hertz = point.y * m_dMaxBeat;
+    setup.maxHertz = m_dMaxBeat;
+    setup.pulse = m_bPulse;
+    PointEditDialog dialog(setup, this);
+    if (dialog.exec() != QDialog::Accepted || m_pCurve->GetCount() != count)
+        return;
+    BeginGesture();
+    m_pCurve->SetPoint(i, std::clamp(dialog.Position() / unit, 0.0, 1.0),
+                       std::clamp(dialog.Hertz() / m_dMaxBeat, 0.0, 1.0));
+    EndGesture();
+    m_nFocus = i;
+    m_pCurve->GetPoint(i, &point);
+    Reveal(point.x);
+    update();
+}
+
+void CGraphDlg::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int hit =
+        event->button() == Qt::LeftButton && HasPlot() ? HitTest(event->position().toPoint()) : -1;
+    if (hit == -1) {
+        // As a second press, which is what it always was.
+        mousePressEvent(event);
+        return;
+    }
+    m_nFocus = hit;
+    EditPoint(hit);
+}
+
+void CGraphDlg::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y();
+    if (!HasPlot() || notches == 0) {
+        event->ignore();
+        return;
+    }
+    const Rect& plot = m_rcPlot;
+    if (event->modifiers() & Qt::ControlModifier) {
+        const double anchor =
+            (event->position().x() - plot.left) / static_cast<double>(plot.right - plot.left);
+        ZoomAt(anchor, std::pow(kZoomStep, static_cast<double>(notches) / kWheelNotch));
+    } else if (m_view.IsZoomed()) {
+        m_view.ScrollTo(m_view.Start() -
+                        m_view.Span() * kWheelScroll * notches / static_cast<double>(kWheelNotch));
+        OnViewChanged();
+    } else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CGraphDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_pCurve || !HasPlot()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_focusShown = true;
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    const double factor = (event->modifiers() & Qt::ShiftModifier) ? kKeyShiftFactor : 1.0;
+    double anchor = 0.5;
+    if (HasFocusedPoint()) {
+        CurvePoint point{0.0, 0.0};
+        m_pCurve->GetPoint(m_nFocus, &point);
+        const double at = m_view.FractionOf(point.x);
+        if (at >= 0.0 && at <= 1.0)
+            anchor = at;
+    }
+    const double dx = factor * (HasMusic() ? kKeySeconds / m_dMusicSeconds : kKeyShare);
+    const double dy = m_dMaxBeat > 0.0 ? factor * kKeyHertz / m_dMaxBeat : 0.0;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (!ctrl)
+            break;
+        ZoomAt(anchor, kZoomStep);
+        return;
+    case Qt::Key_Minus:
+        if (!ctrl)
+            break;
+        ZoomAt(anchor, 1.0 / kZoomStep);
+        return;
+    case Qt::Key_0:
+        if (!ctrl)
+            break;
+        ZoomToFit();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!HasFocusedPoint() || ctrl)
+            break;
+        MoveFocusedPoint(event->key() == Qt::Key_Left    ? -dx
+                         : event->key() == Qt::Key_Right ? dx
+                                                         : 0.0,
+                         event->key() == Qt::Key_Up     ? dy
+                         : event->key() == Qt::Key_Down ? -dy
+                                                        : 0.0);
+        return;
+    case Qt::Key_Delete:
+        if (!HasFocusedPoint())
+            break;
+        BeginGesture();
+        m_pCurve->RemovePoint(m_nFocus);
+        EndGesture();
+        // The point after it takes its place; the last point stays the last.
+        m_nFocus = std::min(m_nFocus, m_pCurve->GetCount() - 1);
+        update();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!HasFocusedPoint())
+            break;
+        EditPoint(m_nFocus);
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CGraphDlg::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_pCurve && m_pCurve->GetCount() > 0) {
+        if (event->reason() == Qt::TabFocusReason)
+            m_nFocus = 0;
+        else if (event->reason() == Qt::BacktabFocusReason)
+            m_nFocus = m_pCurve->GetCount() - 1;
+        else if (!HasFocusedPoint())
+            m_nFocus = 0;
+    }
+    m_focusShown =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void CGraphDlg::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    m_focusShown = false;
+    update();
+}
+
+bool CGraphDlg::focusNextPrevChild(bool next)
+{
+    if (hasFocus() && HasFocusedPoint()) {
+        const int to = m_nFocus + (next ? 1 : -1);
+        if (to >= 0 && to < m_pCurve->GetCount()) {
+            m_nFocus = to;
+            CurvePoint point{0.0, 0.0};
+            m_pCurve->GetPoint(to, &point);
+            ShowReadout(Readout(point.x, point.y));
+            Reveal(point.x);
+            update();
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }

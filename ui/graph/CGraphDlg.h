@@ -5,6 +5,7 @@
 #include "engine/model/PlaylistEntry.h"
 #include "ui/graph/CColorRGB.h"
 #include "ui/graph/CurveHistory.h"
+#include "ui/graph/TimeView.h"
 
 #include <QCursor>
 #include <QFont>
@@ -19,6 +20,7 @@ class CBeatCurve;
 class QFrame;
 class QLabel;
 class QPainter;
+class QScrollBar;
 
 // The curve editor: draws the beat curve over a grid labelled 0..30 Hz and lets the user add
 // points with a click, drag them, and drag inner points off the plot to remove them. Built
@@ -29,7 +31,14 @@ class QPainter;
 // Given the music of the mix, it draws beneath the curve, inside the plot, the music's level
 // over the whole mix (computed on a thread of its own), a mark where each entry starts, a
 // band where each cross-fade falls and a time axis; the readout then shows the time as well.
-// The music never changes what the mouse does to the curve.
+// The music never changes what the mouse does to the curve, except that Shift while a point is
+// dragged snaps it to the nearest entry start or whole minute.
+// The editor zooms in time (Ctrl+wheel about the pointer, Ctrl+plus and Ctrl+minus, Ctrl+0 for
+// the whole mix) and scrolls when zoomed (its scroll bar, the wheel). With music, the time axis
+// has a strip of its own under the plot. From the keyboard: Tab into the editor selects the
+// first point and each Tab the next (Shift+Tab the one before), leaving the editor past either
+// end; the arrow keys move the selected point (Shift for larger steps), Delete removes it, Enter
+// or a double-click on a point opens PointEditDialog for it.
 class CGraphDlg : public QWidget
 {
     Q_OBJECT
@@ -77,6 +86,14 @@ public:
     // of the mix with music, its share of the mix without) and beat, in x order.
     QString DescribePoints() const;
 
+    // Zoom in time by factor (above 1 zooms in), keeping the moment at fraction anchor of the
+    // plot's width (0 .. 1) in place; the whole mix again.
+    void ZoomAt(double anchor, double factor);
+    void ZoomToFit();
+    const TimeView& View() const { return m_view; }
+    // Opens PointEditDialog for point i and applies its answer as one step of history.
+    void EditPoint(int i);
+
     // Index of the first point whose pixel lies within 2 pixels of p on both axes, or -1.
     int HitTest(QPoint p) const;
     // The labels' font: "Verdana" (or the nearest font) with a cell of 8 points.
@@ -88,9 +105,11 @@ public:
     Rect m_rcPlot;                  // from the last paint; all zero until a plot was painted
     QCursor m_hHandCursor;
     QCursor m_hArrowCursor;
-    int m_bDragging = 0; // 1 while a point follows the mouse (the mouse is captured)
-    int m_nSel = -1;     // point under the mouse or being dragged, -1 for none
-    CColorRGB m_clrFace; // copy of the button face colour
+    int m_bDragging = 0;             // 1 while a point follows the mouse (the mouse is captured)
+    int m_nSel = -1;                 // point under the mouse or being dragged, -1 for none
+    CColorRGB m_clrFace;             // copy of the button face colour
+    int m_nFocus = -1;               // the point the keys act on, -1 for none; marked while focused
+    QScrollBar* m_pScroll = nullptr; // along the drawing's bottom while zoomed
 
 signals:
     // The curve has changed here: by a gesture, a replacement, a flat level, undo or redo.
@@ -109,6 +128,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     void OnPaint();
     void OnLButtonDown(QPoint p);
@@ -122,8 +147,10 @@ protected:
     void DrawCurve(QPainter& dc) const;
     // Beneath the grid lines: the cross-fade bands, the music's level and the entry marks.
     void DrawMusic(QPainter& dc);
-    // Over the grid lines, along the plot's bottom: ticks and times as h:mm.
+    // In the strip under the plot: ticks and times as the scale asks (TimeAxis).
     void DrawTimeAxis(QPainter& dc) const;
+    // Over the grid lines: each entry's title at the top of its part of the mix, where it fits.
+    void DrawTitles(QPainter& dc) const;
 
 private:
     void CreateFromTemplate();
@@ -146,6 +173,28 @@ private:
     bool HasMusic() const;
     // The plot column of a moment of the mix, as a curve point's x maps to it.
     int TimeToPixel(double seconds) const;
+    // The share of the mix at a column of the plot (through the zoom).
+    double ShareAtColumn(double x) const;
+    // The plot inside a drawing rectangle: margins, and a height of whole grid steps.
+    static Rect PlotIn(const Rect& r);
+    // The plot at once after a change of its layout (music, zoom), before the next paint, so
+    // that the mouse meets it where it will be drawn.
+    void RelayPlot();
+    // The drawing rectangle less the scroll bar (while zoomed) and the time strip (with music).
+    Rect PlotArea(Rect r) const;
+    int TimeStripHeight() const;
+    void PlaceScrollBar();
+    void OnViewChanged();
+    // Scrolls so that share is in view.
+    void Reveal(double share);
+    // Levels computed per column of the whole mix: the plot's width at the current zoom.
+    int EnvelopeColumnsWanted() const;
+    // The share of the nearest entry start or whole minute within a few pixels of column x,
+    // or share itself.
+    double SnapShare(int x, double share) const;
+    // Moves the selected point by dx (share of the mix) and dy (fraction of the top beat).
+    void MoveFocusedPoint(double dx, double dy);
+    bool HasFocusedPoint() const;
     // The readout at x and y (fractions of the plot), with the time when there is music.
     QString Readout(double x, double y) const;
     // Starts the level's computation for a plot this many columns wide.
@@ -157,6 +206,9 @@ private:
 
     QFrame* m_pFrame = nullptr; // control 1130: the sunken frame over the edge of the drawing
     CurveHistory m_history;
+    TimeView m_view;
+    bool m_snap = false;       // Shift was down at the last move of a drag
+    bool m_focusShown = false; // the keyboard brought the focus or used it: the mark shows
     std::vector<CurvePoint> m_gestureStart; // the points at the press
     bool m_gestureOpen = false;
     bool m_flatStepOpen = false; // the last step is a flat level: more flat levels join it

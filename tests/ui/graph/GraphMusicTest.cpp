@@ -22,18 +22,19 @@
 
 namespace {
 
-// The editor of 240 x 135 pixels: plot {8, 8, 219, 120}, W = 211, H = 112, grid lines every
-// 14 rows from 8.
+// The editor of 240 x 135 pixels. With music the time axis takes a strip of 11 rows under the
+// plot: plot {8, 8, 219, 112}, W = 211, H = 104, grid lines every 13 rows from 8.
 constexpr int kWidth = 240;
 constexpr int kHeight = 135;
-constexpr int kLeft = 8, kTop = 8, kRight = 219, kBottom = 120;
+constexpr int kLeft = 8, kTop = 8, kRight = 219, kBottom = 112;
+constexpr int kGridStep = 13;
 constexpr int kW = kRight - kLeft, kH = kBottom - kTop;
 constexpr int kRate = 44100;
 
 constexpr QRgb kPlotFill = qRgb(94, 110, 129);
 constexpr QRgb kFadeBand = qRgb(104, 121, 141);
-constexpr QRgb kEnvelope = qRgb(116, 134, 155);
-constexpr QRgb kEnvelopeInBand = qRgb(128, 147, 169);
+constexpr QRgb kEnvelope = qRgb(72, 148, 150);
+constexpr QRgb kEnvelopeInBand = qRgb(98, 170, 172);
 constexpr QRgb kEntryMark = qRgb(150, 170, 190);
 
 std::string Rgb(QRgb c)
@@ -140,7 +141,7 @@ TEST_F(GraphMusicTest, EntryMarksAndFadeBandsFallOnTheirPixels)
 }
 
 // A 2 s entry of level 10000 with no fade: each column's level drawn from the bottom, as
-// high as the level's share of the plot (10000 of 32768 is 34 rows); the first half second
+// high as the level's share of the plot (10000 of 32768 is 31 rows); the first half second
 // rises as the follower fills.
 TEST_F(GraphMusicTest, EnvelopeRisesToEachColumnsLevel)
 {
@@ -150,7 +151,7 @@ TEST_F(GraphMusicTest, EnvelopeRisesToEachColumnsLevel)
     const std::vector<int> levels = *MusicEnvelope(entries, 0, kW);
     EXPECT_EQ(levels[kW - 1], 10000);
     EXPECT_LT(levels[40], 10000);
-    const auto isGridRow = [](int y) { return (y - kTop) % 14 == 0; };
+    const auto isGridRow = [](int y) { return (y - kTop) % kGridStep == 0; };
     for (int k = 30; k < kW; ++k) {
         const int x = kLeft + k;
         const int top = kBottom - static_cast<int>(kH * (levels[static_cast<size_t>(k)] / 32768.0));
@@ -161,7 +162,7 @@ TEST_F(GraphMusicTest, EnvelopeRisesToEachColumnsLevel)
             EXPECT_EQ(Rgb(image.pixel(x, top - 1)), Rgb(kPlotFill)) << "above column " << k;
         }
     }
-    EXPECT_EQ(Rgb(image.pixel(150, kBottom - 34)), Rgb(kEnvelope));
+    EXPECT_EQ(Rgb(image.pixel(150, kBottom - 30)), Rgb(kEnvelope));
 }
 
 TEST_F(GraphMusicTest, ReadoutPrefixesTheTimeUnderThePointer)
@@ -176,10 +177,10 @@ TEST_F(GraphMusicTest, ReadoutPrefixesTheTimeUnderThePointer)
         const char* text;
     };
     const Case cases[] = {
-        {{kLeft + 100, 92}, "01:23:45\n7.5 Hz beat"}, // 100 / 211 of 10604 s
-        {{kLeft, 64}, "00:00:00\n15.0 Hz beat"},
-        {{kRight + 1, 36}, "02:56:44\n22.5 Hz beat"}, // beyond the plot: its end
-        {{kRight + 2, 36}, ""},
+        {{kLeft + 100, 86}, "01:23:45\n7.5 Hz beat"}, // 100 / 211 of 10604 s
+        {{kLeft, 60}, "00:00:00\n15.0 Hz beat"},
+        {{kRight + 1, 34}, "02:56:44\n22.5 Hz beat"}, // beyond the plot: its end
+        {{kRight + 2, 34}, ""},
     };
     for (const Case& c : cases) {
         Hover(c.at);
@@ -236,7 +237,7 @@ TEST_F(GraphMusicTest, NewerMusicDropsTheLevelOfTheOlder)
     EXPECT_FALSE(ready.wait(200));
     editor->SetMusic(loud, 1);
     ASSERT_TRUE(ready.wait(20000));
-    EXPECT_EQ(Rgb(Paint().pixel(150, kBottom - 34)), Rgb(kEnvelope));
+    EXPECT_EQ(Rgb(Paint().pixel(150, kBottom - 30)), Rgb(kEnvelope));
 }
 
 // Three entries of music over the editor at the main window's size, drawn at 1x and at 2x

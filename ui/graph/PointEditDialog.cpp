@@ -1,0 +1,115 @@
+#include "ui/graph/PointEditDialog.h"
+
+#include "engine/text/StringTable.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Hours take up to three digits: a mix of days still reads.
+const QRegularExpression& TimePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,3}):([0-5]\\d):([0-5]\\d)$"));
+    return pattern;
+}
+
+QString Text(int id)
+{
+    return QString::fromUtf8(LoadString(id));
+}
+
+} // namespace
+
+PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
+    : QDialog(parent), m_setup(setup)
+{
+    setWindowTitle(Text(IDS_POINT_TITLE));
+    auto* form = new QFormLayout(this);
+    QWidget* moment = nullptr;
+    if (setup.hasTime) {
+        m_pTime = new QLineEdit(FormatTime(static_cast<int>(std::lround(setup.position))), this);
+        m_pTime->setValidator(new QRegularExpressionValidator(TimePattern(), m_pTime));
+        moment = m_pTime;
+        form->addRow(Text(IDS_POINT_TIME), m_pTime);
+    } else {
+        m_pPosition = new QDoubleSpinBox(this);
+        m_pPosition->setDecimals(1);
+        m_pPosition->setSingleStep(0.1);
+        m_pPosition->setRange(setup.minPosition, setup.maxPosition);
+        m_pPosition->setValue(setup.position);
+        moment = m_pPosition;
+        form->addRow(Text(IDS_POINT_POSITION), m_pPosition);
+    }
+    moment->setEnabled(!setup.positionFixed);
+
+    m_pHertz = new QDoubleSpinBox(this);
+    m_pHertz->setDecimals(1);
+    m_pHertz->setSingleStep(0.1);
+    m_pHertz->setRange(0.0, setup.maxHertz);
+    m_pHertz->setValue(setup.hertz);
+    form->addRow(Text(setup.pulse ? IDS_POINT_PULSE : IDS_POINT_BEAT), m_pHertz);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A field left as it opened gives back the exact value it was opened with, not its
+    // rounding to whole seconds or tenths.
+    if (m_pTime)
+        connect(m_pTime, &QLineEdit::textChanged, this,
+                [this, opened = m_pTime->text()](const QString& text) {
+                    m_positionEdited = text != opened;
+                });
+    else
+        connect(m_pPosition, &QDoubleSpinBox::valueChanged, this,
+                [this] { m_positionEdited = true; });
+    connect(m_pHertz, &QDoubleSpinBox::valueChanged, this, [this] { m_hertzEdited = true; });
+    if (m_pTime) {
+        // A time half typed cannot be taken.
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        connect(m_pTime, &QLineEdit::textChanged, this,
+                [this, ok] { ok->setEnabled(m_pTime->hasAcceptableInput()); });
+    }
+    (setup.positionFixed ? static_cast<QWidget*>(m_pHertz) : moment)->setFocus();
+}
+
+double PointEditDialog::Position() const
+{
+    if (m_setup.positionFixed || !m_positionEdited)
+        return m_setup.position;
+    if (m_pPosition)
+        return m_pPosition->value();
+    const std::optional<int> seconds = ParseTime(m_pTime->text());
+    if (!seconds)
+        return m_setup.position;
+    return std::clamp(static_cast<double>(*seconds), m_setup.minPosition, m_setup.maxPosition);
+}
+
+double PointEditDialog::Hertz() const
+{
+    return m_hertzEdited ? m_pHertz->value() : m_setup.hertz;
+}
+
+QString PointEditDialog::FormatTime(int seconds)
+{
+    return QString::asprintf("%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+std::optional<int> PointEditDialog::ParseTime(const QString& text)
+{
+    const QRegularExpressionMatch match = TimePattern().match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 +
+           match.captured(3).toInt();
+}

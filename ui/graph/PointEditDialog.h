@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+#include <optional>
+
+class QDoubleSpinBox;
+class QLineEdit;
+
+// A small dialog that sets one curve point exactly: its moment, as a time of the mix
+// (h:mm:ss) when the mix's music is known or as a share of the mix (%, 0.1 steps) otherwise,
+// and its beat (Hz, 0.1 steps) within the curve's range. The moment is read-only for the two
+// end points, whose place in time is fixed.
+class PointEditDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    struct Setup
+    {
+        bool hasTime = false;     // the moment is a time in seconds, not a percentage
+        double position = 0.0;    // seconds or percent
+        double minPosition = 0.0; // the moments the point may take, between its neighbours
+        double maxPosition = 0.0;
+        bool positionFixed = false;
+        double hertz = 0.0;
+        double maxHertz = 0.0;
+        bool pulse = false; // the curve sets a pulse rate: the field says so
+    };
+
+    PointEditDialog(const Setup& setup, QWidget* parent = nullptr);
+
+    // The moment entered, held between the limits: seconds or percent as given.
+    double Position() const;
+    double Hertz() const;
+
+    // "h:mm:ss" of whole seconds, and its reading (nullopt for anything else).
+    static QString FormatTime(int seconds);
+    static std::optional<int> ParseTime(const QString& text);
+
+    QLineEdit* m_pTime = nullptr;          // with a time
+    QDoubleSpinBox* m_pPosition = nullptr; // without
+    QDoubleSpinBox* m_pHertz = nullptr;
+
+private:
+    Setup m_setup;
+    bool m_positionEdited = false;
+    bool m_hertzEdited = false;
+};
