@@ -267,17 +267,20 @@ void BM_RenderTenMinutesFrom(benchmark::State& state)
 }
 
 // The default ten-minute mix with one job and with one per core, alternately, in wall-clock
-// seconds: the fastest of each, and how many times faster all cores are; beside them all
-// cores measuring the report's figures too.
+// seconds: the fastest of each, and how many times faster all cores are; the least CPU time
+// of each; beside them all cores measuring the report's figures too.
 void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
 {
     const int cores = RenderWorkers::DefaultThreads();
     double bestOne = 1e9;
+    double cpuOne = 1e9;
     double bestAll = 1e9;
     double cpuAll = 1e9;
     double bestMeasured = 1e9;
     for (auto _ : state) {
-        bestOne = std::min(bestOne, Render(1, 0, 1, state).wall);
+        const Took one = Render(1, 0, 1, state);
+        bestOne = std::min(bestOne, one.wall);
+        cpuOne = std::min(cpuOne, one.cpu);
         bestMeasured = std::min(bestMeasured, Render(1, 0, cores, state, MusicFile(), true).wall);
         const Took all = Render(1, 0, cores, state);
         state.SetIterationTime(all.wall);
@@ -288,6 +291,7 @@ void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
     }
     state.counters["cores"] = cores;
     state.counters["one_job_s"] = bestOne;
+    state.counters["one_job_cpu_s"] = cpuOne;
     state.counters["all_cores_s"] = bestAll;
     state.counters["all_cores_cpu_s"] = cpuAll;
     state.counters["speed_up"] = bestOne / bestAll;
