@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -114,6 +116,15 @@ SourceError DecodedSource::Open(const std::string& path, const SourceOptions& op
             return reopened;
         }
         // Cut short (or damaged at its end): the frames that really decode.
+    } else {
+        const int rate = m_pCodec->sample_rate;
+        const int64_t stated = StatedFrames();
+        // Read again from the start: finding the count may have left the stream anywhere.
+        const SourceError reopened = OpenStream(path);
+        if (reopened != SourceError::None || stated >= 0) {
+            m_nFrames = AtOutputRate(stated, rate);
+            return reopened;
+        }
     }
     error = CountByDecoding(options.progress);
     if (error != SourceError::None)
@@ -198,15 +209,152 @@ bool DecodedSource::HeaderEndIsReal()
 {
     const AVStream* stream = m_pFormat->streams[m_nStream];
     const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t reached = DecodedEnd();
+    m_failure = {};
+    m_nConcealed = 0;
+    return reached != AV_NOPTS_VALUE && reached >= start + stream->duration;
+}
+
+// Frames at the stream's own rate that the decoder delivers, from what the container states
+// of them, for the formats whose statement is exact; -1 where it states nothing that can be
+// trusted. May leave the stream anywhere.
+int64_t DecodedSource::StatedFrames()
+{
+    const AVCodecID codec = m_pFormat->streams[m_nStream]->codecpar->codec_id;
+    const std::string_view container = m_pFormat->iformat->name;
+    int64_t frames = -1;
+    if (container == "ogg" && (codec == AV_CODEC_ID_VORBIS || codec == AV_CODEC_ID_OPUS))
+        frames = OggFrames();
+    else if (container == "mp3" && codec == AV_CODEC_ID_MP3)
+        frames = Mp3Frames();
+    else if (container.find("mp4") != std::string_view::npos && codec == AV_CODEC_ID_AAC)
+        frames = Mp4Frames();
+    // What probing found is no failure of the music: it is read again from the start.
+    m_failure = {};
+    m_nConcealed = 0;
+    return frames;
+}
+
+// An Ogg page's granule position is the exact sample number at its end, and the demuxer
+// gives every packet its time stamp from it (the first page's granule, Opus's pre-skip and
+// the last page's end trimming included). The frames delivered run from the first decoded
+// frame's time stamp to the last one's end, which is found by decoding the last seconds.
+int64_t DecodedSource::OggFrames()
+{
+    if (DecodeNext() != Step::Frame)
+        return -1;
+    const int64_t first = m_pFrame->pts;
+    av_frame_unref(m_pFrame);
+    if (first == AV_NOPTS_VALUE)
+        return -1;
+    const int64_t end = DecodedEnd();
+    // The last page's granule less the pre-skip (Opus) must be where the decoding ended.
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t padding = av_rescale_q(stream->codecpar->initial_padding,
+                                         AVRational{1, m_pCodec->sample_rate}, stream->time_base);
+    if (end == AV_NOPTS_VALUE || end < first || end != start + stream->duration - padding)
+        return -1;
+    return av_rescale_q(end - first, stream->time_base, AVRational{1, m_pCodec->sample_rate});
+}
+
+// An MP3 with a Xing/Info header states its frame count; the LAME tag's encoder delay and
+// padding reach the decoder as the skip-samples of the first and last packets. The
+// packets are read (not decoded) to the end: when they fill the stated count, the frames
+// delivered are their samples less the skipped ones. A file cut short or damaged fills
+// another count (or none is stated: the duration is then guessed from the bit rate).
+int64_t DecodedSource::Mp3Frames()
+{
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    if (m_pFormat->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
+        stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
+        return -1;
+    int64_t total = 0;
+    int64_t skipped = 0;
+    for (;;) {
+        const int code = av_read_frame(m_pFormat, m_pPacket);
+        if (code == AVERROR_EOF)
+            break;
+        if (code < 0)
+            return -1;
+        if (m_pPacket->stream_index == m_nStream) {
+            if (m_pPacket->duration <= 0) {
+                av_packet_unref(m_pPacket);
+                return -1;
+            }
+            total += m_pPacket->duration;
+            size_t size = 0;
+            const uint8_t* skip =
+                av_packet_get_side_data(m_pPacket, AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip != nullptr && size >= 8)
+                skipped += static_cast<int64_t>(AV_RL32(skip)) + AV_RL32(skip + 4);
+        }
+        av_packet_unref(m_pPacket);
+    }
+    if (total != stream->duration)
+        return -1;
+    const int64_t frames =
+        av_rescale_q(total, stream->time_base, AVRational{1, m_pCodec->sample_rate}) - skipped;
+    return frames >= 0 ? frames : -1;
+}
+
+// An MP4's sample table lists every AAC packet, and the decoder delivers a whole frame of
+// each (the edit list's end is not trimmed); the edit list's start reaches it as the
+// skip-samples of the first packets. Trusted when the table's last packet lies within the
+// file.
+int64_t DecodedSource::Mp4Frames()
+{
+    AVStream* stream = m_pFormat->streams[m_nStream];
+    const AVCodecParameters* codec = stream->codecpar;
+    const int entries = avformat_index_get_entries_count(stream);
+    if (codec->profile != FF_PROFILE_AAC_LOW || codec->frame_size <= 0 || entries <= 0 ||
+        stream->nb_frames != entries)
+        return -1;
+    const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
+    if (last == nullptr || last->pos + last->size > m_nFileSize)
+        return -1;
+    int64_t skipped = 0;
+    for (;;) {
+        if (av_read_frame(m_pFormat, m_pPacket) < 0)
+            return -1;
+        size_t size = 0;
+        const uint8_t* skip = av_packet_get_side_data(m_pPacket, AV_PKT_DATA_SKIP_SAMPLES, &size);
+        const bool ours = m_pPacket->stream_index == m_nStream;
+        if (ours && skip != nullptr && size >= 4)
+            skipped += AV_RL32(skip);
+        av_packet_unref(m_pPacket);
+        if (ours && skip == nullptr)
+            break;
+    }
+    const int64_t frames = static_cast<int64_t>(entries) * codec->frame_size - skipped;
+    return frames >= 0 ? frames : -1;
+}
+
+// The time stamp (in the stream's time base) where the last decoded frame ends, decoding
+// the last seconds before the container's stated end (or on to the end from where the
+// stream is, when it is shorter); no time stamp when none is found.
+int64_t DecodedSource::DecodedEnd()
+{
+    const AVStream* stream = m_pFormat->streams[m_nStream];
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
+        return AV_NOPTS_VALUE;
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     const int64_t end = start + stream->duration;
     const int64_t lead = av_rescale_q(kEndCheckSeconds, AVRational{1, 1}, stream->time_base);
-    const int64_t target = std::max(start, end - lead);
-    if (avformat_seek_file(m_pFormat, m_nStream, INT64_MIN, target, target, 0) < 0)
-        return false;
-    avcodec_flush_buffers(m_pCodec);
+    // A short file is decoded on from where it is: a seek within its first page or frame
+    // may not give the frames their time stamps.
+    if (end - lead > start) {
+        const int64_t target = end - lead;
+        if (avformat_seek_file(m_pFormat, m_nStream, INT64_MIN, target, target, 0) < 0)
+            return AV_NOPTS_VALUE;
+        avcodec_flush_buffers(m_pCodec);
+        m_bDraining = false;
+    }
     int64_t reached = AV_NOPTS_VALUE;
     for (;;) {
         const Step step = DecodeNext();
+        if (step == Step::Failed)
+            return AV_NOPTS_VALUE;
         if (step != Step::Frame)
             break;
         const int64_t at = m_pFrame->best_effort_timestamp;
@@ -216,9 +364,7 @@ bool DecodedSource::HeaderEndIsReal()
                                                           stream->time_base));
         av_frame_unref(m_pFrame);
     }
-    m_failure = {};
-    m_nConcealed = 0;
-    return reached != AV_NOPTS_VALUE && reached >= end;
+    return reached;
 }
 
 SourceError DecodedSource::CountByDecoding(const CountProgress& progress)

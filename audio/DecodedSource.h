@@ -36,8 +36,10 @@ public:
     DecodedSource& operator=(const DecodedSource&) = delete;
 
     // Opens path and settles its frame count: from the header of a lossless format that
-    // stores it when the file's last frames end where the header says, otherwise by decoding
-    // the whole file once. SourceError::None, or why not (GetFailure has the detail). Music
+    // stores it when the file's last frames end where the header says; from what the
+    // container states exactly of a lossy stream (an Ogg stream's time stamps, an MP3's
+    // Xing/LAME frame count, delay and padding, an MP4's sample table and edit list) when
+    // the file holds all of it; otherwise by decoding the whole file once. SourceError::None, or why not (GetFailure has the detail). Music
     // that ends before the count while it is read is a failure (Unreadable) at the first
     // packet lost, or where it ended.
     SourceError Open(const std::string& path, const SourceOptions& options);
@@ -59,6 +61,11 @@ private:
     SourceError OpenStream(const std::string& path);
     bool HeaderCountIsExact() const;
     bool HeaderEndIsReal();
+    int64_t StatedFrames();
+    int64_t OggFrames();
+    int64_t Mp3Frames();
+    int64_t Mp4Frames();
+    int64_t DecodedEnd();
     SourceError CountByDecoding(const CountProgress& progress);
     void Close();
     void NoteLoss();

@@ -1,15 +1,18 @@
 // A whole render run of ten minutes of generated 44100 Hz stereo music with the default
 // settings, beside a floor: the per-frame sin() and pow() calls of the plain arithmetic alone
 // on as many frames (the run itself works its pow() calls out once per level before the mix,
-// so only the sines of the floor remain in it). Also the same mix from an MP3 and a FLAC entry,
-// the same mix with one job and on every core side by side, the peak resident memory of a
-// one-hour mix, the cost of the mix's report beside the mix, and the mix into an MP3 and an
+// so only the sines of the floor remain in it). Also the same mix from an MP3, a FLAC and an
+// Ogg Vorbis entry, the same mix with one job and on every core side by side, the lengths of a
+// 31-file Ogg playlist and its mix with one job and on every core, the peak resident memory of
+// a one-hour mix, the cost of the mix's report beside the mix, and the mix into an MP3 and an
 // Opus file, and brought to a loudness target, beside the WAV.
 
 #include "audio/FrameSource.h"
 #include "engine/measure/MixMeter.h"
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
+#include "engine/model/MixSettings.h"
+#include "engine/model/PlaylistEntry.h"
 #include "engine/run/CRenderRun.h"
 #include "engine/run/IRenderHost.h"
 #include "engine/run/RenderWorkers.h"
@@ -139,14 +142,44 @@ std::string EncodedMusicFile(const fixture::AudioFormat& format, const std::stri
     return path;
 }
 
-// The music file of a source kind: 0 WAV, 1 MP3 (LAME), 2 FLAC.
+// The music file of a source kind: 0 WAV, 1 MP3 (LAME), 2 FLAC, 3 Ogg Vorbis.
 std::string MusicFileOfKind(int64_t kind)
 {
     if (kind == 1)
         return EncodedMusicFile({"mp3", "libmp3lame"}, "music.mp3");
     if (kind == 2)
         return EncodedMusicFile({"flac", "flac"}, "music.flac");
+    if (kind == 3)
+        return EncodedMusicFile({"ogg", "libvorbis"}, "music.ogg");
     return MusicFile();
+}
+
+// The number of files in the playlist benchmarks: an album's worth of tracks.
+constexpr int kPlaylistFiles = 31;
+
+// kPlaylistFiles Ogg Vorbis files of `seconds` each, a different tone in each, made once.
+std::vector<std::string> OggPlaylist(int64_t seconds)
+{
+    MusicFile(); // makes the folder
+    std::vector<std::string> paths;
+    for (int i = 0; i < kPlaylistFiles; ++i) {
+        const std::string path =
+            (g_dir / ("track" + std::to_string(i) + "_" + std::to_string(seconds) + ".ogg"))
+                .string();
+        paths.push_back(path);
+        if (std::filesystem::exists(path))
+            continue;
+        const double hz = 110.0 + 20.0 * i;
+        fixture::EncodeAudio(path, {"ogg", "libvorbis"}, seconds * kRate,
+                             [&](int64_t first, int count, double* out) {
+                                 for (int k = 0; k < count; ++k) {
+                                     const double t = static_cast<double>(first + k) / kRate;
+                                     out[2 * k] = 0.5 * std::sin(kTwoPi * hz * t);
+                                     out[2 * k + 1] = 0.5 * std::sin(kTwoPi * 1.5 * hz * t);
+                                 }
+                             });
+    }
+    return paths;
 }
 
 // Renders as velmira-render renders to a file with no report, unless `measure` asks for the
@@ -298,6 +331,69 @@ void BM_TenMinutesOneJobAndAllCores(benchmark::State& state)
     state.counters["all_cores_measured_s"] = bestMeasured;
 }
 
+// The lengths of kPlaylistFiles Ogg files of state.range(0) seconds each (81 s: 42 minutes
+// in all) found as velmira-render finds them, in wall-clock seconds: the fastest.
+void BM_LengthsOfOggPlaylist(benchmark::State& state)
+{
+    const std::vector<std::string> paths = OggPlaylist(state.range(0));
+    double best = 1e9;
+    for (auto _ : state) {
+        const double start = WallSeconds();
+        std::vector<PlaylistEntry> entries;
+        for (const SourceFailure& failure : ReadEntries(paths, entries))
+            if (failure.error != SourceError::None)
+                state.SkipWithError("an Ogg file was refused");
+        const double took = WallSeconds() - start;
+        state.SetIterationTime(took);
+        best = std::min(best, took);
+    }
+    state.counters["files"] = kPlaylistFiles;
+    state.counters["lengths_s"] = best;
+}
+
+// A playlist of kPlaylistFiles Ogg files of state.range(0) seconds each, cross-faded, mixed
+// with one job and with one per core, in wall-clock seconds (the fastest of each).
+void BM_OggPlaylistOneJobAndAllCores(benchmark::State& state)
+{
+    const std::vector<std::string> paths = OggPlaylist(state.range(0));
+    std::vector<PlaylistEntry> entries;
+    for (const SourceFailure& failure : ReadEntries(paths, entries))
+        if (failure.error != SourceError::None)
+            state.SkipWithError("an Ogg file was refused");
+    const auto render = [&](int jobs) {
+        CBeatCurve curve;
+        BuildDefaultCurve(curve);
+        MixParams params;
+        params.outputPath = (g_dir / "playlist.wav").string();
+        params.entries = entries;
+        params.fadeSeconds = 1;
+        params.totalFrames = static_cast<uint32_t>(TotalMixFrames(entries, params.fadeSeconds));
+        params.curve = &curve;
+        params.jobs = jobs;
+        BenchHost host;
+        CRenderRun run(host);
+        run.SetParams(params);
+        const double wall = WallSeconds();
+        run.RunMix();
+        if (!host.completed)
+            state.SkipWithError(("render failed: " + host.failure).c_str());
+        return WallSeconds() - wall;
+    };
+    const int cores = RenderWorkers::DefaultThreads();
+    double bestOne = 1e9;
+    double bestAll = 1e9;
+    for (auto _ : state) {
+        bestOne = std::min(bestOne, render(1));
+        const double all = render(cores);
+        state.SetIterationTime(all);
+        bestAll = std::min(bestAll, all);
+    }
+    state.counters["cores"] = cores;
+    state.counters["one_job_s"] = bestOne;
+    state.counters["all_cores_s"] = bestAll;
+    state.counters["speed_up"] = bestOne / bestAll;
+}
+
 // Peak resident memory of the whole process after a one-hour mix (six ten-minute entries)
 // from WAV, MP3 or FLAC entries (source 0, 1, 2) with `jobs` workers; run one at a time
 // (--benchmark_filter) for a clean peak.
@@ -428,6 +524,7 @@ BENCHMARK(BM_RenderTenMinutesFrom)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kSecond);
@@ -440,5 +537,17 @@ BENCHMARK(BM_RenderTenMinutes)
     ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_TenMinutesOneJobAndAllCores)->UseManualTime()->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LengthsOfOggPlaylist)
+    ->ArgName("seconds")
+    ->Arg(81)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggPlaylistOneJobAndAllCores)
+    ->ArgName("seconds")
+    ->Arg(81)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
 
 static const Cleanup cleanup;

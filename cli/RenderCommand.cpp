@@ -28,23 +28,25 @@
 
 namespace {
 
-// Every file validated and titled as the playlist's add does: 0, or the exit code after
-// reporting the first file refused (1), or when a stop signal came while lengths were
-// counted (128 + the signal; the count in hand stops within a moment).
+// Every file validated and titled as the playlist's add does, the lengths counted on all cores
+// at once: 0, or the exit code after reporting the first file refused (1), or when a stop
+// signal came while lengths were counted (128 + the signal; the counts in hand stop within a
+// moment).
 int BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEntry>& playlist)
 {
-    const CountProgress goOn = [](double) { return !Interrupted(); };
-    for (const std::string& path : paths) {
-        PlaylistEntry entry;
-        const SourceFailure failure = Interrupted() ? SourceFailure{SourceError::Cancelled, {}, 0}
-                                                    : ReadEntry(path, entry, goOn);
-        if (failure.error == SourceError::Cancelled)
+    if (Interrupted())
+        return 128 + InterruptSignal();
+    std::vector<PlaylistEntry> entries;
+    const std::vector<SourceFailure> failures =
+        ReadEntries(paths, entries, [](double) { return !Interrupted(); });
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (failures[i].error == SourceError::Cancelled || Interrupted())
             return 128 + InterruptSignal();
-        if (failure.error != SourceError::None) {
-            PrintError(EscapeForTerminal(path) + ": " + SourceFailureText(failure));
+        if (failures[i].error != SourceError::None) {
+            PrintError(EscapeForTerminal(paths[i]) + ": " + SourceFailureText(failures[i]));
             return 1;
         }
-        playlist.push_back(entry);
+        playlist.push_back(entries[i]);
     }
     return 0;
 }

@@ -871,9 +871,11 @@ void CMixerDlg::OnStartMix()
         return;
     }
     m_pPreview->Stop();
+    m_graph->PauseEnvelope();
     CMixingDlg mixing(this);
     mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve, m_mixPath);
     mixing.DoModal();
+    m_graph->ResumeEnvelope();
 }
 
 void CMixerDlg::OnPresetChosen(int index)

@@ -32,91 +32,102 @@ void ReadOrSilence(std::unique_ptr<FrameSource>& source, Frame* dst, uint32_t n)
     std::fill_n(dst, n, Frame{});
 }
 
-// The follower's level at the moments of the columns, as the output frames go by.
-class Moments
+// The levels of one entry's own part, every kEnvelopeStep frames from its first; nullopt when
+// stopped. A part cross-faded into is read on from where the cross-fade left its entry, as
+// the run continues it.
+std::optional<EnvelopeCache::Levels> PartLevels(const PlaylistEntry& entry,
+                                                const PlaylistEntry* next,
+                                                const EnvelopePartKey& key,
+                                                const std::stop_token& stop)
 {
-public:
-    Moments(uint64_t totalFrames, int columns)
-        : m_total(totalFrames), m_columns(static_cast<uint64_t>(columns)),
-          m_levels(static_cast<size_t>(columns), 0)
-    {
+    std::unique_ptr<FrameSource> current = OpenEntry(entry);
+    if (key.skipped > 0 && current != nullptr) {
+        if (current->Skip(key.skipped) == SourceError::None)
+            current->ContinueAlone();
+        else
+            current.reset();
     }
-
-    // The follower has taken output frame `frame`.
-    void Took(uint64_t frame, int level)
-    {
-        while (m_next < m_columns && Moment(m_next) == frame)
-            m_levels[m_next++] = level;
+    std::unique_ptr<FrameSource> incoming;
+    EnvelopeCache::Levels levels((key.frames + kEnvelopeStep - 1) / kEnvelopeStep);
+    LevelFollower level;
+    std::vector<Frame> music(kBlock);
+    std::vector<Frame> mixed(kBlock);
+    const bool fades = next != nullptr;
+    uint32_t frame = 0;
+    while (frame < key.frames) {
+        if (stop.stop_requested())
+            return std::nullopt;
+        const bool crossing = fades && frame >= key.crossStart;
+        if (fades && frame == key.crossStart)
+            incoming = OpenEntry(*next);
+        // A block ends where the cross-fade starts, so that it starts on its own frame.
+        uint32_t count = std::min(kBlock, key.frames - frame);
+        if (fades && !crossing)
+            count = std::min(count, key.crossStart - frame);
+        ReadOrSilence(current, music.data(), count);
+        if (crossing) {
+            ReadOrSilence(incoming, mixed.data(), count);
+            for (uint32_t k = 0; k < count; ++k)
+                music[k] = CrossfadeMix(music[k], mixed[k],
+                                        CrossfadeShare(frame + k - key.crossStart, key.fadeFrames));
+        }
+        for (uint32_t k = 0; k < count; ++k) {
+            level.Push(music[k]);
+            if ((frame + k) % kEnvelopeStep == 0)
+                levels[(frame + k) / kEnvelopeStep] = static_cast<uint16_t>(level.GetLevel());
+        }
+        frame += count;
     }
-    std::vector<int> Levels() && { return std::move(m_levels); }
-
-private:
-    uint64_t Moment(uint64_t k) const { return k * m_total / m_columns; }
-
-    uint64_t m_total;
-    uint64_t m_columns;
-    uint64_t m_next = 0;
-    std::vector<int> m_levels;
-};
+    return levels;
+}
 
 } // namespace
 
 std::optional<std::vector<int>> MusicEnvelope(const std::vector<PlaylistEntry>& entries,
-                                              int fadeSeconds, int columns, std::stop_token stop)
+                                              int fadeSeconds, int columns, std::stop_token stop,
+                                              EnvelopeCache* cache)
 {
     if (columns <= 0)
         return std::vector<int>();
     const uint64_t total = TotalMixFrames(entries, fadeSeconds);
     const uint32_t fadeFrames = static_cast<uint32_t>(std::max(fadeSeconds, 0)) * kOutputRate;
     const std::vector<EntryPlace> places = PlaceEntries(entries, fadeSeconds);
-    Moments moments(total, columns);
-    LevelFollower level;
-    std::vector<Frame> music(kBlock);
-    std::vector<Frame> next(kBlock);
-    std::unique_ptr<FrameSource> current;
-    std::unique_ptr<FrameSource> incoming;
-    uint64_t out = 0;
+    std::vector<int> columnLevels(static_cast<size_t>(columns), 0);
+    uint64_t column = 0;
+    const auto moment = [&](uint64_t k) { return k * total / static_cast<uint64_t>(columns); };
+    uint32_t skipped = 0; // frames of the next entry that went out in the cross-fade into it
 
-    for (size_t i = 0; i < places.size() && out < total; ++i) {
+    for (size_t i = 0; i < places.size() && column < static_cast<uint64_t>(columns); ++i) {
         const EntryPlace& place = places[i];
-        if (place.handedOver && current != nullptr)
-            current->ContinueAlone();
-        else if (!place.handedOver)
-            current = OpenEntry(entries[i]);
-        level.Reset();
-        uint32_t frame = 0;
-        while (frame < place.ownFrames && out < total) {
-            if (stop.stop_requested())
-                return std::nullopt;
-            const bool crossing = frame >= place.crossStart;
-            if (frame == place.crossStart)
-                incoming = OpenEntry(entries[i + 1]);
-            // A block ends where the cross-fade starts, so that it starts on its own frame.
-            uint64_t n = std::min<uint64_t>({kBlock, place.ownFrames - frame, total - out});
-            if (!crossing && place.crossStart != EntryPlace::kNoCrossfade)
-                n = std::min<uint64_t>(n, place.crossStart - frame);
-            const auto count = static_cast<uint32_t>(n);
-            ReadOrSilence(current, music.data(), count);
-            if (crossing) {
-                ReadOrSilence(incoming, next.data(), count);
-                for (uint32_t k = 0; k < count; ++k)
-                    music[k] =
-                        CrossfadeMix(music[k], next[k],
-                                     CrossfadeShare(frame + k - place.crossStart, fadeFrames));
-            }
-            for (uint32_t k = 0; k < count; ++k) {
-                level.Push(music[k]);
-                moments.Took(out + k, level.GetLevel());
-            }
-            frame += count;
-            out += count;
+        const uint64_t end = std::min<uint64_t>(place.ownStart + place.ownFrames, total);
+        const bool fades = place.crossStart != EntryPlace::kNoCrossfade;
+        EnvelopePartKey key;
+        key.entry = MusicFileId::Of(entries[i].path, entries[i].frames);
+        key.skipped = place.handedOver ? skipped : 0;
+        key.frames = static_cast<uint32_t>(end - std::min(end, place.ownStart));
+        if (fades) {
+            key.crossStart = place.crossStart;
+            key.fadeFrames = fadeFrames;
+            key.next = MusicFileId::Of(entries[i + 1].path, entries[i + 1].frames);
         }
-        if (place.crossStart != EntryPlace::kNoCrossfade)
-            current = std::move(incoming);
-        else
-            current.reset();
+        skipped = fades ? place.ownFrames - place.crossStart : 0;
+        if (column < static_cast<uint64_t>(columns) && moment(column) >= end)
+            continue;
+        std::shared_ptr<const EnvelopeCache::Levels> levels =
+            cache != nullptr ? cache->Find(key) : nullptr;
+        if (levels == nullptr) {
+            std::optional<EnvelopeCache::Levels> worked =
+                PartLevels(entries[i], fades ? &entries[i + 1] : nullptr, key, stop);
+            if (!worked)
+                return std::nullopt;
+            levels = std::make_shared<const EnvelopeCache::Levels>(std::move(*worked));
+            if (cache != nullptr)
+                cache->Keep(key, levels);
+        }
+        for (; column < static_cast<uint64_t>(columns) && moment(column) < end; ++column)
+            columnLevels[column] = (*levels)[(moment(column) - place.ownStart) / kEnvelopeStep];
     }
     if (stop.stop_requested())
         return std::nullopt;
-    return std::move(moments).Levels();
+    return columnLevels;
 }

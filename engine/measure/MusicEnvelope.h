@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/measure/EnvelopeCache.h"
 #include "engine/model/PlaylistEntry.h"
 
 #include <optional>
@@ -11,10 +12,18 @@
 // render run places them (PlaceEntries), the follower started afresh at each entry's own
 // part, over the run's total length (TotalMixFrames).
 //
-// Column k is the level at output frame k * total / columns (rounded down), once the
-// follower has taken that frame, as the blend of that frame reads it. An entry that cannot
-// be opened or read counts as silence from there on. Empty without columns; nullopt when
-// stop was requested before the end. Runs on any thread; allocates only its buffers.
+// Column k is the level at output frame k * total / columns (rounded down), taken at the
+// last step of kEnvelopeStep frames of its entry's own part that starts at or before that
+// frame (the level once the follower has taken that step's first frame). So a part's levels
+// depend on the part alone, not on where it lies in the mix: with a cache, a part worked out
+// before is taken from it (and one worked out now is kept in it), and the columns are the
+// same as without. An entry that cannot be opened or read counts as silence from there on.
+// Empty without columns; nullopt when stop was requested before the end (the parts worked out
+// by then are kept). Runs on any thread; allocates only its buffers.
 std::optional<std::vector<int>> MusicEnvelope(const std::vector<PlaylistEntry>& entries,
                                               int fadeSeconds, int columns,
-                                              std::stop_token stop = {});
+                                              std::stop_token stop = {},
+                                              EnvelopeCache* cache = nullptr);
+
+// The step of the levels kept per part: a hundredth of a second at the output rate.
+inline constexpr uint32_t kEnvelopeStep = 441;

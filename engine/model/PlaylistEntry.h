@@ -30,3 +30,11 @@ std::string FileTitleFromPath(const std::string& path);
 // otherwise why not. A length that must be counted by decoding reports to progress.
 SourceFailure ReadEntry(const std::string& path, PlaylistEntry& out,
                         const CountProgress& progress = {});
+
+// ReadEntry for every path, the lengths that must be counted by decoding counted on all cores
+// at once: out[i] and the result's [i] are paths[i]'s. progress is asked from the counting
+// threads, so it must be safe to call from any of them; once it answers false, the counts
+// still to start end as SourceError::Cancelled too.
+std::vector<SourceFailure> ReadEntries(const std::vector<std::string>& paths,
+                                       std::vector<PlaylistEntry>& out,
+                                       const CountProgress& progress = {});

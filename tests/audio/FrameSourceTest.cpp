@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -118,6 +123,112 @@ TEST(FrameSource, EveryFormatGivesItsLengthAndItsMusic)
         const size_t count = source->GetFrameCount();
         EXPECT_TRUE(std::any_of(frames.begin() + count - 100, frames.begin() + count, heard));
         EXPECT_TRUE(std::none_of(frames.begin() + count, frames.end(), heard));
+    }
+}
+
+namespace {
+
+// Frames FFmpeg's decoder delivers for path's first audio stream at its own rate, and that
+// rate: the count a length must match.
+std::pair<int64_t, int> DecodedFrames(const std::string& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0)
+        return {-1, 0};
+    avformat_find_stream_info(format, nullptr);
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int64_t frames = 0;
+    avcodec_parameters_to_context(context, format->streams[stream]->codecpar);
+    context->pkt_timebase = format->streams[stream]->time_base;
+    if (avcodec_open2(context, codec, nullptr) == 0) {
+        const auto take = [&] {
+            while (avcodec_receive_frame(context, frame) == 0) {
+                frames += frame->nb_samples;
+                av_frame_unref(frame);
+            }
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream && avcodec_send_packet(context, packet) >= 0)
+                take();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(context, nullptr);
+        take();
+    }
+    const int rate = context->sample_rate;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return {frames, rate};
+}
+
+} // namespace
+
+// The length a container states (Ogg's time stamps, the Xing/LAME tag, the MP4 sample table
+// and edit list, FLAC's and WavPack's totals) is the decoder's own count, frame for frame, at
+// 44.1 and 48 kHz, with and without gapless information, whole and cut short; where nothing
+// exact is stated, or the file does not hold what is stated, the frames are counted by
+// decoding them.
+TEST(FrameSource, StatedLengthsAreTheFramesTheDecoderDelivers)
+{
+    const struct
+    {
+        const char* file;
+        AudioFormat format;
+        bool stated; // the length is taken without decoding the whole file
+        bool cut;    // the file is cut to half its size
+    } cases[] = {
+        {"v44.ogg", {"ogg", "libvorbis"}, true, false},
+        {"v48.ogg", {"ogg", "libvorbis", 48000}, true, false},
+        {"mono.ogg", {"ogg", "libvorbis", kRate, 1}, true, false},
+        {"cut.ogg", {"ogg", "libvorbis", 48000}, true, true},
+        {"o48.opus", {"ogg", "libopus", 48000}, true, false},
+        {"cut.opus", {"ogg", "libopus", 48000}, true, true},
+        {"x44.mp3", {"mp3", "libmp3lame"}, true, false},
+        {"x48.mp3", {"mp3", "libmp3lame", 48000}, true, false},
+        {"plain.mp3", {"mp3", "libmp3lame", 48000, 2, nullptr, "write_xing=0"}, false, false},
+        {"cut.mp3", {"mp3", "libmp3lame"}, false, true},
+        {"a44.m4a", {"ipod", "aac"}, true, false},
+        {"a48.m4a", {"ipod", "aac", 48000}, true, false},
+        {"plain.m4a", {"ipod", "aac", kRate, 2, nullptr, "use_editlist=0"}, true, false},
+        {"l48.flac", {"flac", "flac", 48000}, true, false},
+        {"l44.wv", {"wv", "wavpack", kRate, 2, "s16p"}, true, false},
+    };
+    fixture::TempDir dir;
+    for (const auto& c : cases) {
+        for (const int seconds : {0, 5}) {
+            SCOPED_TRACE(std::string(c.file) + " " + std::to_string(seconds) + " s");
+            // A file shorter than one Ogg page, or a few seconds and an odd frame.
+            const int inputFrames = seconds * c.format.rate + 1013;
+            const std::string path = dir.Path(c.file);
+            ASSERT_EQ(fixture::EncodeAudio(path, c.format,
+                                           fixture::ToneSamples(inputFrames, c.format.channels,
+                                                                c.format.rate)),
+                      "");
+            if (c.cut) {
+                if (seconds == 0)
+                    continue;
+                std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+            }
+            const auto [decoded, rate] = DecodedFrames(path);
+            ASSERT_GT(decoded, 0);
+            bool counted = false;
+            SourceOptions options;
+            options.progress = [&](double) { return counted = true; };
+            SourceFailure failure;
+            const auto source = OpenFrameSource(path, failure, options);
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(counted, !c.stated);
+            EXPECT_EQ(source->GetFrameCount(),
+                      static_cast<uint64_t>(av_rescale_rnd(decoded, kRate, rate, AV_ROUND_NEAR_INF)));
+            std::vector<Frame> frames(source->GetFrameCount() + 10);
+            EXPECT_EQ(source->Read(frames.data(), frames.size()), SourceError::None);
+        }
     }
 }
 
@@ -347,12 +458,13 @@ TEST(FrameSource, MusicLostWhileReadIsAFailureAtWhereItWentMissing)
     }
 }
 
-// Long counts report their progress, and a refusal to go on stops the open.
+// Long counts (an MP3 without a Xing header states no length) report their progress, and a
+// refusal to go on stops the open.
 TEST(FrameSource, CountingByDecodingReportsProgressAndCanBeStopped)
 {
     fixture::TempDir dir;
     const std::string path = dir.Path("count.mp3");
-    ASSERT_EQ(fixture::EncodeAudio(path, {"mp3", "libmp3lame"},
+    ASSERT_EQ(fixture::EncodeAudio(path, {"mp3", "libmp3lame", kRate, 2, nullptr, "write_xing=0"},
                                    fixture::ToneSamples(kRate * 10, 2, kRate)),
               "");
     std::vector<double> reported;

@@ -90,7 +90,13 @@ std::string EncodeAudio(const std::string& path, const AudioFormat& format, int6
     e.stream->time_base = e.codec->time_base;
     if (avio_open(&e.muxer->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return "cannot create " + path;
-    if (avformat_write_header(e.muxer, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    if (format.muxerOptions != nullptr &&
+        av_dict_parse_string(&options, format.muxerOptions, "=", ":", 0) < 0)
+        return std::string("bad muxer options ") + format.muxerOptions;
+    const int written = avformat_write_header(e.muxer, &options);
+    av_dict_free(&options);
+    if (written < 0)
         return "cannot write the header";
 
     AVChannelLayout layout{};

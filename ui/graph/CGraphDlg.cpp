@@ -401,7 +401,7 @@ void CGraphDlg::OnPaint()
         if (roomForPlot) {
             DrawGrid(dc, r);
             DrawCurve(dc);
-            if (HasMusic() && m_nEnvelopeColumns != EnvelopeColumnsWanted())
+            if (HasMusic() && !m_bEnvelopePaused && m_nEnvelopeColumns != EnvelopeColumnsWanted())
                 RequestEnvelope(EnvelopeColumnsWanted());
         } else {
             m_rcPlot = Rect{};
@@ -686,7 +686,7 @@ void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeco
     m_nEnvelopeColumns = -1;
     ++m_nEnvelopeGeneration; // a result still on its way belongs to other music
     RetireEnvelopeWorker();
-    if (HasMusic() && HasPlot())
+    if (HasMusic() && HasPlot() && !m_bEnvelopePaused)
         RequestEnvelope(EnvelopeColumnsWanted());
     update();
 }
@@ -702,8 +702,9 @@ void CGraphDlg::RequestEnvelope(int columns)
     m_nEnvelopeColumns = columns;
     RetireEnvelopeWorker();
     m_envelopeWorker = std::jthread([this, entries = m_musicEntries, fade = m_nMusicFade, columns,
-                                     generation](std::stop_token stop) {
-        const std::optional<std::vector<int>> levels = MusicEnvelope(entries, fade, columns, stop);
+                                     generation, cache = m_envelopeCache](std::stop_token stop) {
+        const std::optional<std::vector<int>> levels =
+            MusicEnvelope(entries, fade, columns, stop, cache.get());
         if (!levels)
             return;
         // Handed to the window's thread; dropped there if the editor is gone by then.
@@ -722,6 +723,23 @@ void CGraphDlg::OnEnvelope(uint64_t generation, const std::vector<int>& levels)
     m_stoppedWorkers.clear();
     update();
     emit EnvelopeReady();
+}
+
+void CGraphDlg::PauseEnvelope()
+{
+    m_bEnvelopePaused = true;
+    if (!m_envelopeWorker.joinable())
+        return;
+    // The result of the stopped work is dropped; the next paint after the pause asks again.
+    ++m_nEnvelopeGeneration;
+    m_nEnvelopeColumns = -1;
+    RetireEnvelopeWorker();
+}
+
+void CGraphDlg::ResumeEnvelope()
+{
+    m_bEnvelopePaused = false;
+    update();
 }
 
 void CGraphDlg::RetireEnvelopeWorker()

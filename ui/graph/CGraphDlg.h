@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/measure/EnvelopeCache.h"
 #include "engine/model/CurvePoint.h"
 #include "engine/model/EntryTimeline.h"
 #include "engine/model/PlaylistEntry.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <thread>
 #include <vector>
@@ -72,6 +74,10 @@ public:
     // bands and the time axis show at once, the level once computed (EnvelopeReady); a
     // computation still going on for earlier music is stopped. No entries: no music.
     void SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
+    // A render takes the cores: the music's level being worked out stops (the parts of it
+    // worked out so far are kept) and none is started until ResumeEnvelope.
+    void PauseEnvelope();
+    void ResumeEnvelope();
     // The title of the entry whose start mark (within 2 pixels) or cross-fade band lies
     // under p in the plot, the mark first; empty for none. The tip shows it.
     QString TitleAt(QPoint p) const;
@@ -223,6 +229,10 @@ private:
     std::vector<int> m_envelope;
     int m_nEnvelopeColumns = -1;        // the plot width the level is computed for, or is being
     uint64_t m_nEnvelopeGeneration = 0; // counts requests: a result of an older one is dropped
+    // The levels of the music's parts worked out so far, kept across changes of the music and
+    // shared with the workers.
+    std::shared_ptr<EnvelopeCache> m_envelopeCache = std::make_shared<EnvelopeCache>();
+    bool m_bEnvelopePaused = false; // a render runs: no level is worked out
     std::jthread m_envelopeWorker;
     std::vector<std::jthread> m_stoppedWorkers; // asked to stop, joined when a result comes
 };

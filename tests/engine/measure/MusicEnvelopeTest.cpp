@@ -77,9 +77,13 @@ protected:
         LevelFollower level;
         std::vector<int> levels;
         uint64_t next = 0;
+        uint64_t partStart = 0;
+        int held = 0; // the level at the part's last step
         for (uint64_t f = 0; f < total; ++f) {
-            if (f == 0 || f == aEnd || f == bEnd)
+            if (f == 0 || f == aEnd || f == bEnd) {
                 level.Reset();
+                partStart = f;
+            }
             Frame music;
             if (f < aEnd - kRate)
                 music = a;
@@ -92,8 +96,10 @@ protected:
             else
                 music = c;
             level.Push(music);
+            if ((f - partStart) % kEnvelopeStep == 0)
+                held = level.GetLevel();
             while (next < static_cast<uint64_t>(columns) && next * total / columns == f) {
-                levels.push_back(level.GetLevel());
+                levels.push_back(held);
                 ++next;
             }
         }
@@ -114,13 +120,51 @@ TEST_F(MusicEnvelopeTest, FollowsTheLevelOfTheMixedMusicAtEveryColumn)
         EXPECT_EQ(*envelope, ExpectedLevels(columns));
     }
     // At 100 columns a column is 3097 frames: the level of a's frames once half a second of
-    // them filled the ring, and of the follower started afresh at b's own part.
+    // them filled the ring, and of the follower started afresh at b's own part (at the step
+    // of b's part where the column's frame lies).
     const std::vector<int> envelope = *MusicEnvelope(entries, 1, 100);
     EXPECT_EQ(envelope[0], 1000 / LevelFollower::kSlots);
     EXPECT_EQ(envelope[10], 1000);
-    EXPECT_EQ(envelope[44], 3000 * (44 * 3097 - (3 * kRate + 1000) + 1) / LevelFollower::kSlots);
+    const int inB = 44 * 3097 - (3 * kRate + 1000);
+    EXPECT_EQ(envelope[44], 3000 * (inB - inB % kEnvelopeStep + 1) / LevelFollower::kSlots);
     EXPECT_EQ(envelope[60], 3000);
     EXPECT_EQ(envelope[99], 8192);
+}
+
+// With a cache, a change of the fade or the playlist works out again only the parts it cut
+// differently (each one decoded anew), and the columns are those worked out afresh.
+TEST_F(MusicEnvelopeTest, ACacheWorksOutOnlyThePartsThatChanged)
+{
+    // Half a second: too short to be cross-faded into or out of at a fade of 1 s.
+    const PlaylistEntry brief = Entry(dir.Write(
+        "s.wav", fixture::BuildWav(2, kRate, 16, ConstantSamples(kRate / 2, 500, 500))));
+    EnvelopeCache cache;
+    const auto expectSame = [&](const std::vector<PlaylistEntry>& playlist, int fade,
+                                uint64_t kept) {
+        for (const int columns : {700, 1009}) {
+            SCOPED_TRACE(columns);
+            const std::optional<std::vector<int>> cached =
+                MusicEnvelope(playlist, fade, columns, {}, &cache);
+            ASSERT_TRUE(cached.has_value());
+            EXPECT_EQ(*cached, *MusicEnvelope(playlist, fade, columns));
+        }
+        EXPECT_EQ(cache.GetKept(), kept);
+    };
+    std::vector<PlaylistEntry> playlist = {entries[0], entries[1], brief};
+    expectSame(playlist, 1, 3);
+    // a and b are cut by the fade; the short entry is not.
+    expectSame(playlist, 0, 5);
+    expectSame(playlist, 1, 5);
+    // One entry added after one that is not cross-faded out of: only its own part.
+    playlist.push_back(entries[2]);
+    expectSame(playlist, 1, 6);
+    // Reordered, the short entry first: b now fades into a, and a into c.
+    std::swap(playlist[0], playlist[2]);
+    expectSame(playlist, 1, 9);
+    // A file changed since is worked out again.
+    fixture::WriteBytes(brief.path, fixture::BuildWav(2, kRate, 16,
+                                                      ConstantSamples(kRate / 2, 900, 900)));
+    expectSame(playlist, 1, 10);
 }
 
 TEST_F(MusicEnvelopeTest, AnEntryThatCannotBeReadIsSilence)

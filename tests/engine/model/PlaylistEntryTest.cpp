@@ -69,6 +69,43 @@ TEST(PlaylistEntry, DecodedFilesHaveTheirRealLength)
     }
 }
 
+// A batch is read as one by one, each entry in its place, the counts by decoding side by side;
+// a refusal to go on cancels the counts, and a refused file keeps its reason.
+TEST(PlaylistEntry, ReadEntriesGivesEachFileWhatReadEntryGives)
+{
+    fixture::TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(dir.Path("count" + std::to_string(i) + ".mp3"));
+        ASSERT_EQ(fixture::EncodeAudio(
+                      paths.back(), {"mp3", "libmp3lame", 44100, 2, nullptr, "write_xing=0"},
+                      fixture::ToneSamples(44100 * (i + 1) / 2, 2, 44100)),
+                  "");
+    }
+    paths.insert(paths.begin() + 2, dir.Path("missing.ogg"));
+    std::vector<PlaylistEntry> entries;
+    const std::vector<SourceFailure> failures = ReadEntries(paths, entries);
+    ASSERT_EQ(failures.size(), paths.size());
+    ASSERT_EQ(entries.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        PlaylistEntry alone;
+        EXPECT_EQ(failures[i].error, ReadEntry(paths[i], alone).error);
+        EXPECT_EQ(entries[i].frames, alone.frames);
+        EXPECT_EQ(entries[i].Text(), alone.Text());
+    }
+    EXPECT_EQ(failures[2].error, SourceError::NotFound);
+    EXPECT_GT(entries[3].frames, entries[1].frames);
+
+    const std::vector<SourceFailure> stopped =
+        ReadEntries(paths, entries, [](double) { return false; });
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i != 2) {
+            EXPECT_EQ(stopped[i].error, SourceError::Cancelled);
+        }
+    }
+}
+
 // A header that claims 4 hours over 2 seconds of data: the entry is as long as the data.
 TEST(PlaylistEntry, FileCutShortShowsItsRealLength)
 {

@@ -240,6 +240,32 @@ TEST_F(GraphMusicTest, NewerMusicDropsTheLevelOfTheOlder)
     EXPECT_EQ(Rgb(Paint().pixel(150, kBottom - 30)), Rgb(kEnvelope));
 }
 
+// A render takes the cores: while it runs no level is worked out, however the editor is
+// painted; once it is over the level comes.
+TEST_F(GraphMusicTest, TheLevelWaitsForARender)
+{
+    const std::vector<PlaylistEntry> loud = {Entry("loud.wav", ConstantWav(2 * kRate, 10000))};
+    QSignalSpy ready(editor, &CGraphDlg::EnvelopeReady);
+    editor->PauseEnvelope();
+    editor->SetMusic(loud, 0);
+    Paint();
+    EXPECT_FALSE(ready.wait(300));
+    editor->ResumeEnvelope();
+    ASSERT_TRUE(ready.wait(20000));
+    EXPECT_EQ(Rgb(Paint().pixel(150, kBottom - 34)), Rgb(kEnvelope));
+
+    // Music still being worked out when the render starts: that work stops, and starts again.
+    const std::vector<PlaylistEntry> hours = {
+        {"/no/such/long.wav", "long", 20 * 3600, 20u * 3600 * kRate}};
+    editor->SetMusic(hours, 0);
+    editor->PauseEnvelope();
+    editor->SetMusic(loud, 1);
+    Paint();
+    EXPECT_FALSE(ready.wait(300));
+    editor->ResumeEnvelope();
+    ASSERT_TRUE(ready.wait(20000));
+}
+
 // Three entries of music over the editor at the main window's size, drawn at 1x and at 2x
 // (the same drawing, each pixel doubled). With VELMIRA_SCREENS_DIR set both pictures are
 // saved there, of a minute's entries; otherwise the entries are short, to spare time.

@@ -1,0 +1,48 @@
+#include "engine/measure/EnvelopeCache.h"
+
+#include <filesystem>
+
+MusicFileId MusicFileId::Of(const std::string& path, uint32_t frames)
+{
+    MusicFileId id{path, -1, 0, frames};
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return id;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (error)
+        return id;
+    id.size = static_cast<int64_t>(size);
+    id.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+    return id;
+}
+
+std::shared_ptr<const EnvelopeCache::Levels> EnvelopeCache::Find(const EnvelopePartKey& key)
+{
+    const std::lock_guard hold(m_lock);
+    for (auto part = m_parts.begin(); part != m_parts.end(); ++part) {
+        if (part->key == key) {
+            m_parts.splice(m_parts.begin(), m_parts, part);
+            return m_parts.front().levels;
+        }
+    }
+    return nullptr;
+}
+
+void EnvelopeCache::Keep(const EnvelopePartKey& key, std::shared_ptr<const Levels> levels)
+{
+    const std::lock_guard hold(m_lock);
+    ++m_nKept;
+    m_nBytes += levels->size() * sizeof(uint16_t);
+    m_parts.push_front({key, std::move(levels)});
+    while (m_nBytes > kMaxBytes && m_parts.size() > 1) {
+        m_nBytes -= m_parts.back().levels->size() * sizeof(uint16_t);
+        m_parts.pop_back();
+    }
+}
+
+uint64_t EnvelopeCache::GetKept() const
+{
+    const std::lock_guard hold(m_lock);
+    return m_nKept;
+}
