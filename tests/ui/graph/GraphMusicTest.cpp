@@ -252,7 +252,7 @@ TEST_F(GraphMusicTest, TheLevelWaitsForARender)
     EXPECT_FALSE(ready.wait(300));
     editor->ResumeEnvelope();
     ASSERT_TRUE(ready.wait(20000));
-    EXPECT_EQ(Rgb(Paint().pixel(150, kBottom - 34)), Rgb(kEnvelope));
+    EXPECT_EQ(Rgb(Paint().pixel(150, kBottom - 20)), Rgb(kEnvelope));
 
     // Music still being worked out when the render starts: that work stops, and starts again.
     const std::vector<PlaylistEntry> hours = {
