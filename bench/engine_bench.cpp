@@ -29,7 +29,7 @@ constexpr uint32_t kRetunePeriod = 3393; // frames between re-tunes at 130 Hz, n
 // The default curve's generator; with keepRightSines false it runs as a copy, which keeps no
 // right sines (RightSineMemo) and takes every one afresh: the two side by side.
 void RunToneGenerator(benchmark::State& state, int harmonics, bool keepRightSines = true,
-                      bool roughLeft = false)
+                      bool rough = false)
 {
     CBeatCurve curve;
     BuildDefaultCurve(curve);
@@ -45,9 +45,10 @@ void RunToneGenerator(benchmark::State& state, int harmonics, bool keepRightSine
     CToneGenerator& run = keepRightSines ? tone : copy;
     double left = 0.0;
     double right = 0.0;
+    CToneGenerator::RightPlace place;
     for (auto _ : state) {
-        if (roughLeft)
-            run.NextFrameRough(&left, &right);
+        if (rough)
+            run.NextFrameRough(&left, &right, &place);
         else
             run.NextFrame(&left, &right);
         benchmark::DoNotOptimize(left);
@@ -66,7 +67,7 @@ void BM_NextFrame_BothHarmonics(benchmark::State& state)
     RunToneGenerator(state, 1);
 }
 
-// The left channel from fast sines, as the render run takes it (each rough sample is checked
+// Both channels from fast sines, as the render run takes them (each rough sample is checked
 // there, and a few are taken again exactly).
 void BM_NextFrameRough_Plain(benchmark::State& state)
 {

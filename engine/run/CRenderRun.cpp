@@ -289,14 +289,15 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     double toneLeft = 0.0;
     double toneRight = 0.0;
     const uint32_t frame = m_tone.FrameNumber();
-    m_tone.NextFrameRough(&toneLeft, &toneRight);
+    CToneGenerator::RightPlace place;
+    m_tone.NextFrameRough(&toneLeft, &toneRight, &place);
     const double gain = m_gain.Get(m_level.GetLevel());
     const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames);
     Frame out;
-    if (!m_tone.LeftIsRough())
+    if (!m_tone.IsRough())
         out = BlendFrame(music, toneLeft, toneRight, gain, ramp);
     else if (!BlendFrameSure(music, toneLeft, toneRight, gain, ramp, RenderChunk::kToneSlack, &out))
-        out = BlendFrame(music, m_tone.ExactLeft(frame), toneRight, gain, ramp);
+        out = BlendFrame(music, m_tone.ExactLeft(frame), m_tone.ExactRight(place), gain, ramp);
     if (!m_bMeasuring && !m_bShaped) {
         if (m_pOut->WriteFrame(out) != 0)
             return WriteFailed();

@@ -8,7 +8,7 @@
 
 RenderChunk::RenderChunk(uint32_t capacity)
     : m_nCapacity(capacity), m_music(capacity + LevelFollower::kSlots), m_out(capacity),
-      m_toneLeft(kCheckFrames), m_toneRight(kCheckFrames)
+      m_toneLeft(kCheckFrames), m_toneRight(kCheckFrames), m_rightPlaces(kCheckFrames)
 {
     m_tone.ReserveMemo();
 }
@@ -77,23 +77,23 @@ void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
                               const LevelGain& gain, uint32_t totalFrames)
 {
     // The frames the one-thread run produces one by one: the tone of the range first, then
-    // the blend (a range never holds more than kCheckFrames). A rough left sample that could
-    // change its frame is taken again exactly.
+    // the blend (a range never holds more than kCheckFrames). Rough tone samples that could
+    // change their frame are taken again exactly.
     const uint32_t first = m_tone.FrameNumber();
-    const bool rough = m_tone.LeftIsRough();
-    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), to - from);
+    const bool rough = m_tone.IsRough();
+    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_rightPlaces.data(), to - from);
     const Frame* music = m_music.data() + m_nHistory;
     for (uint32_t k = from; k < to; ++k) {
         level.Push(music[k]);
         const double g = gain.Get(level.GetLevel());
         const double ramp = ToneRamp(m_nFirst + k, totalFrames);
-        const double left = m_toneLeft[k - from];
-        const double right = m_toneRight[k - from];
+        const uint32_t i = k - from;
         if (!rough) {
-            m_out[k] = BlendFrame(music[k], left, right, g, ramp);
-        } else if (!BlendFrameSure(music[k], left, right, g, ramp, kToneSlack, &m_out[k])) {
-            const double exact = m_tone.ExactLeft(first + (k - from));
-            m_out[k] = BlendFrame(music[k], exact, right, g, ramp);
+            m_out[k] = BlendFrame(music[k], m_toneLeft[i], m_toneRight[i], g, ramp);
+        } else if (!BlendFrameSure(music[k], m_toneLeft[i], m_toneRight[i], g, ramp, kToneSlack,
+                                   &m_out[k])) {
+            m_out[k] = BlendFrame(music[k], m_tone.ExactLeft(first + i),
+                                  m_tone.ExactRight(m_rightPlaces[i]), g, ramp);
         }
     }
 }

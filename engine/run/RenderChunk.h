@@ -30,9 +30,9 @@ public:
 
     // Frames between two looks at the run's answer (and at what other threads have to say).
     static constexpr uint32_t kCheckFrames = 4096;
-    // How near a whole number an unrounded left sample made from the tone's rough left
-    // channel may lie before it is made again from the exact one.
-    static constexpr double kToneSlack = blend::StepSlack(CToneGenerator::kLeftError);
+    // How near a whole number an unrounded sample made from the tone's rough samples may lie
+    // before its frame is made again from the exact ones.
+    static constexpr double kToneSlack = blend::StepSlack(CToneGenerator::kToneError);
 
     // Room for `capacity` frames; allocated here, never while the mix runs.
     explicit RenderChunk(uint32_t capacity);
@@ -81,6 +81,7 @@ private:
     // The tone of one range, made ahead of the blend: kCheckFrames samples a channel.
     std::vector<double> m_toneLeft;
     std::vector<double> m_toneRight;
+    std::vector<CToneGenerator::RightPlace> m_rightPlaces;
     std::vector<Mark> m_marks;      // in offset order; the first at offset 0
     std::vector<uint32_t> m_resets; // offsets where an entry's own part begins
     CToneGenerator m_tone;

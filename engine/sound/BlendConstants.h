@@ -77,21 +77,21 @@ inline Frame BlendFrame(Frame music, double toneLeft, double toneRight, double g
     return Frame{blend::UnitToSample(outL), blend::UnitToSample(outR)};
 }
 
-// BlendFrame from a left tone sample known only to within a toneError whose
-// blend::StepSlack is `slack`. A sample truncates to another step only when its unrounded value
-// crosses a whole number, so the frame is the exact tone's whenever that value lies further
-// than the slack from every whole number: then it goes to *out and the answer is true; false
-// leaves the caller to blend the exact sample.
+// BlendFrame from tone samples known only to within a toneError whose blend::StepSlack is
+// `slack`. A sample truncates to another step only when its unrounded value crosses a whole
+// number, so the frame is the exact tone's whenever both unrounded values lie further than the
+// slack from every whole number: then it goes to *out and the answer is true; false leaves the
+// caller to blend the exact samples.
 inline bool BlendFrameSure(Frame music, double toneLeft, double toneRight, double gain, double ramp,
                            double slack, Frame* out)
 {
     const double mL = music.left * blend::kSampleToUnit;
     const double mR = music.right * blend::kSampleToUnit;
     const double t = ramp * gain;
-    const double outL = (1.0 - t) * mL + t * toneLeft;
-    const double outR = (1.0 - t) * mR + t * toneRight;
-    const double v = outL * 32767.0;
-    const double whole = (v + blend::kRoundToWhole) - blend::kRoundToWhole;
-    *out = Frame{static_cast<int16_t>(v), blend::UnitToSample(outR)};
-    return std::abs(v - whole) > slack;
+    const double vL = ((1.0 - t) * mL + t * toneLeft) * 32767.0;
+    const double vR = ((1.0 - t) * mR + t * toneRight) * 32767.0;
+    const double wholeL = (vL + blend::kRoundToWhole) - blend::kRoundToWhole;
+    const double wholeR = (vR + blend::kRoundToWhole) - blend::kRoundToWhole;
+    *out = Frame{static_cast<int16_t>(vL), static_cast<int16_t>(vR)};
+    return std::abs(vL - wholeL) > slack && std::abs(vR - wholeR) > slack;
 }

@@ -21,15 +21,71 @@ constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
+// The per-frame steps, defined first so that the frame loops below take them inline.
+
+inline void CToneGenerator::SetFrame(uint32_t n)
+{
+    m_nFrame = n;
+}
+
+inline void CToneGenerator::SetRightFrame(uint32_t n)
+{
+    m_nRightFrame = n;
+}
+
+inline double CToneGenerator::AfterFundamental(double v)
+{
+    if (m_bRightBelowZero && v >= 0.0) {
+        m_dCycles = m_dCycles + 1.0;
+        if (m_dCycles > 10.0) {
+            // The beat is only needed here: the curve is read at this frame's mix position.
+            const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
+            m_dBeat = GetBeatFrequency(x);
+            SetRightFrequency(m_nBaseFreq + m_dBeat);
+            v = std::sin(RightTime() * m_dRightFreq * kTwoPi);
+        }
+    }
+    m_bRightBelowZero = v < 0.0;
+    return v;
+}
+
+inline double CToneGenerator::RoughRightSine(int k)
+{
+    const uint32_t j = m_nRightFrame;
+    const double* kept = m_rightBlock.Find(m_dRightFreq, k, j);
+    if (kept == nullptr) {
+        FillRightBlock(j);
+        kept = m_rightBlock.Find(m_dRightFreq, k, j);
+    }
+    double v = *kept;
+    if (k > 1)
+        return v;
+    SetRightFrame(j + 1);
+    // A rough value this near 0 could have the other sign: the crossings need the exact one.
+    if (std::abs(v) <= fastsine::kError)
+        v = std::sin(static_cast<double>(j) / static_cast<double>(m_nSampleRate) *
+                     (k * m_dRightFreq) * kTwoPi);
+    return AfterFundamental(v);
+}
+
+inline double CToneGenerator::NextRoughRight()
+{
+    const double r1 = RoughRightSine(1);
+    const double r2 = m_bMediumTone != 0 ? RoughRightSine(2) : 0.0;
+    const double r3 = m_bHighTone != 0 ? RoughRightSine(3) : 0.0;
+    return (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
+}
+
 void CToneGenerator::Start()
 {
     m_rightSines.Reserve();
     m_leftBlock.Clear();
+    m_rightBlock.Clear();
     m_nBaseFreq = m_nCarrier;
     m_nMediumMultiple = 2;
     m_nHighMultiple = 3;
     SetRightFrequency(m_nBaseFreq + GetBeatFrequency(0.0));
-    m_dPrevRight = -1.0;
+    m_bRightBelowZero = true;
     SetFrame(0);
     m_dMedium = m_bMediumTone != 0 ? 1.0 : 0.0;
     m_dHigh = m_bHighTone != 0 ? 1.0 : 0.0;
@@ -57,26 +113,36 @@ void CToneGenerator::NextFrames(double* left, double* right, uint32_t n)
         NextFrame(left + k, right + k);
 }
 
-void CToneGenerator::NextFrameRough(double* left, double* right)
+inline void CToneGenerator::RoughFrame(double* left, double* right, RightPlace* place)
 {
-    if (m_bShaped) {
-        NextFrame(left, right);
-        return;
-    }
     const double* kept = m_leftBlock.Find(m_nFrame);
     if (kept == nullptr) {
         FillLeftBlock();
         kept = m_leftBlock.Find(m_nFrame);
     }
     *left = *kept;
-    *right = NextRight();
+    *right = NextRoughRight();
+    place->frame = m_nRightFrame;
+    place->frequency = m_dRightFreq;
     SetFrame(m_nFrame + 1);
 }
 
-void CToneGenerator::NextFramesRough(double* left, double* right, uint32_t n)
+void CToneGenerator::NextFrameRough(double* left, double* right, RightPlace* place)
 {
+    if (m_bShaped)
+        NextFrame(left, right);
+    else
+        RoughFrame(left, right, place);
+}
+
+void CToneGenerator::NextFramesRough(double* left, double* right, RightPlace* places, uint32_t n)
+{
+    if (m_bShaped) {
+        NextFrames(left, right, n);
+        return;
+    }
     for (uint32_t k = 0; k < n; ++k)
-        NextFrameRough(left + k, right + k);
+        RoughFrame(left + k, right + k, places + k);
 }
 
 double CToneGenerator::ExactLeft(uint32_t n) const
@@ -89,6 +155,35 @@ double CToneGenerator::ExactLeft(uint32_t n) const
     const double l3 =
         m_bHighTone != 0 ? std::sin(t * (m_nHighMultiple * m_nBaseFreq) * kTwoPi) : 0.0;
     return (m_dMedium * l2 + m_dHigh * l3 + l1) * m_dScale;
+}
+
+double CToneGenerator::ExactRight(const RightPlace& place) const
+{
+    // As RightSine takes them: the fundamental at the counter before it moved on (or, on the
+    // frame of a re-tune, at counter 0 of the new frequency), the harmonics at the counter
+    // after.
+    const double rate = static_cast<double>(m_nSampleRate);
+    const double f = place.frequency;
+    const double t = static_cast<double>(place.frame) / rate;
+    const double r1 =
+        place.frame == 0 ? std::sin(t * f * kTwoPi)
+                         : std::sin(static_cast<double>(place.frame - 1) / rate * (1 * f) * kTwoPi);
+    const double r2 = m_bMediumTone != 0 ? std::sin(t * (2 * f) * kTwoPi) : 0.0;
+    const double r3 = m_bHighTone != 0 ? std::sin(t * (3 * f) * kTwoPi) : 0.0;
+    return (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
+}
+
+void CToneGenerator::FillRightBlock(uint32_t j)
+{
+    constexpr uint32_t kFrames = RightSineBlock::kFrames;
+    fastsine::PartialSines(j, m_nSampleRate, 1 * m_dRightFreq,
+                           m_rightBlock.Refill(m_dRightFreq, j, 1), kFrames);
+    if (m_bMediumTone != 0)
+        fastsine::PartialSines(j, m_nSampleRate, 2 * m_dRightFreq,
+                               m_rightBlock.Refill(m_dRightFreq, j, 2), kFrames);
+    if (m_bHighTone != 0)
+        fastsine::PartialSines(j, m_nSampleRate, 3 * m_dRightFreq,
+                               m_rightBlock.Refill(m_dRightFreq, j, 3), kFrames);
 }
 
 double CToneGenerator::NextRight()
@@ -174,18 +269,7 @@ double CToneGenerator::RightSine(int k)
         return v;
     }
     SetRightFrame(m_nRightFrame + 1);
-    if (m_dPrevRight < 0.0 && v >= 0.0) {
-        m_dCycles = m_dCycles + 1.0;
-        if (m_dCycles > 10.0) {
-            // The beat is only needed here: the curve is read at this frame's mix position.
-            const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
-            m_dBeat = GetBeatFrequency(x);
-            SetRightFrequency(m_nBaseFreq + m_dBeat);
-            v = std::sin(RightTime() * m_dRightFreq * kTwoPi);
-        }
-    }
-    m_dPrevRight = v;
-    return v;
+    return AfterFundamental(v);
 }
 
 void CToneGenerator::SetRightFrequency(double f)
@@ -200,23 +284,13 @@ void CToneGenerator::SetRightFrequency(double f)
     SetRightFrame(0);
 }
 
-void CToneGenerator::SetFrame(uint32_t n)
-{
-    m_nFrame = n;
-}
-
-void CToneGenerator::SetRightFrame(uint32_t n)
-{
-    m_nRightFrame = n;
-}
-
 void CToneGenerator::Skip(uint32_t frames)
 {
     while (frames > 0) {
         const uint32_t d = FramesToCrossing(frames);
         const uint32_t j = m_nRightFrame;
         if (d == frames) {
-            m_dPrevRight = RightFundamentalAt(j + frames - 1);
+            m_bRightBelowZero = RightFundamentalAt(j + frames - 1) < 0.0;
             SetRightFrame(j + frames);
             SetFrame(m_nFrame + frames);
             return;
@@ -232,7 +306,7 @@ void CToneGenerator::Skip(uint32_t frames)
             SetRightFrequency(m_nBaseFreq + m_dBeat);
             v = std::sin(RightTime() * m_dRightFreq * kTwoPi);
         }
-        m_dPrevRight = v;
+        m_bRightBelowZero = v < 0.0;
         SetFrame(m_nFrame + 1);
         frames -= d + 1;
     }
@@ -246,8 +320,8 @@ double CToneGenerator::RightFundamentalAt(uint32_t j) const
 
 bool CToneGenerator::IsCrossing(uint32_t j) const
 {
-    const double prev = j == m_nRightFrame ? m_dPrevRight : RightFundamentalAt(j - 1);
-    return prev < 0.0 && RightFundamentalAt(j) >= 0.0;
+    const bool below = j == m_nRightFrame ? m_bRightBelowZero : RightFundamentalAt(j - 1) < 0.0;
+    return below && RightFundamentalAt(j) >= 0.0;
 }
 
 uint32_t CToneGenerator::FramesToCrossing(uint32_t limit) const

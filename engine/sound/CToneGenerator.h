@@ -6,6 +6,7 @@
 #include "engine/sound/FastSine.h"
 #include "engine/sound/LeftSineBlock.h"
 #include "engine/sound/NoiseGenerator.h"
+#include "engine/sound/RightSineBlock.h"
 #include "engine/sound/RightSineMemo.h"
 
 #include <cstdint>
@@ -43,19 +44,28 @@ public:
     // n calls of NextFrame, the samples into left[0 .. n) and right[0 .. n).
     void NextFrames(double* left, double* right, uint32_t n);
 
-    // The most a left sample of NextFrameRough differs from NextFrame's: the partials' fast
-    // sines, each within fastsine::kError, summed and scaled with a few roundings more.
-    static constexpr double kLeftError = 2.0 * fastsine::kError;
-    // Whether NextFrameRough's left samples are rough: the binaural tone without noise. The
-    // other forms mix the left channel into the right one, and their frames are all exact.
-    bool LeftIsRough() const { return !m_bShaped; }
-    // NextFrame with the left sample, when LeftIsRough, taken from fast sines a block at a time
-    // (within kLeftError of NextFrame's; ExactLeft gives that one). The state moves exactly as
-    // NextFrame moves it.
-    void NextFrameRough(double* left, double* right);
-    void NextFramesRough(double* left, double* right, uint32_t n);
-    // NextFrame's left sample of frame n, when LeftIsRough.
+    // Where a frame's right partials stand, enough to take them again exactly (ExactRight):
+    // the right channel's counter and frequency after its fundamental moved it on.
+    struct RightPlace
+    {
+        uint32_t frame = 0;
+        double frequency = 0.0;
+    };
+    // The most a sample of NextFrameRough differs from NextFrame's: the partials' fast sines,
+    // each within fastsine::kError, summed and scaled with a few roundings more.
+    static constexpr double kToneError = 2.0 * fastsine::kError;
+    // Whether NextFrameRough's samples are rough: the binaural tone without noise. The other
+    // forms mix the channels or gate them, and their frames are all exact.
+    bool IsRough() const { return !m_bShaped; }
+    // NextFrame with, when IsRough, the samples taken from fast sines a block at a time, each
+    // within kToneError of NextFrame's; ExactLeft and ExactRight give those. The state moves
+    // exactly as NextFrame moves it: the right channel's crossings are decided on exact signs.
+    void NextFrameRough(double* left, double* right, RightPlace* place);
+    void NextFramesRough(double* left, double* right, RightPlace* places, uint32_t n);
+    // NextFrame's left sample of frame n, and the right sample of the frame whose place is
+    // given, when IsRough.
     double ExactLeft(uint32_t n) const;
+    double ExactRight(const RightPlace& place) const;
     // The frame the next call makes, counted from Start.
     uint32_t FrameNumber() const { return m_nFrame; }
     // Leaves the generator exactly as `frames` calls of NextFrame would, without making their
@@ -92,8 +102,19 @@ private:
     uint32_t FramesToCrossing(uint32_t limit) const;
     bool IsCrossing(uint32_t j) const;
     // The right sample of the current frame before the form and the noise; it moves the right
-    // channel on.
+    // channel on. NextRoughRight takes it from the right block.
     double NextRight();
+    double NextRoughRight();
+    // NextFrameRough of the binaural tone without noise.
+    void RoughFrame(double* left, double* right, RightPlace* place);
+    // RightSine from the right block: partial k at the counter in use; the fundamental's sign
+    // is made exact wherever the rough value could have another.
+    double RoughRightSine(int k);
+    // The crossing test and re-tune after the fundamental v at counter j; returns v, or the
+    // re-tuned fundamental's first sample.
+    double AfterFundamental(double v);
+    // Fills the right block from counter j on.
+    void FillRightBlock(uint32_t j);
     // Fills the left block from the current frame on.
     void FillLeftBlock();
     // The frame just made in the chosen form, with the noise under it; n is its frame.
@@ -106,13 +127,13 @@ private:
     int m_nBaseFreq = 0;   // Hz
     int m_nMediumMultiple = 2;
     int m_nHighMultiple = 3;
-    double m_dRightFreq = 0.0;  // Hz, right fundamental in use
-    double m_dPrevRight = -1.0; // previous right fundamental sample
-    double m_dCycles = 0.0;     // upward crossings since the last re-tune
-    uint32_t m_nRightFrame = 0; // right samples since the last re-tune
-    double m_dMedium = 0.0;     // 1.0 when the second harmonic is on, else 0.0
-    double m_dHigh = 0.0;       // 1.0 when the third harmonic is on, else 0.0
-    double m_dScale = 1.0;      // 1 / number of partials
+    double m_dRightFreq = 0.0;     // Hz, right fundamental in use
+    bool m_bRightBelowZero = true; // the previous right fundamental sample was below 0
+    double m_dCycles = 0.0;        // upward crossings since the last re-tune
+    uint32_t m_nRightFrame = 0;    // right samples since the last re-tune
+    double m_dMedium = 0.0;        // 1.0 when the second harmonic is on, else 0.0
+    double m_dHigh = 0.0;          // 1.0 when the third harmonic is on, else 0.0
+    double m_dScale = 1.0;         // 1 / number of partials
     // Isochronic pulses follow the right channel's beat: the phase, in cycles, at the last
     // re-tune, and the beat since then (Hz). Both change only at re-tunes, which Skip meets
     // one by one as NextFrame does, so the phase is the same on every path.
@@ -124,4 +145,5 @@ private:
     NoiseGenerator m_noiseGen;
     RightSineMemo m_rightSines;
     LeftSineBlock m_leftBlock;
+    RightSineBlock m_rightBlock;
 };

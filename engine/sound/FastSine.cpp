@@ -105,13 +105,13 @@ void Sines(const double* x, double* out, std::size_t n)
             out[i] = std::sin(x[i]);
 }
 
-void PartialSines(uint32_t first, uint32_t rate, int hz, double* out, std::size_t n)
+void PartialSines(uint32_t first, uint32_t rate, double hz, double* out, std::size_t n)
 {
     if (n == 0)
         return;
     const std::size_t whole = n / kLanes;
     const double r = static_cast<double>(rate);
-    const double f = static_cast<double>(hz);
+    const double f = hz;
     PartialVectors(static_cast<double>(first), r, f, out, whole);
     const std::size_t done = whole * kLanes;
     if (done < n) {

@@ -28,6 +28,6 @@ void Sines(const double* x, double* out, std::size_t n);
 // The tone's sines of a partial at hz Hz for the frames first .. first + n at `rate` frames a
 // second: sin((frame / rate) * hz * 2 pi), each argument worked out exactly as the tone
 // generator works it out for std::sin.
-void PartialSines(uint32_t first, uint32_t rate, int hz, double* out, std::size_t n);
+void PartialSines(uint32_t first, uint32_t rate, double hz, double* out, std::size_t n);
 
 } // namespace fastsine

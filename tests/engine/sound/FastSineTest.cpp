@@ -92,11 +92,11 @@ TEST(FastSine, EveryLengthAndArgumentOutOfRangeIsServed)
     }
 }
 
-// The rough left channel with the blend's guard gives every sample the exact one gives: over
-// more than 10^8 frames of carriers, harmonics, curves, positions in a day-long mix, music and
-// tone shares. The guard is also held to the worst the bound allows: a rough sample moved by
-// the whole kLeftError either way still never gives another frame when the guard trusts it.
-TEST(RoughLeft, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
+// The rough tone with the blend's guard gives every sample the exact one gives: over more than
+// 10^8 frames of carriers, harmonics, curves, positions in a day-long mix, music and tone
+// shares. The guard is also held to the worst the bound allows: rough samples moved by the
+// whole kToneError either way still never give another frame when the guard trusts them.
+TEST(RoughTone, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
 {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' build is not optimised: it sweeps a little of a ten-minute mix, and the
@@ -117,14 +117,15 @@ TEST(RoughLeft, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
         {173, 1, 1, 1}, {200, 0, 0, 2}, {200, 1, 1, 0}, {123, 1, 0, 2},
     };
     const double positions[] = {0.0, 0.2, 0.45, 0.7, 0.85, 0.9999};
+    const double error = CToneGenerator::kToneError;
+    const double slack = blend::StepSlack(error);
     Xorshift random;
-    const double slack = blend::StepSlack(CToneGenerator::kLeftError);
     uint64_t frames = 0;
-    uint64_t guarded = 0;    // frames whose rough sample the guard did not trust
+    uint64_t guarded = 0;    // frames whose rough samples the guard did not trust
     uint64_t differing = 0;  // guarded frames unlike the exact ones
-    uint64_t roughRight = 0; // right samples unlike NextFrame's
-    uint64_t outOfBound = 0; // rough left samples further than kLeftError from NextFrame's
-    uint64_t exactLeft = 0;  // ExactLeft unlike NextFrame's left sample
+    uint64_t outOfBound = 0; // rough samples further than kToneError from NextFrame's
+    uint64_t notExact = 0;   // ExactLeft or ExactRight unlike NextFrame's samples
+    uint64_t states = 0;     // generators no longer equal after the same frames
     for (const Config& c : configs) {
         CBeatCurve curve;
         if (c.curve == 0) {
@@ -144,7 +145,7 @@ TEST(RoughLeft, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
         exact.m_pCurve = &curve;
         exact.m_nTotalFrames = kMixFrames;
         exact.Start();
-        ASSERT_TRUE(exact.LeftIsRough());
+        ASSERT_TRUE(exact.IsRough());
         for (const double at : positions) {
             const auto from = static_cast<uint32_t>(at * kMixFrames);
             if (from > exact.FrameNumber())
@@ -153,12 +154,14 @@ TEST(RoughLeft, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
             for (uint32_t k = 0; k < kWindow; ++k) {
                 const uint32_t n = exact.FrameNumber();
                 double l = 0.0, r = 0.0, roughL = 0.0, roughR = 0.0;
+                CToneGenerator::RightPlace place;
                 exact.NextFrame(&l, &r);
-                rough.NextFrameRough(&roughL, &roughR);
-                roughRight += roughR != r ? 1 : 0;
-                outOfBound += std::abs(roughL - l) > CToneGenerator::kLeftError ? 1 : 0;
-                if (k % 4096 == 0)
-                    exactLeft += rough.ExactLeft(n) != l ? 1 : 0;
+                rough.NextFrameRough(&roughL, &roughR, &place);
+                outOfBound += std::abs(roughL - l) > error || std::abs(roughR - r) > error;
+                if (k % 4096 == 0) {
+                    notExact += rough.ExactLeft(n) != l || rough.ExactRight(place) != r;
+                    states += !(rough == exact);
+                }
                 const uint64_t bits = random.Next();
                 const Frame music{static_cast<int16_t>(bits), static_cast<int16_t>(bits >> 16)};
                 // Full, none, capped and any share of the tone, through the mix's own ramp.
@@ -166,11 +169,11 @@ TEST(RoughLeft, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
                 const double gain = kind == 0 ? 1.0 : kind == 1 ? 0.0 : random.Unit();
                 const double ramp = ToneRamp(n, kMixFrames);
                 const Frame want = BlendFrame(music, l, r, gain, ramp);
-                for (const double moved :
-                     {0.0, CToneGenerator::kLeftError, -CToneGenerator::kLeftError}) {
+                for (const double moved : {0.0, error, -error}) {
                     Frame got{};
-                    if (!BlendFrameSure(music, roughL + moved, roughR, gain, ramp, slack, &got)) {
-                        got = BlendFrame(music, l, roughR, gain, ramp);
+                    if (!BlendFrameSure(music, roughL + moved, roughR - moved, gain, ramp, slack,
+                                        &got)) {
+                        got = BlendFrame(music, l, r, gain, ramp);
                         guarded += moved == 0.0 ? 1 : 0;
                     }
                     differing += got.left != want.left || got.right != want.right ? 1 : 0;
@@ -180,9 +183,9 @@ TEST(RoughLeft, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
         }
     }
     EXPECT_EQ(differing, 0u);
-    EXPECT_EQ(roughRight, 0u);
     EXPECT_EQ(outOfBound, 0u);
-    EXPECT_EQ(exactLeft, 0u);
+    EXPECT_EQ(notExact, 0u);
+    EXPECT_EQ(states, 0u);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_GE(frames, 100000000u);
 #endif
