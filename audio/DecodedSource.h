@@ -47,6 +47,7 @@ public:
     uint64_t GetFrameCount() const override { return m_nFrames; }
     SourceError Read(Frame* dst, size_t n) override;
     void ContinueAlone() override {}
+    bool KeepsFramesOnContinue() const override { return true; }
     uint64_t GetConcealedPackets() const override { return m_nConcealed; }
 
 private:
