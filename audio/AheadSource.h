@@ -53,12 +53,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_filled;  // a block was read, or the last one
     std::condition_variable_any m_emptied; // the reader gave a block back
-    size_t m_nHead = 0;  // the block the reader takes from
-    size_t m_nFull = 0;  // blocks read and not yet given back
-    bool m_bDone = false; // the decoding thread reads no more
+    size_t m_nHead = 0;                    // the block the reader takes from
+    size_t m_nFull = 0;                    // blocks read and not yet given back
+    bool m_bDone = false;                  // the decoding thread reads no more
 
     // The reader's own.
-    size_t m_nAt = 0; // next frame of the head block
+    size_t m_nAt = 0;                        // next frame of the head block
     SourceError m_error = SourceError::None; // the failure reached: every later read gives it
     uint64_t m_nConcealed = 0;
 
