@@ -39,14 +39,15 @@ public:
     // stores it when the file's last frames end where the header says; from what the
     // container states exactly of a lossy stream (an Ogg stream's time stamps, an MP3's
     // Xing/LAME frame count, delay and padding, an MP4's sample table and edit list) when
-    // the file holds all of it; otherwise by decoding the whole file once. SourceError::None, or why not (GetFailure has the detail). Music
-    // that ends before the count while it is read is a failure (Unreadable) at the first
-    // packet lost, or where it ended.
+    // the file holds all of it; otherwise by decoding the whole file once. SourceError::None, or
+    // why not (GetFailure has the detail). Music that ends before the count while it is read is a
+    // failure (Unreadable) at the first packet lost, or where it ended.
     SourceError Open(const std::string& path, const SourceOptions& options);
 
     uint64_t GetFrameCount() const override { return m_nFrames; }
     SourceError Read(Frame* dst, size_t n) override;
     void ContinueAlone() override {}
+    bool KeepsFramesOnContinue() const override { return true; }
     uint64_t GetConcealedPackets() const override { return m_nConcealed; }
 
 private:

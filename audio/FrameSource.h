@@ -56,6 +56,9 @@ public:
     // the cross-fade left it, as a reader reopened there would (the WAV reader's
     // interpolation of a lower rate then starts afresh from silence).
     virtual void ContinueAlone() = 0;
+    // ContinueAlone changes nothing: every frame is what it is wherever the reader continues,
+    // so the frames may be read ahead of the reader.
+    virtual bool KeepsFramesOnContinue() const { return false; }
     // Damaged packets that the decoder concealed so far.
     virtual uint64_t GetConcealedPackets() const { return 0; }
 

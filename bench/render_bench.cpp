@@ -277,14 +277,17 @@ void BM_RenderTenMinutes(benchmark::State& state)
     state.counters["ratio_to_floor"] = bestRender / bestFloor;
 }
 
-// Ten minutes from a WAV, an MP3 and a FLAC entry with the same music (harmonics on): what
-// decoding adds to the mix's own cost. add_s is the CPU time of adding the entry (for the
-// MP3, its length counted by decoding).
+// Ten minutes from a WAV, an MP3, a FLAC and an Ogg Vorbis entry with the same music
+// (harmonics on): what decoding adds to the mix's own cost, in CPU seconds with one job and in
+// wall-clock seconds on every core (the music decoded ahead beside the workers). add_s is the
+// CPU time of adding the entry (its length found).
 void BM_RenderTenMinutesFrom(benchmark::State& state)
 {
     const std::string music = MusicFileOfKind(state.range(0));
+    const int cores = RenderWorkers::DefaultThreads();
     double bestRender = 1e9;
     double bestAdd = 1e9;
+    double bestAll = 1e9;
     for (auto _ : state) {
         const double start = CpuSeconds();
         PlaylistEntry entry;
@@ -293,10 +296,12 @@ void BM_RenderTenMinutesFrom(benchmark::State& state)
         const double render = RenderSeconds(1, 1, state, music);
         state.SetIterationTime(render);
         bestRender = std::min(bestRender, render);
+        bestAll = std::min(bestAll, Render(1, 1, cores, state, music).wall);
     }
     state.counters["x_real_time"] = 600.0 / bestRender;
     state.counters["render_s"] = bestRender;
     state.counters["add_s"] = bestAdd;
+    state.counters["all_cores_wall_s"] = bestAll;
 }
 
 // The default ten-minute mix with one job and with one per core, alternately, in wall-clock

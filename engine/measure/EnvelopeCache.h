@@ -11,9 +11,9 @@
 struct MusicFileId
 {
     std::string path;
-    int64_t size = -1;      // bytes; -1 when the file could not be looked at
-    int64_t modified = 0;   // modification time, in the file system's clock ticks
-    uint32_t frames = 0;    // the entry's length at the output rate
+    int64_t size = -1;    // bytes; -1 when the file could not be looked at
+    int64_t modified = 0; // modification time, in the file system's clock ticks
+    uint32_t frames = 0;  // the entry's length at the output rate
 
     static MusicFileId Of(const std::string& path, uint32_t frames);
     bool operator==(const MusicFileId&) const = default;

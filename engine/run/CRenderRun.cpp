@@ -1,5 +1,6 @@
 #include "engine/run/CRenderRun.h"
 
+#include "audio/AheadSource.h"
 #include "engine/run/IRenderHost.h"
 #include "engine/run/MixCursor.h"
 #include "engine/sound/Crossfade.h"
@@ -496,8 +497,13 @@ int CRenderRun::OpenEntry(int i, std::unique_ptr<FrameSource>& source)
     source = OpenFrameSource(entry.path, failure, options);
     if (source != nullptr) {
         // Shorter than when it joined the playlist: cut or rewritten since.
-        if (OutputFramesOf(*source) >= entry.frames)
+        if (OutputFramesOf(*source) >= entry.frames) {
+            // In a run in parts, music that takes decoding is decoded on a thread of its own
+            // ahead of the reader, beside the workers.
+            if (m_pWorkers != nullptr && source->KeepsFramesOnContinue())
+                source = std::make_unique<AheadSource>(std::move(source));
             return 0;
+        }
         source.reset();
         return InputChanged(entry.path);
     }

@@ -206,9 +206,9 @@ TEST(FrameSource, StatedLengthsAreTheFramesTheDecoderDelivers)
             // A file shorter than one Ogg page, or a few seconds and an odd frame.
             const int inputFrames = seconds * c.format.rate + 1013;
             const std::string path = dir.Path(c.file);
-            ASSERT_EQ(fixture::EncodeAudio(path, c.format,
-                                           fixture::ToneSamples(inputFrames, c.format.channels,
-                                                                c.format.rate)),
+            ASSERT_EQ(fixture::EncodeAudio(
+                          path, c.format,
+                          fixture::ToneSamples(inputFrames, c.format.channels, c.format.rate)),
                       "");
             if (c.cut) {
                 if (seconds == 0)
@@ -224,8 +224,8 @@ TEST(FrameSource, StatedLengthsAreTheFramesTheDecoderDelivers)
             const auto source = OpenFrameSource(path, failure, options);
             ASSERT_NE(source, nullptr);
             EXPECT_EQ(counted, !c.stated);
-            EXPECT_EQ(source->GetFrameCount(),
-                      static_cast<uint64_t>(av_rescale_rnd(decoded, kRate, rate, AV_ROUND_NEAR_INF)));
+            EXPECT_EQ(source->GetFrameCount(), static_cast<uint64_t>(av_rescale_rnd(
+                                                   decoded, kRate, rate, AV_ROUND_NEAR_INF)));
             std::vector<Frame> frames(source->GetFrameCount() + 10);
             EXPECT_EQ(source->Read(frames.data(), frames.size()), SourceError::None);
         }

@@ -136,8 +136,8 @@ TEST_F(MusicEnvelopeTest, FollowsTheLevelOfTheMixedMusicAtEveryColumn)
 TEST_F(MusicEnvelopeTest, ACacheWorksOutOnlyThePartsThatChanged)
 {
     // Half a second: too short to be cross-faded into or out of at a fade of 1 s.
-    const PlaylistEntry brief = Entry(dir.Write(
-        "s.wav", fixture::BuildWav(2, kRate, 16, ConstantSamples(kRate / 2, 500, 500))));
+    const PlaylistEntry brief = Entry(
+        dir.Write("s.wav", fixture::BuildWav(2, kRate, 16, ConstantSamples(kRate / 2, 500, 500))));
     EnvelopeCache cache;
     const auto expectSame = [&](const std::vector<PlaylistEntry>& playlist, int fade,
                                 uint64_t kept) {
@@ -162,8 +162,8 @@ TEST_F(MusicEnvelopeTest, ACacheWorksOutOnlyThePartsThatChanged)
     std::swap(playlist[0], playlist[2]);
     expectSame(playlist, 1, 9);
     // A file changed since is worked out again.
-    fixture::WriteBytes(brief.path, fixture::BuildWav(2, kRate, 16,
-                                                      ConstantSamples(kRate / 2, 900, 900)));
+    fixture::WriteBytes(brief.path,
+                        fixture::BuildWav(2, kRate, 16, ConstantSamples(kRate / 2, 900, 900)));
     expectSame(playlist, 1, 10);
 }
 

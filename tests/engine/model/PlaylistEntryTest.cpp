@@ -77,9 +77,9 @@ TEST(PlaylistEntry, ReadEntriesGivesEachFileWhatReadEntryGives)
     std::vector<std::string> paths;
     for (int i = 0; i < 4; ++i) {
         paths.push_back(dir.Path("count" + std::to_string(i) + ".mp3"));
-        ASSERT_EQ(fixture::EncodeAudio(
-                      paths.back(), {"mp3", "libmp3lame", 44100, 2, nullptr, "write_xing=0"},
-                      fixture::ToneSamples(44100 * (i + 1) / 2, 2, 44100)),
+        ASSERT_EQ(fixture::EncodeAudio(paths.back(),
+                                       {"mp3", "libmp3lame", 44100, 2, nullptr, "write_xing=0"},
+                                       fixture::ToneSamples(44100 * (i + 1) / 2, 2, 44100)),
                   "");
     }
     paths.insert(paths.begin() + 2, dir.Path("missing.ogg"));

@@ -111,7 +111,8 @@ TEST(DecodedEntry, FileCutShortDuringTheRunStopsItWithItsName)
 }
 
 // Entries decoded and resampled (an MP3 at 48 kHz, a mono Ogg Vorbis file) mix the same bytes
-// in parts as on one thread, through the cross-fade and the hand-over.
+// in parts, their music decoded ahead of the mix, as on one thread, through the cross-fade and
+// the hand-over.
 TEST(DecodedEntry, ResampledFilesMixTheSameInParts)
 {
     fixture::TempDir dir;
@@ -126,7 +127,7 @@ TEST(DecodedEntry, ResampledFilesMixTheSameInParts)
     fixture::RecordingHost oneHost;
     const fixture::Bytes one = Render({a, b}, dir.Path("one.wav"), oneHost);
     ASSERT_EQ(oneHost.completions, 1);
-    for (const int jobs : {2, 3}) {
+    for (const int jobs : {2, 3, 8}) {
         SCOPED_TRACE(jobs);
         fixture::RecordingHost host;
         EXPECT_TRUE(Render({a, b}, dir.Path("parts.wav"), host, jobs) == one);
