@@ -65,6 +65,9 @@ std::string FormatKilohertz(int hertz)
 
 std::string DescribeAudioFormat(const std::string& path)
 {
+    // The libraries' own diagnostics would land on the terminal; an unreadable file is
+    // simply shown without a format.
+    av_log_set_level(AV_LOG_QUIET);
     AVFormatContext* opened = nullptr;
     // "file:" keeps a name that looks like a URL a file name.
     if (avformat_open_input(&opened, ("file:" + path).c_str(), nullptr, nullptr) < 0)

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   xvfb xauth
+  dbus at-spi2-core python3-dbus
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libavfilter-dev

@@ -401,6 +401,20 @@ void CMixerDlg::SetUpKeyboardAccess()
             setTabOrder(previous, step.control);
         previous = step.control;
     }
+    // The label beside a slider or chooser is its buddy: a screen reader hears the control
+    // labelled by it.
+    const struct
+    {
+        const char* label; // the label's text in the dialog template
+        int control;
+    } buddies[] = {
+        {"Fade", IDC_FADE},   {"Frequency", IDC_CARRIER},      {"Tone", IDC_TONE_FORM},
+        {"Noise", IDC_NOISE}, {"Min. volume", IDC_MIN_VOLUME}, {"Dynamics", IDC_DYNAMICS},
+    };
+    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        for (const auto& buddy : buddies)
+            if (label->text() == QLatin1String(buddy.label))
+                label->setBuddy(GetDlgItem(buddy.control));
     // The window opens with the playlist in hand, as it always has.
     m_listPlaylist->setFocus();
 }

@@ -50,10 +50,10 @@ PlaylistTable::PlaylistTable(QWidget* parent) : QTableWidget(0, kColumns, parent
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionResizeMode(kNumber, QHeaderView::ResizeToContents);
-    horizontalHeader()->setSectionResizeMode(kTitle, QHeaderView::Stretch);
-    horizontalHeader()->setSectionResizeMode(kLength, QHeaderView::ResizeToContents);
-    horizontalHeader()->setSectionResizeMode(kFormat, QHeaderView::ResizeToContents);
+    // Each column as wide as its widest text, the title first in line of sight; the format
+    // takes what room is left, and a narrow table scrolls sideways rather than cut a title.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setStretchLastSection(true);
     setShowGrid(false);
     setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);

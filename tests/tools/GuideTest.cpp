@@ -208,8 +208,8 @@ TEST(Guide, EmbedsEveryScreenshotOnceLosslesslyAtFullResolution)
         encodings.insert(match[4]);
     }
     const std::set<std::string> pictures = SourcePictures();
-    ASSERT_EQ(pictures.size(), 6u)
-        << "one picture a quick-start step, the larger main window and the mixing window";
+    ASSERT_EQ(pictures.size(), 8u) << "one picture a quick-start step, the larger main window, "
+                                      "the zoomed curve, the point dialog and the mixing window";
     EXPECT_EQ(images.size(), pictures.size());
     EXPECT_EQ(encodings.count("jpeg"), 0u) << "a screenshot was stored as JPEG";
 

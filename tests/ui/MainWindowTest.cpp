@@ -982,6 +982,28 @@ TEST_F(MainWindow, EscapeDoesNothingTabWalksTheControlsSpacePressesEnterEnds)
 }
 
 // Every control a user can work, as a screen reader finds it: name, role and value.
+// The text beside a slider or chooser labels it for a screen reader.
+TEST_F(MainWindow, LabelsBesideTheControlsAreTheirBuddies)
+{
+    const struct
+    {
+        int control;
+        const char* label;
+    } cases[] = {
+        {IDC_FADE, "Fade"},   {IDC_CARRIER, "Frequency"},      {IDC_TONE_FORM, "Tone"},
+        {IDC_NOISE, "Noise"}, {IDC_MIN_VOLUME, "Min. volume"}, {IDC_DYNAMICS, "Dynamics"},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* control =
+            QAccessible::queryAccessibleInterface(dlg.GetDlgItem(c.control));
+        ASSERT_NE(control, nullptr) << c.label;
+        QStringList labels;
+        for (const auto& relation : control->relations(QAccessible::Label))
+            labels << relation.first->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList({c.label})) << c.control;
+    }
+}
+
 TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
 {
     std::map<QString, QAccessibleInterface*> found;

@@ -3,6 +3,8 @@
 # title and the client size, takes a screenshot, presses Escape (the window stays) and
 # Enter (the program ends), starts it again and closes it with the close box. Fails on a
 # crash, a non-zero exit or any output on the program's standard error (Qt's warnings).
+# Then reads the window through AT-SPI as a screen reader does (atspi-check.sh); exits 77
+# (skipped) only when no session or accessibility bus can be started on the machine.
 #
 #   real-window.sh <velmira> <velmira-xprobe> <work-folder>
 set -euo pipefail
@@ -86,3 +88,26 @@ start "$log2"
 expect_exit "$log2" "the close box"
 
 echo "real-window: title, size, Escape, Enter and the close box as expected; screenshot in $work"
+
+# The window through AT-SPI, on a session bus of its own.
+command -v dbus-run-session >/dev/null 2>&1 ||
+  fail "dbus-run-session is not installed (tools/install-deps.sh installs it)"
+[ -x /usr/libexec/at-spi-bus-launcher ] ||
+  fail "at-spi2-core is not installed (tools/install-deps.sh installs it)"
+/usr/bin/python3 -c "import dbus" 2>/dev/null ||
+  fail "python3-dbus is not installed (tools/install-deps.sh installs it)"
+if ! dbus-run-session -- true 2>/dev/null; then
+  echo "real-window: AT-SPI check SKIPPED: no session bus can be started here" >&2
+  exit 77
+fi
+status=0
+dbus-run-session -- "$(dirname "$0")/atspi-check.sh" "$app" "$probe" "$work" 2>"$work/atspi-bus.log" ||
+  status=$?
+if [ "$status" -eq 77 ]; then
+  cat "$work/atspi-bus.log" >&2
+  echo "real-window: AT-SPI check SKIPPED: the accessibility bus cannot be started here" >&2
+  exit 77
+fi
+# The bus daemons' own chatter stays in the log; the check's verdict is shown.
+grep -h "^atspi-check:\|^atspi-walk:" "$work/atspi-bus.log" >&2 || true
+[ "$status" -eq 0 ] || fail "the AT-SPI check failed"

@@ -18,6 +18,7 @@
 #include "ui/CMixingDlg.h"
 #include "ui/PlaylistTable.h"
 #include "ui/graph/CGraphDlg.h"
+#include "ui/graph/PointEditDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QProgressBar>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -231,6 +233,23 @@ void TakeShots(const QString& folder)
     window.resize(1200, 760);
     Check(window.findChild<CGraphDlg*>()->width() > 700, "Larger: the curve editor did not grow");
     Save(window, folder, "main-window-large.png");
+
+    // The curve zoomed in on the first songs, and the point dialog of its second point.
+    auto* graph = window.findChild<CGraphDlg*>();
+    graph->ZoomAt(0.0, 3.0);
+    Check(graph->View().IsZoomed(), "Zoom: the curve editor did not zoom");
+    Save(*graph, folder, "curve-zoomed.png");
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<PointEditDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            Save(*dialog, folder, "point-dialog.png");
+            dialog->reject();
+        }
+    });
+    graph->EditPoint(1);
+    Check(dialogShown, "Point: the point dialog did not open");
+    graph->ZoomToFit();
     window.resize(least);
 
     std::vector<PlaylistEntry> entries;

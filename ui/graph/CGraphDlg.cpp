@@ -1087,12 +1087,9 @@ void CGraphDlg::EditPoint(int i)
     CurvePoint before{0.0, 0.0};
     CurvePoint after{1.0, 0.0};
     m_pCurve->GetPoint(i, &point);
-    m_pCurve->GetPoint(i - 1, &before);
-    m_pCurve->GetPoint(i + 1, &after);
-    if (i == 0)
-        before = point;
-    if (i == count - 1)
-        after = point;
+    // The end points' neighbours are themselves: their moment is fixed.
+    m_pCurve->GetPoint(i > 0 ? i - 1 : i, &before);
+    m_pCurve->GetPoint(i < count - 1 ? i + 1 : i, &after);
     // The moment in seconds with music, in percent of the mix without.
     const double unit = HasMusic() ? m_dMusicSeconds : 100.0;
     PointEditDialog::Setup setup;

@@ -167,22 +167,21 @@ protected:
         QApplication::sendEvent(editor, &event);
     }
 
-    // Answers the next point dialog with fill, then OK (or Cancel); false when none came.
+    // Answers the next point dialog with fill, then OK (or Cancel); answered tells it came.
     void Answer(std::function<void(PointEditDialog&)> fill, bool ok = true)
     {
         answered = false;
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, fill, ok, poll] {
+        poll = [this, fill, ok] {
             auto* dialog = qobject_cast<PointEditDialog*>(QApplication::activeModalWidget());
             if (!dialog) {
-                QTimer::singleShot(10, *poll);
+                QTimer::singleShot(10, poll);
                 return;
             }
             fill(*dialog);
             answered = true;
             ok ? dialog->accept() : dialog->reject();
         };
-        QTimer::singleShot(0, *poll);
+        QTimer::singleShot(0, poll);
     }
 
     CBeatCurve curve;
@@ -192,6 +191,7 @@ protected:
     QLineEdit* after = nullptr;
     CGraphDlg* editor = nullptr;
     bool answered = false;
+    std::function<void()> poll; // looks for the dialog until it shows
 };
 
 TEST_F(CurveEditing, CtrlWheelZoomsAboutThePointerAndFitShowsTheWholeMixAgain)
