@@ -295,18 +295,12 @@ void CToneGenerator::Skip(uint32_t frames)
             SetFrame(m_nFrame + frames);
             return;
         }
-        // The crossing's frame, as RightSine(1) handles it.
+        // The crossing's frame, as RightSine(1) handles it: the sample before it was below 0.
         SetFrame(m_nFrame + d);
-        double v = RightFundamentalAt(j + d);
+        const double v = RightFundamentalAt(j + d);
         SetRightFrame(j + d + 1);
-        m_dCycles = m_dCycles + 1.0;
-        if (m_dCycles > 10.0) {
-            const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
-            m_dBeat = GetBeatFrequency(x);
-            SetRightFrequency(m_nBaseFreq + m_dBeat);
-            v = std::sin(RightTime() * m_dRightFreq * kTwoPi);
-        }
-        m_bRightBelowZero = v < 0.0;
+        m_bRightBelowZero = true;
+        AfterFundamental(v);
         SetFrame(m_nFrame + 1);
         frames -= d + 1;
     }
