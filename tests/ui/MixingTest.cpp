@@ -78,12 +78,15 @@ protected:
     void Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
     void Key(int id, Qt::Key key) { QTest::keyClick(dlg.GetDlgItem(id), key); }
 
-    // What velmira-render writes for the same files and settings.
-    fixture::Bytes Reference(const QStringList& options)
+    // What velmira-render writes for the same files and settings: the two entries, then
+    // `more` times the first again.
+    fixture::Bytes Reference(const QStringList& options, int more = 0)
     {
         const std::string path = dir.Path("reference.wav");
         QStringList arguments = {"-q", "-o", QString::fromStdString(path)};
         arguments << options << QString::fromStdString(first) << QString::fromStdString(second);
+        for (int k = 0; k < more; ++k)
+            arguments << QString::fromStdString(first);
         QProcess render;
         render.start(QStringLiteral(VELMIRA_RENDER), arguments);
         EXPECT_TRUE(render.waitForFinished(60000));
@@ -177,6 +180,13 @@ TEST_F(Mixing, CancelAnsweredNoGoesOnWithoutLosingAFrame)
 
 TEST_F(Mixing, CancelAnsweredYesLeavesAValidShorterFile)
 {
+    // Close to a minute of music, so that the run is still going when the answer comes: a mix
+    // of six seconds can be over before the window has shown the question.
+    constexpr int kMore = 18;
+    for (int k = 0; k < kMore; ++k) {
+        files.Push({QString::fromStdString(first)});
+        Click(CMixerDlg::ID_ADD);
+    }
     messages.SetAnswer(MessageAnswer::Yes);
     Poller cancel([&] {
         CMixingDlg* mixing = FindWindow<CMixingDlg>();
@@ -190,14 +200,14 @@ TEST_F(Mixing, CancelAnsweredYesLeavesAValidShorterFile)
     ASSERT_TRUE(cancel.Done());
     EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_CONFIRM_CANCEL)}));
     const fixture::Bytes mix = fixture::ReadBytes(output);
+    const fixture::Bytes reference = Reference({"--fade", "1"}, kMore);
     ASSERT_GT(mix.size(), 44u);
     const uint32_t dataBytes = U32At(mix, 40);
     EXPECT_EQ(U32At(mix, 4), mix.size() - 8);
     EXPECT_EQ(dataBytes, mix.size() - 44);
     EXPECT_GT(dataBytes, 0u);
-    EXPECT_LT(dataBytes, 4u * 44100u * 6u);
+    EXPECT_LT(mix.size(), reference.size());
     EXPECT_EQ(dataBytes % 4, 0u);
-    const fixture::Bytes reference = Reference({"--fade", "1"});
     EXPECT_TRUE(std::equal(mix.begin() + 44, mix.end(), reference.begin() + 44));
 }
 
