@@ -52,8 +52,9 @@ __attribute__((always_inline)) inline void SineInPlace(Vec& x)
 }
 
 // The loops over whole vectors; the callers do the rest. Each is built twice, for AVX2 and for
-// the baseline, and the loader picks the one the processor runs.
-#if defined(__x86_64__) && !defined(__clang__)
+// the baseline, and the loader picks the one the processor runs. ThreadSanitizer's runtime is
+// not up yet when the loader asks which, so its builds take the baseline alone.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define VELMIRA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VELMIRA_VECTOR_CLONES
