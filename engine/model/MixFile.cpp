@@ -406,10 +406,17 @@ bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
 
 bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error)
 {
+    return WriteMixText(
+        path, [&] { return MixToJson(mix, fs::path(path).parent_path().string()); }, error);
+}
+
+bool WriteMixText(const std::string& path, const std::function<std::string()>& makeText,
+                  std::string& error)
+{
     std::string text;
     try {
-        text = MixToJson(mix, fs::path(path).parent_path().string());
-    } catch (const nlohmann::json::type_error&) {
+        text = makeText();
+    } catch (const nlohmann::json::exception&) {
         // JSON text is UTF-8; a name that is not cannot be written as it is.
         error = path + ": a file name in the mix is not UTF-8 text";
         return false;

@@ -3,6 +3,7 @@
 #include "engine/model/CurvePoint.h"
 #include "engine/model/MixSettings.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error);
 // Writes the mix to a new file beside path and renames it over path once complete, so a
 // failure leaves the old file as it was. False with "<path>: <reason>" in error.
 bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error);
+// Writes the text `makeText` gives (it throws nlohmann's errors when a file name in the mix is
+// not UTF-8) whole to path; false with the reason, led by the path, in error.
+bool WriteMixText(const std::string& path, const std::function<std::string()>& makeText,
+                  std::string& error);
 
 // True when output names the mix file at mixPath (the same file, or the same path for one not
 // yet written): a mix rendered there would replace the mix file with audio. False when either

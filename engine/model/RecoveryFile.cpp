@@ -2,7 +2,6 @@
 
 #include "platform/FileError.h"
 #include "platform/SystemServices.h"
-#include "platform/WholeFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,21 +54,15 @@ bool WriteRecoveryFile(const std::string& path, const MixDocument& mix, const Re
         error = folder.string() + ": " + FileErrorText(made.value());
         return false;
     }
-    std::string text;
-    try {
-        OrderedJson json = OrderedJson::parse(MixToJson(mix, folder.string()));
-        json[kField] = {{"pid", info.pid}, {"savedAt", info.savedAt}, {"mixFile", info.mixFile}};
-        text = json.dump(2) + "\n";
-    } catch (const nlohmann::json::exception&) {
-        error = path + ": a file name in the mix is not UTF-8 text";
-        return false;
-    }
-    const int failure = WriteWholeFile(path, text);
-    if (failure != 0) {
-        error = path + ": " + FileErrorText(failure);
-        return false;
-    }
-    return true;
+    return WriteMixText(
+        path,
+        [&] {
+            OrderedJson json = OrderedJson::parse(MixToJson(mix, folder.string()));
+            json[kField] = {
+                {"pid", info.pid}, {"savedAt", info.savedAt}, {"mixFile", info.mixFile}};
+            return json.dump(2) + "\n";
+        },
+        error);
 }
 
 bool ReadRecoveryFile(const std::string& path, MixDocument& mix, RecoveryInfo& info,
