@@ -158,6 +158,8 @@ int CRenderRun::RunPass()
     m_pWindow.reset();
     m_current.reset();
     m_next.reset();
+    m_currentHeld.Clear();
+    m_nextHeld.Clear();
     return failed;
 }
 
@@ -272,19 +274,26 @@ bool CRenderRun::KeepFramesOfACancel()
     return true;
 }
 
-inline int CRenderRun::ReadMusicFrame(Frame& out, int i)
+// The music of the entry's next frame, read ahead by at most `ahead` frames and never past the
+// cross-fade's start or the end of the entry's own part, so that the sources stand where single
+// reads would leave them whenever another reader or a hand-over takes them on.
+inline int CRenderRun::ReadMusicFrame(Frame& out, int i, uint32_t ahead)
 {
     if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
         return 1;
-    if (m_current->Read(&out, 1) != SourceError::None)
+    uint32_t end = m_nEntryFrames;
+    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
+        end = std::min(end, m_nCrossStart);
+    ahead = std::min(ahead, end - m_nFrameInEntry);
+    if (m_currentHeld.Take(*m_current, ahead, out) != SourceError::None)
         return ReadFailed(i, *m_current);
-    return m_bCrossActive ? MixInNextEntry(out, i) : 0;
+    return m_bCrossActive ? MixInNextEntry(out, i, ahead) : 0;
 }
 
 inline int CRenderRun::ProduceFrame(int i, const std::string& name)
 {
     Frame music;
-    if (ReadMusicFrame(music, i) != 0)
+    if (ReadMusicFrame(music, i, m_nOutFrames - m_nTotalCount) != 0)
         return 1;
     m_level.Push(music);
     double toneLeft = 0.0;
@@ -294,10 +303,11 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     m_tone.NextFrameRough(&toneLeft, &toneRight, &place);
     const double gain = m_gain.Get(m_level.GetLevel());
     const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames);
-    Frame out;
-    if (!m_tone.IsRough())
-        out = BlendFrame(music, toneLeft, toneRight, gain, ramp);
-    else if (!BlendFrameSure(music, toneLeft, toneRight, gain, ramp, RenderChunk::kToneSlack, &out))
+    bool sure = !m_tone.IsRough();
+    Frame out = sure ? BlendFrame(music, toneLeft, toneRight, gain, ramp)
+                     : BlendFrameSure(music, toneLeft, toneRight, gain, ramp,
+                                      RenderChunk::kToneSlack, &sure);
+    if (!sure)
         out = BlendFrame(music, m_tone.ExactLeft(frame), m_tone.ExactRight(place), gain, ramp);
     if (!m_bMeasuring && !m_bShaped) {
         if (m_pOut->WriteFrame(out) != 0)
@@ -339,7 +349,10 @@ int CRenderRun::RenderEntry(int i)
     }
 
     // The next entry, open only when it was cross-faded into, carries on as the current one.
+    // Both were read up to the part's end and no further: nothing is held.
     m_current = std::move(m_next);
+    m_currentHeld.Clear();
+    m_nextHeld.Clear();
     if (m_bCrossActive) {
         m_plan.HandOver();
         m_bCrossActive = 0;
@@ -350,8 +363,11 @@ int CRenderRun::RenderEntry(int i)
 // The own part of entry i begins.
 int CRenderRun::BeginPart(int i)
 {
-    if (!m_plan.HandsOver() && OpenEntry(i, m_current) != 0)
-        return 1;
+    if (!m_plan.HandsOver()) {
+        m_currentHeld.Clear();
+        if (OpenEntry(i, m_current) != 0)
+            return 1;
+    }
     const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(*m_current), i == m_nEntries - 1);
     m_nEntryFrames = span.ownFrames;
     // Continue where the cross-fade into this entry left it.
@@ -400,7 +416,7 @@ int CRenderRun::PlaceAtFirstFrame()
     }
     for (uint32_t k = 0; k < window; ++k, ++m_nFrameInEntry) {
         Frame music;
-        if (ReadMusicFrame(music, i) != 0)
+        if (ReadMusicFrame(music, i, window - k) != 0)
             return -1;
         if (m_pWindow != nullptr)
             m_pWindow->Append(music);
@@ -523,6 +539,7 @@ uint32_t CRenderRun::OutputFramesOf(const FrameSource& source)
 int CRenderRun::StartCrossfade(int i)
 {
     m_bCrossActive = 1;
+    m_nextHeld.Clear();
     if (OpenEntry(i + 1, m_next) != 0)
         return 1;
     if (!m_plan.CrossesInto(OutputFramesOf(*m_next))) {
@@ -534,10 +551,10 @@ int CRenderRun::StartCrossfade(int i)
     return 0;
 }
 
-int CRenderRun::MixInNextEntry(Frame& music, int i)
+int CRenderRun::MixInNextEntry(Frame& music, int i, uint32_t ahead)
 {
     Frame nxt;
-    if (m_next->Read(&nxt, 1) != SourceError::None)
+    if (m_nextHeld.Take(*m_next, ahead, nxt) != SourceError::None)
         return ReadFailed(i + 1, *m_next);
     music = CrossfadeFrame(music, nxt);
     return 0;

@@ -11,6 +11,7 @@
 #include "engine/model/MixParams.h"
 #include "engine/model/MixPlan.h"
 #include "engine/model/MixSettings.h"
+#include "engine/run/HeldFrames.h"
 #include "engine/run/ProgressFigures.h"
 #include "engine/run/RenderWorkers.h"
 #include "engine/sound/BlendConstants.h"
@@ -87,9 +88,9 @@ private:
     int PlaceAtFirstFrame();
     int SkipFrames(int i, FrameSource& source, uint64_t frames);
     int OpenEntry(int i, std::unique_ptr<FrameSource>& source);
-    int ReadMusicFrame(Frame& out, int i);
+    int ReadMusicFrame(Frame& out, int i, uint32_t ahead);
     int StartCrossfade(int i);
-    int MixInNextEntry(Frame& music, int i);
+    int MixInNextEntry(Frame& music, int i, uint32_t ahead);
     int ReadFailed(int i, const FrameSource& source);
     int InputChanged(const std::string& path);
     int WriteFailed();
@@ -125,6 +126,9 @@ private:
     // the next one is handed over, open, as the entry playing.
     std::unique_ptr<FrameSource> m_current;
     std::unique_ptr<FrameSource> m_next;
+    // Their frames read ahead by the one-thread run (empty whenever a source changes hands).
+    HeldFrames m_currentHeld;
+    HeldFrames m_nextHeld;
     std::unique_ptr<OutputSink> m_pOut; // of the kind the output's name asks for
     TempFile m_outFile;                 // a file output while it is being written
     int64_t m_timeStart = 0;            // wall clock, whole seconds

@@ -90,10 +90,13 @@ void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
         const uint32_t i = k - from;
         if (!rough) {
             m_out[k] = BlendFrame(music[k], m_toneLeft[i], m_toneRight[i], g, ramp);
-        } else if (!BlendFrameSure(music[k], m_toneLeft[i], m_toneRight[i], g, ramp, kToneSlack,
-                                   &m_out[k])) {
-            m_out[k] = BlendFrame(music[k], m_tone.ExactLeft(first + i),
-                                  m_tone.ExactRight(m_rightPlaces[i]), g, ramp);
+        } else {
+            bool sure = false;
+            m_out[k] =
+                BlendFrameSure(music[k], m_toneLeft[i], m_toneRight[i], g, ramp, kToneSlack, &sure);
+            if (!sure)
+                m_out[k] = BlendFrame(music[k], m_tone.ExactLeft(first + i),
+                                      m_tone.ExactRight(m_rightPlaces[i]), g, ramp);
         }
     }
 }

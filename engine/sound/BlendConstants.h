@@ -80,10 +80,11 @@ inline Frame BlendFrame(Frame music, double toneLeft, double toneRight, double g
 // BlendFrame from tone samples known only to within a toneError whose blend::StepSlack is
 // `slack`. A sample truncates to another step only when its unrounded value crosses a whole
 // number, so the frame is the exact tone's whenever both unrounded values lie further than the
-// slack from every whole number: then it goes to *out and the answer is true; false leaves the
-// caller to blend the exact samples.
-inline bool BlendFrameSure(Frame music, double toneLeft, double toneRight, double gain, double ramp,
-                           double slack, Frame* out)
+// slack from every whole number: then *sure is set. Otherwise the caller blends the exact
+// samples. The frame comes back by value so that it stays in a register on its way out: a
+// 32-bit load of two fresh 16-bit stores would stall every frame.
+inline Frame BlendFrameSure(Frame music, double toneLeft, double toneRight, double gain,
+                            double ramp, double slack, bool* sure)
 {
     const double mL = music.left * blend::kSampleToUnit;
     const double mR = music.right * blend::kSampleToUnit;
@@ -92,6 +93,6 @@ inline bool BlendFrameSure(Frame music, double toneLeft, double toneRight, doubl
     const double vR = ((1.0 - t) * mR + t * toneRight) * 32767.0;
     const double wholeL = (vL + blend::kRoundToWhole) - blend::kRoundToWhole;
     const double wholeR = (vR + blend::kRoundToWhole) - blend::kRoundToWhole;
-    *out = Frame{static_cast<int16_t>(vL), static_cast<int16_t>(vR)};
-    return std::abs(vL - wholeL) > slack && std::abs(vR - wholeR) > slack;
+    *sure = std::abs(vL - wholeL) > slack && std::abs(vR - wholeR) > slack;
+    return Frame{static_cast<int16_t>(vL), static_cast<int16_t>(vR)};
 }

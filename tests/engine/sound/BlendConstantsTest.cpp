@@ -161,9 +161,9 @@ TEST(BlendFrameSure, TrustsARoughToneOnlyAwayFromTheSteps)
         {32767.0 - 0.5, true, 32766},
     };
     for (const Case& c : cases) {
-        Frame out{};
-        const bool sure =
-            BlendFrameSure(Frame{0, 0}, c.unrounded / 32767.0, 0.5, 1.0, 1.0, slack, &out);
+        bool sure = !c.sure;
+        const Frame out =
+            BlendFrameSure(Frame{0, 0}, c.unrounded / 32767.0, 0.5, 1.0, 1.0, slack, &sure);
         EXPECT_EQ(sure, c.sure) << c.unrounded;
         if (sure) {
             EXPECT_EQ(out.left, c.left) << c.unrounded;

@@ -170,9 +170,10 @@ TEST(RoughTone, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
                 const double ramp = ToneRamp(n, kMixFrames);
                 const Frame want = BlendFrame(music, l, r, gain, ramp);
                 for (const double moved : {0.0, error, -error}) {
-                    Frame got{};
-                    if (!BlendFrameSure(music, roughL + moved, roughR - moved, gain, ramp, slack,
-                                        &got)) {
+                    bool sure = false;
+                    Frame got = BlendFrameSure(music, roughL + moved, roughR - moved, gain, ramp,
+                                               slack, &sure);
+                    if (!sure) {
                         got = BlendFrame(music, l, r, gain, ramp);
                         guarded += moved == 0.0 ? 1 : 0;
                     }

@@ -112,8 +112,8 @@ TEST(NoiseGenerator, ChannelsAreIndependent)
         double lr = 0.0;
         for (size_t n = 0; n < noise.left.size(); ++n)
             lr += noise.left[n] * noise.right[n];
-        const double correlation = lr / static_cast<double>(noise.left.size()) /
-                                   (Rms(noise.left) * Rms(noise.right));
+        const double correlation =
+            lr / static_cast<double>(noise.left.size()) / (Rms(noise.left) * Rms(noise.right));
         EXPECT_LT(std::abs(correlation), 0.05) << NoiseColorName(color);
     }
 }
@@ -127,8 +127,8 @@ TEST(NoiseGenerator, AnyFrameIsReachedExactly)
         SCOPED_TRACE(NoiseColorName(color));
         const Stereo ordered = Generate(color, frames);
         NoiseGenerator placed(color);
-        for (const uint32_t start : {2 * NoiseGenerator::kBlockFrames + 7, 0u,
-                                     NoiseGenerator::kBlockFrames - 3, 40000u}) {
+        for (const uint32_t start :
+             {2 * NoiseGenerator::kBlockFrames + 7, 0u, NoiseGenerator::kBlockFrames - 3, 40000u}) {
             for (uint32_t n = start; n < start + 20; ++n) {
                 double left = 0.0;
                 double right = 0.0;
