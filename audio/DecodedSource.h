@@ -48,6 +48,7 @@ public:
     SourceError Read(Frame* dst, size_t n) override;
     void ContinueAlone() override {}
     bool KeepsFramesOnContinue() const override { return true; }
+    bool TakesDecoding() const override { return true; }
     uint64_t GetConcealedPackets() const override { return m_nConcealed; }
 
 private:

@@ -59,6 +59,8 @@ public:
     // ContinueAlone changes nothing: every frame is what it is wherever the reader continues,
     // so the frames may be read ahead of the reader.
     virtual bool KeepsFramesOnContinue() const { return false; }
+    // Its frames are decoded from compressed data: reading them costs more than copying.
+    virtual bool TakesDecoding() const { return false; }
     // Damaged packets that the decoder concealed so far.
     virtual uint64_t GetConcealedPackets() const { return 0; }
 

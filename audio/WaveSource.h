@@ -17,6 +17,8 @@ public:
     // Exact without reading the frames skipped.
     SourceError Skip(uint64_t n) override;
     void ContinueAlone() override { m_wave.SetReadPos(m_wave.GetReadPos()); }
+    // Only a lower rate is interpolated, and the interpolation starts afresh on a hand-over.
+    bool KeepsFramesOnContinue() const override { return m_wave.GetSampleRate() == kRate; }
 
 private:
     SourceError Failed();

@@ -35,9 +35,39 @@ void EnvelopeCache::Keep(const EnvelopePartKey& key, std::shared_ptr<const Level
     ++m_nKept;
     m_nBytes += levels->size() * sizeof(uint16_t);
     m_parts.push_front({key, std::move(levels)});
+    DropBeyondLimit();
+}
+
+std::shared_ptr<const FileLevels> EnvelopeCache::FindFile(const MusicFileId& id)
+{
+    const std::lock_guard hold(m_lock);
+    for (auto file = m_files.begin(); file != m_files.end(); ++file) {
+        if (file->id == id) {
+            m_files.splice(m_files.begin(), m_files, file);
+            return m_files.front().levels;
+        }
+    }
+    return nullptr;
+}
+
+void EnvelopeCache::KeepFile(const MusicFileId& id, std::shared_ptr<const FileLevels> levels)
+{
+    const std::lock_guard hold(m_lock);
+    m_nBytes += levels->GetBytes();
+    m_files.push_front({id, std::move(levels)});
+    DropBeyondLimit();
+}
+
+void EnvelopeCache::DropBeyondLimit()
+{
+    // The newest of each kind stays: it was kept to be used at once.
     while (m_nBytes > kMaxBytes && m_parts.size() > 1) {
         m_nBytes -= m_parts.back().levels->size() * sizeof(uint16_t);
         m_parts.pop_back();
+    }
+    while (m_nBytes > kMaxBytes && m_files.size() > 1) {
+        m_nBytes -= m_files.back().levels->GetBytes();
+        m_files.pop_back();
     }
 }
 
@@ -45,4 +75,16 @@ uint64_t EnvelopeCache::GetKept() const
 {
     const std::lock_guard hold(m_lock);
     return m_nKept;
+}
+
+void EnvelopeCache::NoteRead()
+{
+    const std::lock_guard hold(m_lock);
+    ++m_nReads;
+}
+
+uint64_t EnvelopeCache::GetReads() const
+{
+    const std::lock_guard hold(m_lock);
+    return m_nReads;
 }

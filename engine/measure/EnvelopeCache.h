@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/measure/FileLevels.h"
+
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -33,9 +35,11 @@ struct EnvelopePartKey
     bool operator==(const EnvelopePartKey&) const = default;
 };
 
-// The levels of the parts of mixes already worked out (see MusicEnvelope), kept in memory so
-// that a change of the fade or the playlist works out only the parts it changed. The parts
-// used least recently are dropped beyond kMaxBytes. Safe to share between threads.
+// The levels of the parts of mixes already worked out, and of whole files read for them (see
+// MusicEnvelope), kept in memory so that a change of the fade or the playlist reads only what
+// it needs: a part cut anew is worked out from its file's levels, and only its cross-fade is
+// read again. What was used least recently is dropped beyond kMaxBytes, parts before files.
+// Safe to share between threads.
 class EnvelopeCache
 {
 public:
@@ -44,8 +48,14 @@ public:
 
     std::shared_ptr<const Levels> Find(const EnvelopePartKey& key);
     void Keep(const EnvelopePartKey& key, std::shared_ptr<const Levels> levels);
-    // Parts kept so far, including those dropped since: each one was worked out by decoding.
+    std::shared_ptr<const FileLevels> FindFile(const MusicFileId& id);
+    void KeepFile(const MusicFileId& id, std::shared_ptr<const FileLevels> levels);
+    // Parts kept so far, including those dropped since.
     uint64_t GetKept() const;
+    // Music files opened and read for levels so far (a file, a part, a cross-fade: each counts
+    // its entry once).
+    void NoteRead();
+    uint64_t GetReads() const;
 
 private:
     struct Part
@@ -53,9 +63,18 @@ private:
         EnvelopePartKey key;
         std::shared_ptr<const Levels> levels;
     };
+    struct File
+    {
+        MusicFileId id;
+        std::shared_ptr<const FileLevels> levels;
+    };
+
+    void DropBeyondLimit();
 
     mutable std::mutex m_lock;
     std::list<Part> m_parts; // most recently used first
+    std::list<File> m_files; // most recently used first
     size_t m_nBytes = 0;
     uint64_t m_nKept = 0;
+    uint64_t m_nReads = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/measure/EnvelopeCache.h"
 #include "engine/model/PlaylistEntry.h"
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -15,15 +16,18 @@
 // Column k is the level at output frame k * total / columns (rounded down), taken at the
 // last step of kEnvelopeStep frames of its entry's own part that starts at or before that
 // frame (the level once the follower has taken that step's first frame). So a part's levels
-// depend on the part alone, not on where it lies in the mix: with a cache, a part worked out
-// before is taken from it (and one worked out now is kept in it), and the columns are the
-// same as without. An entry that cannot be opened or read counts as silence from there on.
-// Empty without columns; nullopt when stop was requested before the end (the parts worked out
-// by then are kept). Runs on any thread; allocates only its buffers.
-std::optional<std::vector<int>> MusicEnvelope(const std::vector<PlaylistEntry>& entries,
-                                              int fadeSeconds, int columns,
-                                              std::stop_token stop = {},
-                                              EnvelopeCache* cache = nullptr);
-
-// The step of the levels kept per part: a hundredth of a second at the output rate.
-inline constexpr uint32_t kEnvelopeStep = 441;
+// depend on the part alone, not on where it lies in the mix. With a cache, a part worked out
+// before is taken from it, and a part cut anew is worked out from its file's levels
+// (FileLevels), reading only its cross-fade into the next entry, and that only where a column
+// lies in it; the columns are the same as without. An entry that cannot be opened or read
+// counts as silence from there on.
+//
+// `early`, when given, is called first with columns that are already right except where a
+// cross-fade still had to be read (the entry fading out taken alone there) or a file read
+// for the first time (silence there); only when something still has to be read. Empty without
+// columns; nullopt when stop was requested before the end (what was worked out by then is
+// kept). Runs on any thread; allocates only its buffers.
+std::optional<std::vector<int>>
+MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int columns,
+              std::stop_token stop = {}, EnvelopeCache* cache = nullptr,
+              const std::function<void(const std::vector<int>&)>& early = {});

@@ -516,7 +516,7 @@ int CRenderRun::OpenEntry(int i, std::unique_ptr<FrameSource>& source)
         if (OutputFramesOf(*source) >= entry.frames) {
             // In a run in parts, music that takes decoding is decoded on a thread of its own
             // ahead of the reader, beside the workers.
-            if (m_pWorkers != nullptr && source->KeepsFramesOnContinue())
+            if (m_pWorkers != nullptr && source->TakesDecoding() && source->KeepsFramesOnContinue())
                 source = std::make_unique<AheadSource>(std::move(source));
             return 0;
         }

@@ -23,8 +23,7 @@ public:
     // field at a time: a 32-bit load of two fresh 16-bit stores stalls every frame.
     void Push(Frame f)
     {
-        // Widened first, so -32768 counts as 32768.
-        const int32_t mag = std::max(std::abs(int32_t{f.left}), std::abs(int32_t{f.right}));
+        const int32_t mag = Magnitude(f);
         // Kept in locals: a store into the ring could alias the members, which would put every
         // frame's update through memory.
         int32_t index = m_nIndex;
@@ -36,6 +35,12 @@ public:
         m_nIndex = index == kSlots ? 0 : index;
     }
     int GetLevel() const { return m_nLevel; }
+    // What a frame adds to the sum: the larger of its samples' magnitudes, 0 .. 32768 (widened
+    // first, so -32768 counts as 32768).
+    static int32_t Magnitude(Frame f)
+    {
+        return std::max(std::abs(int32_t{f.left}), std::abs(int32_t{f.right}));
+    }
 
 private:
     std::unique_ptr<int32_t[]> m_pSlots;

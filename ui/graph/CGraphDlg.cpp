@@ -703,22 +703,30 @@ void CGraphDlg::RequestEnvelope(int columns)
     RetireEnvelopeWorker();
     m_envelopeWorker = std::jthread([this, entries = m_musicEntries, fade = m_nMusicFade, columns,
                                      generation, cache = m_envelopeCache](std::stop_token stop) {
-        const std::optional<std::vector<int>> levels =
-            MusicEnvelope(entries, fade, columns, stop, cache.get());
-        if (!levels)
-            return;
         // Handed to the window's thread; dropped there if the editor is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, generation, levels = *levels] { OnEnvelope(generation, levels); },
-            Qt::QueuedConnection);
+        const auto post = [this, generation](const std::vector<int>& levels, bool final) {
+            QMetaObject::invokeMethod(
+                this, [this, generation, levels, final] { OnEnvelope(generation, levels, final); },
+                Qt::QueuedConnection);
+        };
+        const std::optional<std::vector<int>> levels =
+            MusicEnvelope(entries, fade, columns, stop, cache.get(),
+                          [&post](const std::vector<int>& early) { post(early, false); });
+        if (levels)
+            post(*levels, true);
     });
 }
 
-void CGraphDlg::OnEnvelope(uint64_t generation, const std::vector<int>& levels)
+void CGraphDlg::OnEnvelope(uint64_t generation, const std::vector<int>& levels, bool final)
 {
     if (generation != m_nEnvelopeGeneration)
         return;
     m_envelope = levels;
+    // The first picture of a change: right but for the cross-fades still being read.
+    if (!final) {
+        update();
+        return;
+    }
     // Stopped workers end at their next block, if they have not already.
     m_stoppedWorkers.clear();
     update();

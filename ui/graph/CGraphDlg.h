@@ -71,8 +71,10 @@ public:
     void UpdateFaceColor();
 
     // The music the curve is drawn over: a snapshot of the mix's entries and its fade. Marks,
-    // bands and the time axis show at once, the level once computed (EnvelopeReady); a
-    // computation still going on for earlier music is stopped. No entries: no music.
+    // bands and the time axis show at once, the level once computed (EnvelopeReady; where the
+    // files' levels are known from before, first drawn at once with the cross-fades still being
+    // read taken as the entry fading out alone); a computation still going on for earlier
+    // music is stopped. No entries: no music.
     void SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
     // A render takes the cores: the music's level being worked out stops (the parts of it
     // worked out so far are kept) and none is started until ResumeEnvelope.
@@ -205,7 +207,7 @@ private:
     QString Readout(double x, double y) const;
     // Starts the level's computation for a plot this many columns wide.
     void RequestEnvelope(int columns);
-    void OnEnvelope(uint64_t generation, const std::vector<int>& levels);
+    void OnEnvelope(uint64_t generation, const std::vector<int>& levels, bool final);
     // Asks the worker to stop and keeps it until a result comes, so that nothing waits for it.
     void RetireEnvelopeWorker();
     void StopEnvelopeWorkers();

@@ -131,16 +131,25 @@ TEST_F(MusicEnvelopeTest, FollowsTheLevelOfTheMixedMusicAtEveryColumn)
     EXPECT_EQ(envelope[99], 8192);
 }
 
-// With a cache, a change of the fade or the playlist works out again only the parts it cut
-// differently (each one decoded anew), and the columns are those worked out afresh.
-TEST_F(MusicEnvelopeTest, ACacheWorksOutOnlyThePartsThatChanged)
+// With a cache, a change of the fade or the playlist reads only what it must: a part cut anew
+// is worked out from its file's levels, and only its cross-fade into the next entry is read
+// again; the columns are always those worked out afresh without a cache.
+TEST_F(MusicEnvelopeTest, ACacheReadsOnlyWhatChangedAndGivesTheSameColumns)
 {
     // Half a second: too short to be cross-faded into or out of at a fade of 1 s.
     const PlaylistEntry brief = Entry(
         dir.Write("s.wav", fixture::BuildWav(2, kRate, 16, ConstantSamples(kRate / 2, 500, 500))));
+    // At half the rate, interpolated: after a cross-fade into it, it is read anew.
+    std::vector<int> ramp;
+    for (int k = 0; k < 3 * kRate / 2; ++k) {
+        ramp.push_back(k % 20000 - 10000);
+        ramp.push_back(-(k % 7000));
+    }
+    const PlaylistEntry halfRate =
+        Entry(dir.Write("h.wav", fixture::BuildWav(2, kRate / 2, 16, ramp)));
     EnvelopeCache cache;
     const auto expectSame = [&](const std::vector<PlaylistEntry>& playlist, int fade,
-                                uint64_t kept) {
+                                uint64_t reads) {
         for (const int columns : {700, 1009}) {
             SCOPED_TRACE(columns);
             const std::optional<std::vector<int>> cached =
@@ -148,23 +157,75 @@ TEST_F(MusicEnvelopeTest, ACacheWorksOutOnlyThePartsThatChanged)
             ASSERT_TRUE(cached.has_value());
             EXPECT_EQ(*cached, *MusicEnvelope(playlist, fade, columns));
         }
-        EXPECT_EQ(cache.GetKept(), kept);
+        EXPECT_EQ(cache.GetReads(), reads);
     };
     std::vector<PlaylistEntry> playlist = {entries[0], entries[1], brief};
     expectSame(playlist, 1, 3);
-    // a and b are cut by the fade; the short entry is not.
-    expectSame(playlist, 0, 5);
-    expectSame(playlist, 1, 5);
-    // One entry added after one that is not cross-faded out of: only its own part.
+    // a and b are cut anew by the fade: taken from their files' levels, nothing read.
+    expectSame(playlist, 0, 3);
+    expectSame(playlist, 1, 3);
+    // At 2 s the cross-fade of a into b is read again (b is only 4 s: 2 s of it are heard
+    // after the cross-fade, from where the file's levels serve).
+    expectSame(playlist, 2, 4);
+    // One entry added after one that is not cross-faded out of: only its own file.
     playlist.push_back(entries[2]);
-    expectSame(playlist, 1, 6);
-    // Reordered, the short entry first: b now fades into a, and a into c.
+    expectSame(playlist, 1, 5);
+    // Reordered, the short entry first: b now fades into a, and a into c; both cross-fades
+    // are read, the parts after them come from the files' levels.
     std::swap(playlist[0], playlist[2]);
-    expectSame(playlist, 1, 9);
-    // A file changed since is worked out again.
+    expectSame(playlist, 1, 7);
+    // A file changed since is read again.
     fixture::WriteBytes(brief.path,
                         fixture::BuildWav(2, kRate, 16, ConstantSamples(kRate / 2, 900, 900)));
+    expectSame(playlist, 1, 8);
+    // A file at a lower rate: cross-faded into, its part is read the plain way; b's cross-fade
+    // into it is read; a after it comes from its file's levels.
+    playlist = {entries[1], halfRate, entries[0]};
     expectSame(playlist, 1, 10);
+    // Not cross-faded into, its whole file is read once for its levels.
+    expectSame(playlist, 0, 11);
+    expectSame(playlist, 1, 11);
+}
+
+// Where the files' levels are known, the first columns come before anything is read, and
+// differ from the final ones only inside the cross-fades still to be read.
+TEST_F(MusicEnvelopeTest, AChangedFadeShowsAtOnceAndOnlyItsCrossFadesWait)
+{
+    EnvelopeCache cache;
+    constexpr int kColumns = 1009;
+    ASSERT_TRUE(MusicEnvelope(entries, 1, kColumns, {}, &cache).has_value());
+    const uint64_t reads = cache.GetReads();
+    std::optional<std::vector<int>> first;
+    uint64_t readsAtFirst = 0;
+    const std::optional<std::vector<int>> final =
+        MusicEnvelope(entries, 2, kColumns, {}, &cache, [&](const std::vector<int>& columns) {
+            first = columns;
+            readsAtFirst = cache.GetReads();
+        });
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(final.has_value());
+    EXPECT_EQ(*final, *MusicEnvelope(entries, 2, kColumns));
+    EXPECT_EQ(readsAtFirst, reads);
+    const uint64_t total = TotalMixFrames(entries, 2);
+    int waiting = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        const uint64_t at = static_cast<uint64_t>(c) * total / kColumns;
+        bool inCrossFade = false;
+        for (const EntryPlace& place : PlaceEntries(entries, 2))
+            inCrossFade |= place.crossStart != EntryPlace::kNoCrossfade &&
+                           at >= place.ownStart + place.crossStart &&
+                           at < place.ownStart + place.ownFrames;
+        if (!inCrossFade) {
+            EXPECT_EQ((*first)[c], (*final)[c]) << c;
+        }
+        waiting += (*first)[c] != (*final)[c] ? 1 : 0;
+    }
+    EXPECT_GT(waiting, 0);
+    // Nothing left to read: no first columns.
+    first.reset();
+    MusicEnvelope(entries, 2, kColumns, {}, &cache,
+                  [&](const std::vector<int>& columns) { first = columns; });
+    EXPECT_FALSE(first.has_value());
 }
 
 TEST_F(MusicEnvelopeTest, AnEntryThatCannotBeReadIsSilence)
