@@ -9,6 +9,7 @@
 
 #include "audio/FrameSource.h"
 #include "engine/measure/MixMeter.h"
+#include "engine/measure/MusicEnvelope.h"
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixSettings.h"
@@ -495,6 +496,47 @@ void BM_TenMinutesIntoEachFormat(benchmark::State& state)
 
 } // namespace
 
+// The curve's loudness picture of a playlist of about ten hours (the kPlaylistFiles Ogg files
+// of 81 s, over and over), 1000 columns wide, after a change of the fade, as the window works
+// it out with its cache: in wall-clock seconds, until the first picture (early_s: the cross-
+// fades still to be read drawn as the entry fading out alone) and until the exact one
+// (final_s). Each iteration is another fade, the cache warmed at the default one first.
+void BM_FadeChangeOnTenHourPlaylist(benchmark::State& state)
+{
+    std::vector<PlaylistEntry> tracks;
+    ReadEntries(OggPlaylist(81), tracks);
+    std::vector<PlaylistEntry> playlist;
+    while (TotalMixFrames(playlist, kFadeSetting.defaultValue) < uint64_t{10} * 3600 * kRate)
+        playlist.push_back(tracks[playlist.size() % tracks.size()]);
+    constexpr int kColumns = 1000;
+    EnvelopeCache cache;
+    const double warmStart = WallSeconds();
+    MusicEnvelope(playlist, kFadeSetting.defaultValue, kColumns, {}, &cache);
+    const double warm = WallSeconds() - warmStart;
+    int fade = kFadeSetting.defaultValue;
+    double early = 1e9;
+    double final = 1e9;
+    uint64_t reads = 0;
+    for (auto _ : state) {
+        fade = fade == kFadeSetting.low ? kFadeSetting.high : fade - 1;
+        const uint64_t readsBefore = cache.GetReads();
+        const double start = WallSeconds();
+        double first = 0.0;
+        MusicEnvelope(playlist, fade, kColumns, {}, &cache,
+                      [&](const std::vector<int>&) { first = WallSeconds() - start; });
+        const double took = WallSeconds() - start;
+        state.SetIterationTime(took);
+        early = std::min(early, first > 0.0 ? first : took);
+        final = std::min(final, took);
+        reads = std::max(reads, cache.GetReads() - readsBefore);
+    }
+    state.counters["entries"] = static_cast<double>(playlist.size());
+    state.counters["first_picture_s"] = warm;
+    state.counters["early_s"] = early;
+    state.counters["final_s"] = final;
+    state.counters["files_read"] = static_cast<double>(reads);
+}
+
 BENCHMARK(BM_TenMinutesIntoEachFormat)
     ->ArgName("output")
     ->Arg(0)
@@ -554,5 +596,7 @@ BENCHMARK(BM_OggPlaylistOneJobAndAllCores)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_FadeChangeOnTenHourPlaylist)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
 static const Cleanup cleanup;

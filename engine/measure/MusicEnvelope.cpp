@@ -7,7 +7,9 @@
 #include "engine/sound/LevelFollower.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -216,6 +218,23 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
             columnLevels[c] = levels[(moment(c) - part.ownStart) / kEnvelopeStep];
     };
     std::vector<Part> unknown;
+    // The part's levels from its file's levels where they serve (kept when they are all of
+    // them); true when no column needs more, false when its file or its cross-fade must be read.
+    const auto fromFile = [&](Part& part) {
+        part.file = cache != nullptr ? cache->FindFile(part.key.entry) : nullptr;
+        if (part.file == nullptr || !FileServes(*part.file, part.key)) {
+            part.file = nullptr;
+            return false;
+        }
+        const auto steps = static_cast<uint32_t>(part.levels.size());
+        part.file->PartLevels(part.key.skipped, steps, part.levels.data());
+        const uint32_t crossStep = CrossStep(part.key, steps);
+        if (crossStep == steps)
+            cache->Keep(part.key, std::make_shared<const EnvelopeCache::Levels>(part.levels));
+        // No column in the cross-fade: the columns are right without reading it.
+        return crossStep == steps ||
+               (moment(part.endColumn - 1) - part.ownStart) / kEnvelopeStep < crossStep;
+    };
 
     uint64_t column = 0;
     uint32_t skipped = 0; // frames of the next entry that went out in the cross-fade into it
@@ -244,24 +263,10 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
             show(part, *kept);
             continue;
         }
-        const uint32_t steps = (key.frames + kEnvelopeStep - 1) / kEnvelopeStep;
-        part.levels.assign(steps, 0);
-        part.file = cache != nullptr ? cache->FindFile(key.entry) : nullptr;
-        if (part.file != nullptr && !FileServes(*part.file, key))
-            part.file = nullptr;
-        if (part.file != nullptr) {
-            part.file->PartLevels(key.skipped, steps, part.levels.data());
-            const uint32_t crossStep = CrossStep(key, steps);
-            if (crossStep == steps) {
-                cache->Keep(key, std::make_shared<const EnvelopeCache::Levels>(part.levels));
-                show(part, part.levels);
-                continue;
-            }
-            // No column in the cross-fade: the columns are right without reading it.
-            if ((moment(part.endColumn - 1) - place.ownStart) / kEnvelopeStep < crossStep) {
-                show(part, part.levels);
-                continue;
-            }
+        part.levels.assign((key.frames + kEnvelopeStep - 1) / kEnvelopeStep, 0);
+        if (fromFile(part)) {
+            show(part, part.levels);
+            continue;
         }
         show(part, part.levels);
         unknown.push_back(std::move(part));
@@ -269,7 +274,13 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
     if (!unknown.empty() && early)
         early(columnLevels);
 
-    for (Part& part : unknown) {
+    // The parts left are worked out on every core at once; false when stopped.
+    const auto workOut = [&](Part& part) {
+        // An entry met before in this playlist may have had its file read meanwhile.
+        if (part.file == nullptr && fromFile(part)) {
+            show(part, part.levels);
+            return true;
+        }
         const PlaylistEntry& entry = entries[part.entry];
         const PlaylistEntry* next = part.key.next.path.empty() ? nullptr : &entries[part.entry + 1];
         const auto steps = static_cast<uint32_t>(part.levels.size());
@@ -281,7 +292,7 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
             read = ReadPart(entry, next, part.key, steps, crossStep, part.file == nullptr, stop,
                             &file, cross, *cache);
             if (read == PartRead::Stopped)
-                return std::nullopt;
+                return false;
             if (read == PartRead::Done) {
                 if (file != nullptr) {
                     file->PartLevels(part.key.skipped, crossStep, part.levels.data());
@@ -295,14 +306,32 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
                 cache->NoteRead();
             std::optional<EnvelopeCache::Levels> worked = PartLevels(entry, next, part.key, stop);
             if (!worked)
-                return std::nullopt;
+                return false;
             part.levels = std::move(*worked);
         }
         show(part, part.levels);
         if (cache != nullptr)
             cache->Keep(part.key,
                         std::make_shared<const EnvelopeCache::Levels>(std::move(part.levels)));
+        return true;
+    };
+    std::atomic<size_t> nextPart{0};
+    std::atomic<bool> stopped{false};
+    const auto work = [&] {
+        for (size_t n = nextPart++; n < unknown.size() && !stopped; n = nextPart++)
+            if (!workOut(unknown[n]))
+                stopped = true;
+    };
+    {
+        const size_t threads =
+            std::min<size_t>(unknown.size(), std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<std::jthread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
     }
+    if (stopped)
+        return std::nullopt;
     if (stop.stop_requested())
         return std::nullopt;
     return columnLevels;

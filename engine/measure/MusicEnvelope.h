@@ -26,7 +26,8 @@
 // cross-fade still had to be read (the entry fading out taken alone there) or a file read
 // for the first time (silence there); only when something still has to be read. Empty without
 // columns; nullopt when stop was requested before the end (what was worked out by then is
-// kept). Runs on any thread; allocates only its buffers.
+// kept). Runs on any thread, and reads the parts it must on every core; allocates only its
+// buffers.
 std::optional<std::vector<int>>
 MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int columns,
               std::stop_token stop = {}, EnvelopeCache* cache = nullptr,
