@@ -1,5 +1,6 @@
 #include "ui/LengthProgress.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
@@ -44,7 +45,6 @@ bool LengthProgress::Run(const std::function<void(const CountProgress& progress)
     });
     refresh.start(kRefreshMs);
 
-    QEventLoop loop;
     {
         const std::jthread worker([&] {
             work([&steps, &cancelled](double fraction) {
@@ -52,12 +52,17 @@ bool LengthProgress::Run(const std::function<void(const CountProgress& progress)
                 return !cancelled.load();
             });
             ended = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            // Wakes the window's thread, which waits for its next event.
+            QMetaObject::invokeMethod(
+                &dialog, [] {}, Qt::QueuedConnection);
         });
-        loop.exec();
-        // Left early only when the whole program is ending: the batch stops too.
-        if (!ended)
-            cancelled = true;
+        while (!ended) {
+            // Until the dialog shows, clicks and keys wait for the batch to end, as if the
+            // dialog stood over the window already; once it shows it takes them itself.
+            const QEventLoop::ProcessEventsFlags input =
+                dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+            QCoreApplication::processEvents(input | QEventLoop::WaitForMoreEvents);
+        }
     }
     return !cancelled;
 }

@@ -21,8 +21,9 @@ public:
     LengthProgress(QWidget* owner, const QString& label);
 
     // Runs work on a thread of its own and returns once it has ended, the window's events
-    // processed meanwhile. work is handed a progress callback that any thread may call with the
-    // fraction done; it answers false once the batch is cancelled. True unless cancelled.
+    // processed meanwhile (clicks and keys only once the dialog shows). work is handed a
+    // progress callback that any thread may call with the fraction done; it answers false once
+    // the batch is cancelled. True unless cancelled.
     bool Run(const std::function<void(const CountProgress& progress)>& work);
 
 private:
