@@ -154,14 +154,13 @@ std::string MusicFileOfKind(int64_t kind)
     return MusicFile();
 }
 
-// The number of files in the playlist benchmarks: an album's worth of tracks.
-constexpr int kPlaylistFiles = 31;
+using fixture::kPlaylistFiles;
 
 // kPlaylistFiles Ogg Vorbis files of `seconds` each, a different tone in each, made once.
 std::vector<std::string> OggPlaylist(int64_t seconds)
 {
     MusicFile(); // makes the folder
-    return fixture::OggPlaylist(g_dir.string(), kPlaylistFiles, seconds);
+    return fixture::OggPlaylist(g_dir.string(), seconds);
 }
 
 // Renders as velmira-render renders to a file with no report, unless `measure` asks for the

@@ -2,11 +2,10 @@
 // to CMixerDlg::OpenFiles, as the command line hands them, on an offscreen window, timed from
 // the call until the entries are in the table.
 
+#include "res/ResourceIds.h"
 #include "support/EncodeAudio.h"
 #include "ui/CMixerDlg.h"
 #include "ui/PlaylistTable.h"
-
-#include "res/ResourceIds.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -20,8 +19,7 @@
 
 namespace {
 
-// An album's worth of tracks, as in render_bench's playlist.
-constexpr int kPlaylistFiles = 31;
+using fixture::kPlaylistFiles;
 
 // The fixture's folder and the windows' own state folders; removed at exit.
 QTemporaryDir* g_dir = nullptr;
@@ -39,7 +37,7 @@ void BM_WindowAddsOggPlaylist(benchmark::State& state)
 {
     QStringList paths;
     for (const std::string& path :
-         fixture::OggPlaylist(g_dir->path().toStdString(), kPlaylistFiles, state.range(0)))
+         fixture::OggPlaylist(g_dir->path().toStdString(), state.range(0)))
         paths << QString::fromStdString(path);
     double best = 1e9;
     for (auto _ : state) {

@@ -151,11 +151,11 @@ std::vector<double> ToneSamples(int frames, int channels, int rate, double ampli
     return out;
 }
 
-std::vector<std::string> OggPlaylist(const std::string& folder, int files, int64_t seconds)
+std::vector<std::string> OggPlaylist(const std::string& folder, int64_t seconds)
 {
     constexpr int kRate = 44100;
     std::vector<std::string> paths;
-    for (int i = 0; i < files; ++i) {
+    for (int i = 0; i < kPlaylistFiles; ++i) {
         const std::string path =
             (std::filesystem::path(folder) /
              ("track" + std::to_string(i) + "_" + std::to_string(seconds) + ".ogg"))
