@@ -155,32 +155,13 @@ std::string MusicFileOfKind(int64_t kind)
     return MusicFile();
 }
 
-// The number of files in the playlist benchmarks: an album's worth of tracks.
-constexpr int kPlaylistFiles = 31;
+using fixture::kPlaylistFiles;
 
 // kPlaylistFiles Ogg Vorbis files of `seconds` each, a different tone in each, made once.
 std::vector<std::string> OggPlaylist(int64_t seconds)
 {
     MusicFile(); // makes the folder
-    std::vector<std::string> paths;
-    for (int i = 0; i < kPlaylistFiles; ++i) {
-        const std::string path =
-            (g_dir / ("track" + std::to_string(i) + "_" + std::to_string(seconds) + ".ogg"))
-                .string();
-        paths.push_back(path);
-        if (std::filesystem::exists(path))
-            continue;
-        const double hz = 110.0 + 20.0 * i;
-        fixture::EncodeAudio(path, {"ogg", "libvorbis"}, seconds * kRate,
-                             [&](int64_t first, int count, double* out) {
-                                 for (int k = 0; k < count; ++k) {
-                                     const double t = static_cast<double>(first + k) / kRate;
-                                     out[2 * k] = 0.5 * std::sin(kTwoPi * hz * t);
-                                     out[2 * k + 1] = 0.5 * std::sin(kTwoPi * 1.5 * hz * t);
-                                 }
-                             });
-    }
-    return paths;
+    return fixture::OggPlaylist(g_dir.string(), seconds);
 }
 
 // Renders as velmira-render renders to a file with no report, unless `measure` asks for the

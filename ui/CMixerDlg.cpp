@@ -913,34 +913,56 @@ void CMixerDlg::OnAddFiles()
 {
     QStringList paths = CFileDialog::GetOpenFileNames(this);
     SortNaturally(paths);
+    AddFiles(paths, AfterRefused::Stop);
+}
+
+void CMixerDlg::AddFiles(const QStringList& paths, AfterRefused after)
+{
+    if (paths.isEmpty())
+        return;
+    std::vector<std::string> files;
     for (const QString& path : paths)
-        if (AddFile(path) != 0)
+        files.push_back(QFile::encodeName(path).toStdString());
+    const QString label =
+        paths.size() == 1 ? QString::fromUtf8(LoadString(IDS_COUNTING_LENGTH)) +
+                                QFileInfo(paths.front()).fileName()
+                          : QString::fromUtf8(LoadString(IDS_COUNTING_LENGTHS)).arg(paths.size());
+    std::vector<PlaylistEntry> read;
+    std::vector<SourceFailure> failures;
+    std::vector<std::string> formats; // of the files taken, in their order
+    LengthProgress progress(this, label);
+    const bool finished = progress.Run([&](const CountProgress& goOn) {
+        failures = ReadEntries(files, read, goOn);
+        std::vector<std::string> taken;
+        for (size_t i = 0; i < files.size(); ++i)
+            if (failures[i].error == SourceError::None)
+                taken.push_back(files[i]);
+        formats = PlaylistTable::ReadFormats(taken);
+    });
+    if (!finished)
+        return; // the user stopped it: the add ends without a message
+
+    std::vector<PlaylistEntry> added;
+    QStringList refusals;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (failures[i].error == SourceError::None) {
+            added.push_back(read[i]);
+            continue;
+        }
+        refusals << QString::fromStdString(
+            RefusedFileMessage(paths[static_cast<qsizetype>(i)].toStdString(), failures[i]));
+        if (after == AfterRefused::Stop)
             break;
-}
-
-int CMixerDlg::AddFile(const QString& path)
-{
-    return AddEntryFile(path) == AddResult::Added ? 0 : 1;
-}
-
-CMixerDlg::AddResult CMixerDlg::AddEntryFile(const QString& path)
-{
-    PlaylistEntry entry;
-    LengthProgress progress(this, QFileInfo(path).fileName());
-    const SourceFailure failure =
-        ReadEntry(QFile::encodeName(path).toStdString(), entry, progress.Callback());
-    if (failure.error == SourceError::Cancelled)
-        return AddResult::Cancelled; // the user stopped it: the add ends without a message
-    if (failure.error != SourceError::None) {
-        CMessageBox::Show(this,
-                          QString::fromStdString(RefusedFileMessage(path.toStdString(), failure)));
-        return AddResult::Refused;
     }
-    m_entries.push_back(entry);
-    m_listPlaylist->AppendEntry(entry);
-    m_listPlaylist->SelectRows({static_cast<int>(m_entries.size()) - 1});
-    UpdateLength();
-    return AddResult::Added;
+    if (!added.empty()) {
+        m_entries.insert(m_entries.end(), added.begin(), added.end());
+        formats.resize(added.size()); // past a refused file that ends the add
+        m_listPlaylist->AppendEntries(added, formats);
+        m_listPlaylist->SelectRows({static_cast<int>(m_entries.size()) - 1});
+        UpdateLength();
+    }
+    for (const QString& refusal : refusals)
+        CMessageBox::Show(this, refusal);
 }
 
 void CMixerDlg::OpenFiles(const QStringList& paths)
@@ -948,9 +970,10 @@ void CMixerDlg::OpenFiles(const QStringList& paths)
     const auto mix = std::find_if(paths.begin(), paths.end(), IsMixFile);
     if (mix != paths.end())
         OpenMix(*mix);
-    for (auto path = paths.begin(); path != paths.end(); ++path)
-        if (path != mix && AddEntryFile(*path) == AddResult::Cancelled)
-            break;
+    QStringList music = paths;
+    if (mix != paths.end())
+        music.removeAt(mix - paths.begin());
+    AddFiles(music, AfterRefused::GoOn);
 }
 
 int CMixerDlg::SelectedEntry() const
@@ -1267,7 +1290,5 @@ void CMixerDlg::dropEvent(QDropEvent* event)
     }
     QStringList audio = paths;
     SortNaturally(audio);
-    for (const QString& path : audio)
-        if (AddFile(path) != 0)
-            break;
+    AddFiles(audio, AfterRefused::Stop);
 }

@@ -67,8 +67,8 @@ public:
 
     // The files the program was started with: the first mix file among them opens as the
     // mix, then the music files join its playlist in the order given. Each file refused is
-    // named as Add names it and the others still go in; cancelling a file's measuring ends
-    // the adding.
+    // named as Add names it and the others still go in; cancelling the measuring adds none
+    // of the music files.
     void OpenFiles(const QStringList& paths);
 
 public slots:
@@ -126,16 +126,16 @@ protected:
 
     // Playlist.
     void OnAddFiles();
-    // 0 once the file is in the playlist; 1 when it was refused (and named) or its
-    // measuring was cancelled.
-    int AddFile(const QString& path);
-    enum class AddResult
+    // What a refused file does to the files after it in an add.
+    enum class AfterRefused
     {
-        Added,
-        Refused,
-        Cancelled,
+        Stop, // they are left out, as Add and a drop do
+        GoOn, // they still go in, as the files of the command line do
     };
-    AddResult AddEntryFile(const QString& path);
+    // Reads paths on all cores under one progress dialog and appends the files taken to the
+    // playlist in this order, in one step; each refused file is named with its reason once
+    // they are in. A cancelled add adds nothing and says nothing.
+    void AddFiles(const QStringList& paths, AfterRefused after);
     void OnDeleteEntry();
     void DeleteEntry(int i);
     void OnClearPlaylist();

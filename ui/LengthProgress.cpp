@@ -1,41 +1,68 @@
 #include "ui/LengthProgress.h"
 
-#include "engine/text/StringTable.h"
-
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
 constexpr int kSteps = 1000;
+// How often the dialog takes the progress the reading threads left.
+constexpr int kRefreshMs = 50;
 
 } // namespace
 
-LengthProgress::LengthProgress(QWidget* owner, const QString& fileName)
-    : m_pOwner(owner), m_fileName(fileName)
+LengthProgress::LengthProgress(QWidget* owner, const QString& label)
+    : m_pOwner(owner), m_label(label)
 {
 }
 
-LengthProgress::~LengthProgress() = default;
-
-CountProgress LengthProgress::Callback()
+bool LengthProgress::Run(const std::function<void(const CountProgress& progress)>& work)
 {
-    return [this](double fraction) { return Report(fraction); };
-}
+    QProgressDialog dialog(m_pOwner);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setLabelText(m_label);
+    dialog.setRange(0, kSteps);
+    dialog.setMinimumDuration(kShowAfterMs);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setValue(0); // from here the dialog counts its kShowAfterMs
 
-bool LengthProgress::Report(double fraction)
-{
-    if (m_pDialog == nullptr) {
-        m_pDialog = std::make_unique<QProgressDialog>(m_pOwner);
-        m_pDialog->setWindowModality(Qt::WindowModal);
-        m_pDialog->setLabelText(QString::fromUtf8(LoadString(IDS_COUNTING_LENGTH)) + m_fileName);
-        m_pDialog->setRange(0, kSteps);
-        m_pDialog->setMinimumDuration(kShowAfterMs);
-        m_pDialog->setAutoClose(false);
-        m_pDialog->setAutoReset(false);
-        m_pDialog->setValue(0);
+    // The reading threads touch no widget: they leave the progress here and read the answer.
+    std::atomic<int> steps{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> ended{false};
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog,
+                     [&cancelled] { cancelled = true; });
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, &dialog, [&dialog, &steps] {
+        dialog.setValue(std::max(dialog.value(), steps.load(std::memory_order_relaxed)));
+    });
+    refresh.start(kRefreshMs);
+
+    {
+        const std::jthread worker([&] {
+            work([&steps, &cancelled](double fraction) {
+                steps.store(static_cast<int>(fraction * kSteps), std::memory_order_relaxed);
+                return !cancelled.load();
+            });
+            ended = true;
+            // Wakes the window's thread, which waits for its next event.
+            QMetaObject::invokeMethod(
+                &dialog, [] {}, Qt::QueuedConnection);
+        });
+        while (!ended) {
+            // Until the dialog shows, clicks and keys wait for the batch to end, as if the
+            // dialog stood over the window already; once it shows it takes them itself.
+            const QEventLoop::ProcessEventsFlags input =
+                dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+            QCoreApplication::processEvents(input | QEventLoop::WaitForMoreEvents);
+        }
     }
-    m_pDialog->setValue(static_cast<int>(fraction * kSteps));
-    QCoreApplication::processEvents();
-    return !m_pDialog->wasCanceled();
+    return !cancelled;
 }

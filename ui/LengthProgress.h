@@ -4,31 +4,29 @@
 
 #include <QString>
 
-#include <memory>
+#include <functional>
 
-class QProgressDialog;
 class QWidget;
 
-// The progress of measuring a file's length by decoding it, shown in a window-modal
-// progress dialog once it takes longer than a moment; its Cancel button stops the count.
+// The reading of a batch of music files, run on a thread of its own while the window goes on
+// with its events; a window-modal progress dialog shows the batch's progress once the reading
+// takes longer than a moment, and its Cancel button stops the whole batch.
 class LengthProgress
 {
 public:
-    // How long a count runs before the dialog shows.
+    // How long a batch runs before the dialog shows.
     static constexpr int kShowAfterMs = 500;
 
-    LengthProgress(QWidget* owner, const QString& fileName);
-    ~LengthProgress();
-    LengthProgress(const LengthProgress&) = delete;
-    LengthProgress& operator=(const LengthProgress&) = delete;
+    // label: what the dialog says is being done.
+    LengthProgress(QWidget* owner, const QString& label);
 
-    // The callback handed to the count; valid while this object lives.
-    CountProgress Callback();
+    // Runs work on a thread of its own and returns once it has ended, the window's events
+    // processed meanwhile (clicks and keys only once the dialog shows). work is handed a
+    // progress callback that any thread may call with the fraction done; it answers false once
+    // the batch is cancelled. True unless cancelled.
+    bool Run(const std::function<void(const CountProgress& progress)>& work);
 
 private:
-    bool Report(double fraction);
-
     QWidget* m_pOwner;
-    QString m_fileName;
-    std::unique_ptr<QProgressDialog> m_pDialog;
+    QString m_label;
 };

@@ -12,7 +12,9 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -74,11 +76,16 @@ void PlaylistTable::SetEntries(const std::vector<PlaylistEntry>& entries)
         FillRow(row, m_entries[static_cast<size_t>(row)]);
 }
 
-void PlaylistTable::AppendEntry(const PlaylistEntry& entry)
+void PlaylistTable::AppendEntries(const std::vector<PlaylistEntry>& entries,
+                                  const std::vector<std::string>& formats)
 {
-    m_entries.push_back(entry);
-    insertRow(rowCount());
-    FillRow(rowCount() - 1, entry);
+    for (size_t i = 0; i < formats.size() && i < entries.size(); ++i)
+        m_formats[QFile::decodeName(entries[i].path.c_str())] = QString::fromStdString(formats[i]);
+    const int first = rowCount();
+    m_entries.insert(m_entries.end(), entries.begin(), entries.end());
+    setRowCount(static_cast<int>(m_entries.size()));
+    for (int row = first; row < rowCount(); ++row)
+        FillRow(row, m_entries[static_cast<size_t>(row)]);
 }
 
 void PlaylistTable::FillRow(int row, const PlaylistEntry& entry)
@@ -121,6 +128,24 @@ QString PlaylistTable::FormatOf(const QString& path) const
                                        DescribeAudioFormat(QFile::encodeName(path).toStdString())))
                     .first;
     return known->second;
+}
+
+std::vector<std::string> PlaylistTable::ReadFormats(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> formats(paths.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++)
+            formats[i] = DescribeAudioFormat(paths[i]);
+    };
+    const size_t threads =
+        std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    helpers.clear(); // every file read before the texts go
+    return formats;
 }
 
 QString PlaylistTable::EntryText(int row) const

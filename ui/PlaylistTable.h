@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include <map>
+#include <string>
 #include <vector>
 
 // The playlist as a table: one row per entry with its number, title, length and format, the
@@ -30,8 +31,15 @@ public:
 
     // Shows exactly these entries, in order.
     void SetEntries(const std::vector<PlaylistEntry>& entries);
-    void AppendEntry(const PlaylistEntry& entry);
+    // Appends these rows after the others, in one step. formats, when given, holds each
+    // entry's format as ReadFormats read it; otherwise the table reads them itself.
+    void AppendEntries(const std::vector<PlaylistEntry>& entries,
+                       const std::vector<std::string>& formats = {});
+    // The format column's text of each file (empty for a file that holds no music), the files
+    // read on all cores at once. Safe on any thread.
+    static std::vector<std::string> ReadFormats(const std::vector<std::string>& paths);
     int count() const { return rowCount(); }
+    const std::vector<PlaylistEntry>& Entries() const { return m_entries; }
     // A row as the list showed it, "[hh:mm:ss]  title", and its file's full path.
     QString EntryText(int row) const;
     QString EntryPath(int row) const;

@@ -53,21 +53,36 @@ std::vector<SourceFailure> ReadEntries(const std::vector<std::string>& paths,
 {
     out.assign(paths.size(), PlaylistEntry{});
     std::vector<SourceFailure> failures(paths.size());
+    // The batch's progress in fixed point, kWhole a file: each file's own share is kept by the
+    // one thread that reads it, the sum is shared.
+    constexpr uint64_t kWhole = 1u << 20;
+    std::vector<uint64_t> shares(paths.size(), 0);
+    std::atomic<uint64_t> done{0};
     std::atomic<size_t> next{0};
     std::atomic<bool> stopped{false};
-    const CountProgress goOn = [&](double fraction) {
+    const auto report = [&](size_t i, double fraction) {
         if (stopped.load(std::memory_order_relaxed))
             return false;
-        if (progress && !progress(fraction)) {
+        const uint64_t share = static_cast<uint64_t>(std::clamp(fraction, 0.0, 1.0) * kWhole);
+        const uint64_t sum = done += share - std::min(share, shares[i]);
+        shares[i] = std::max(share, shares[i]);
+        if (progress &&
+            !progress(static_cast<double>(sum) / static_cast<double>(kWhole * paths.size()))) {
             stopped = true;
             return false;
         }
         return true;
     };
     const auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++)
-            failures[i] = stopped ? SourceFailure{SourceError::Cancelled, {}, 0}
-                                  : ReadEntry(paths[i], out[i], goOn);
+        for (size_t i = next++; i < paths.size(); i = next++) {
+            if (stopped) {
+                failures[i] = {SourceError::Cancelled, {}, 0};
+                continue;
+            }
+            failures[i] = ReadEntry(paths[i], out[i],
+                                    [&report, i](double fraction) { return report(i, fraction); });
+            report(i, 1.0); // a length from the header asks nothing on the way
+        }
     };
     const size_t threads =
         std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
@@ -75,5 +90,6 @@ std::vector<SourceFailure> ReadEntries(const std::vector<std::string>& paths,
     for (size_t t = 1; t < threads; ++t)
         helpers.emplace_back(work);
     work();
+    helpers.clear(); // every file read before the results go
     return failures;
 }

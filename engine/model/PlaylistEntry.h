@@ -32,9 +32,11 @@ SourceFailure ReadEntry(const std::string& path, PlaylistEntry& out,
                         const CountProgress& progress = {});
 
 // ReadEntry for every path, the lengths that must be counted by decoding counted on all cores
-// at once: out[i] and the result's [i] are paths[i]'s. progress is asked from the counting
-// threads, so it must be safe to call from any of them; once it answers false, the counts
-// still to start end as SourceError::Cancelled too.
+// at once: out[i] and the result's [i] are paths[i]'s. progress is given the batch's fraction
+// (the files read, and the part counted of those being counted, over all the files) whenever
+// a count moves on and once as each file is read; it is asked from the reading threads, so it
+// must be safe to call from any of them. Once it answers false, the counts under way and the
+// files still to start end as SourceError::Cancelled too.
 std::vector<SourceFailure> ReadEntries(const std::vector<std::string>& paths,
                                        std::vector<PlaylistEntry>& out,
                                        const CountProgress& progress = {});

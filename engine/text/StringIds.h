@@ -51,7 +51,8 @@ enum StringId : int
     IDS_REASON_CODEC = 61645,
     IDS_REASON_FORMAT = 61646,
     IDS_REASON_UNREADABLE_AT = 61647,
-    IDS_COUNTING_LENGTH = 61648,
+    IDS_COUNTING_LENGTH = 61648,  // followed by the file's name
+    IDS_COUNTING_LENGTHS = 61649, // %1: the number of files
     IDS_TIP_PLAY = 61680,
     IDS_TIP_STOP = 61681,
     IDS_PREVIEW_NO_DEVICE = 61682,

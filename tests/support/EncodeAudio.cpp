@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 extern "C" {
@@ -148,6 +149,31 @@ std::vector<double> ToneSamples(int frames, int channels, int rate, double ampli
             out[static_cast<size_t>(i) * channels + c] = std::round(v * 32767) / 32768;
         }
     return out;
+}
+
+std::vector<std::string> OggPlaylist(const std::string& folder, int64_t seconds)
+{
+    constexpr int kRate = 44100;
+    std::vector<std::string> paths;
+    for (int i = 0; i < kPlaylistFiles; ++i) {
+        const std::string path =
+            (std::filesystem::path(folder) /
+             ("track" + std::to_string(i) + "_" + std::to_string(seconds) + ".ogg"))
+                .string();
+        paths.push_back(path);
+        if (std::filesystem::exists(path))
+            continue;
+        const double hz = 110.0 + 20.0 * i;
+        EncodeAudio(path, {"ogg", "libvorbis"}, seconds * kRate,
+                    [&](int64_t first, int count, double* out) {
+                        for (int k = 0; k < count; ++k) {
+                            const double t = static_cast<double>(first + k) / kRate;
+                            out[2 * k] = 0.5 * std::sin(2 * std::numbers::pi * hz * t);
+                            out[2 * k + 1] = 0.5 * std::sin(2 * std::numbers::pi * 1.5 * hz * t);
+                        }
+                    });
+    }
+    return paths;
 }
 
 } // namespace fixture

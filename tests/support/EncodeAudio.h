@@ -34,4 +34,12 @@ std::string EncodeAudio(const std::string& path, const AudioFormat& format, int6
 // of full scale, every sample a whole multiple of 1 / 32768.
 std::vector<double> ToneSamples(int frames, int channels, int rate, double amplitude = 0.5);
 
+// The number of files in the playlist benchmarks: an album's worth of tracks.
+constexpr int kPlaylistFiles = 31;
+
+// kPlaylistFiles Ogg Vorbis tracks in folder, of `seconds` each at 44100 Hz with a different
+// tone in each ("track<i>_<seconds>.ogg"), in their order; those already there are kept, so a
+// program makes them once.
+std::vector<std::string> OggPlaylist(const std::string& folder, int64_t seconds);
+
 } // namespace fixture

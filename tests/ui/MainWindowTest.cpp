@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -41,6 +43,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -264,6 +267,128 @@ TEST_F(MainWindow, DecodedFilesAreAddedWithTheirLength)
     EXPECT_EQ(messages.shown[0].text, "Velmira Mixer cannot read the file.\n\n" +
                                           QString::fromStdString(dir.Path("vanished.flac")) +
                                           ": file not found");
+}
+
+// A batch of every kind of file, lengths from headers and lengths counted by decoding, gives
+// the entries each file gives alone, in natural order, in one step: the last one selected.
+TEST_F(MainWindow, ABatchGivesTheEntriesOfOneByOne)
+{
+    const std::string mp3 = dir.Path("b2.mp3");
+    ASSERT_EQ(fixture::EncodeAudio(mp3, {"mp3", "libmp3lame", 44100, 2, nullptr, "write_xing=0"},
+                                   fixture::ToneSamples(44100 * 3 / 2, 2, 44100)),
+              "");
+    const std::string ogg = dir.Path("b3.ogg");
+    ASSERT_EQ(fixture::EncodeAudio(ogg, {"ogg", "libvorbis"},
+                                   fixture::ToneSamples(44100 * 5 / 2, 2, 44100)),
+              "");
+    const std::string flac = dir.Path("b10.flac");
+    ASSERT_EQ(fixture::EncodeAudio(flac, {"flac", "flac", 22050},
+                                   fixture::ToneSamples(22050 * 2, 2, 22050)),
+              "");
+    const QStringList ordered = {WriteWav("b1.wav", 44100, 11025), QString::fromStdString(mp3),
+                                 QString::fromStdString(ogg), QString::fromStdString(flac)};
+    Add({ordered[3], ordered[1], ordered[0], ordered[2]});
+    const std::vector<PlaylistEntry> batch = List()->Entries();
+    const QString length = Text(1020);
+    const auto same = [](const PlaylistEntry& a, const PlaylistEntry& b) {
+        return a.path == b.path && a.title == b.title && a.frames == b.frames &&
+               a.seconds == b.seconds;
+    };
+    ASSERT_EQ(batch.size(), 4u);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        PlaylistEntry alone;
+        ASSERT_EQ(ReadEntry(ordered[static_cast<int>(i)].toStdString(), alone).error,
+                  SourceError::None);
+        EXPECT_TRUE(same(batch[i], alone)) << alone.path;
+    }
+    EXPECT_EQ(Selected(), 3);
+    EXPECT_EQ(List()->item(3, PlaylistTable::kFormat)->text(), "FLAC, 22.05 kHz");
+    EXPECT_TRUE(messages.shown.empty());
+
+    Click(CMixerDlg::ID_CLEAR);
+    for (const QString& path : ordered)
+        Add({path});
+    ASSERT_EQ(List()->Entries().size(), batch.size());
+    EXPECT_TRUE(std::equal(batch.begin(), batch.end(), List()->Entries().begin(), same));
+    EXPECT_EQ(Text(1020), length);
+}
+
+// The files of the command line: each refused file is named in turn, and every other one goes
+// in, in the order given.
+TEST_F(MainWindow, OpenFilesNamesEachRefusedFileAndAddsTheOthers)
+{
+    const std::string bad = dir.Write("bad.wav", {'n', 'o'});
+    const std::string gone = dir.Path("gone.ogg");
+    dlg.OpenFiles({WriteWav("b.wav", 44100 * 2), QString::fromStdString(bad),
+                   WriteWav("a.wav", 44100), QString::fromStdString(gone),
+                   WriteWav("c.wav", 44100 * 3)});
+    EXPECT_EQ(Entries(), QStringList({"[00:00:02]  b", "[00:00:01]  a", "[00:00:03]  c"}));
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<QString>(
+            {QString::fromStdString(RefusedFileMessage(bad, {SourceError::NotAudio, {}, 0})),
+             QString::fromStdString(RefusedFileMessage(gone, {SourceError::NotFound, {}, 0}))}));
+    EXPECT_EQ(Selected(), 2);
+}
+
+// Cancel in the measuring dialog stops the whole batch, Add's or the command line's: nothing of
+// it goes in and nothing is said, not even of a refused file; a mix file among the files of
+// the command line is open all the same.
+TEST_F(MainWindow, CancellingTheMeasuringAddsNothing)
+{
+    // An MP3 without a frame count is counted by decoding: an hour of it, its second repeated,
+    // takes long enough for the dialog to show.
+    const std::string second = dir.Path("second.mp3");
+    ASSERT_EQ(fixture::EncodeAudio(
+                  second, {"mp3", "libmp3lame", 44100, 2, nullptr, "write_xing=0:id3v2_version=0"},
+                  fixture::ToneSamples(44100, 2, 44100)),
+              "");
+    const fixture::Bytes once = fixture::ReadBytes(second);
+    const QString longMp3 = QString::fromStdString(dir.Path("long.mp3"));
+    {
+        std::ofstream hour(longMp3.toStdString(), std::ios::binary);
+        for (int i = 0; i < 3600; ++i)
+            hour.write(reinterpret_cast<const char*>(once.data()),
+                       static_cast<std::streamsize>(once.size()));
+    }
+    const QString wav = WriteWav("a.wav", 44100);
+    const QString bad = QString::fromStdString(dir.Write("bad.wav", {'n', 'o'}));
+    MixDocument mix;
+    mix.playlist = {wav.toStdString()};
+    mix.settings.beatMode = BeatMode::Slider;
+    const std::string mixPath = dir.Path("evening.velmira");
+    std::string error;
+    ASSERT_TRUE(WriteMixFile(mixPath, mix, error)) << error;
+
+    const auto cancelWhenShown = [this](QString& label) {
+        return [this, &label] {
+            auto* progress = dlg.findChild<QProgressDialog*>();
+            if (progress == nullptr || !progress->isVisible())
+                return false;
+            label = progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            return true;
+        };
+    };
+    QString label;
+    {
+        const Poller cancel(cancelWhenShown(label));
+        Add({longMp3, bad, wav});
+        EXPECT_TRUE(cancel.Done());
+    }
+    EXPECT_EQ(label, "Measuring the lengths of 3 files");
+    EXPECT_TRUE(Entries().isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+
+    {
+        const Poller cancel(cancelWhenShown(label));
+        dlg.OpenFiles({longMp3, QString::fromStdString(mixPath), bad});
+        EXPECT_TRUE(cancel.Done());
+    }
+    EXPECT_EQ(label, "Measuring the lengths of 2 files");
+    EXPECT_EQ(Entries(), QStringList({"[00:00:01]  a"}));
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // Several entries are selected as in a file list; Up, Down, Delete and a drag take them

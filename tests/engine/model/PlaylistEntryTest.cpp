@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 TEST(PlaylistEntry, TextIsTheLengthThenTwoSpacesAndTheTitle)
@@ -69,8 +74,9 @@ TEST(PlaylistEntry, DecodedFilesHaveTheirRealLength)
     }
 }
 
-// A batch is read as one by one, each entry in its place, the counts by decoding side by side;
-// a refusal to go on cancels the counts, and a refused file keeps its reason.
+// A batch is read as one by one, each entry in its place, the counts by decoding side by side,
+// the progress the whole batch's; a refusal to go on cancels the counts, and a refused file
+// keeps its reason.
 TEST(PlaylistEntry, ReadEntriesGivesEachFileWhatReadEntryGives)
 {
     fixture::TempDir dir;
@@ -84,7 +90,22 @@ TEST(PlaylistEntry, ReadEntriesGivesEachFileWhatReadEntryGives)
     }
     paths.insert(paths.begin() + 2, dir.Path("missing.ogg"));
     std::vector<PlaylistEntry> entries;
-    const std::vector<SourceFailure> failures = ReadEntries(paths, entries);
+    std::mutex seenLock;
+    std::map<std::thread::id, std::vector<double>> seen; // by the thread that reported it
+    const std::vector<SourceFailure> failures = ReadEntries(paths, entries, [&](double fraction) {
+        const std::lock_guard lock(seenLock);
+        seen[std::this_thread::get_id()].push_back(fraction);
+        return true;
+    });
+    // The batch's fraction: it never goes back on a thread as the thread's next file starts,
+    // and reaches the whole once every file, the missing one too, is read.
+    double most = 0;
+    for (const auto& [thread, fractions] : seen) {
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        EXPECT_GE(fractions.front(), 0.0);
+        most = std::max(most, fractions.back());
+    }
+    EXPECT_EQ(most, 1.0);
     ASSERT_EQ(failures.size(), paths.size());
     ASSERT_EQ(entries.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
