@@ -166,6 +166,8 @@ int CRenderRun::RunPass()
 void CRenderRun::StartTone()
 {
     MixCursor::PlaceTone(m_tone, m_params, m_nFirstFrame);
+    m_nToneTaken = 0;
+    m_nToneHeld = 0;
 }
 
 int CRenderRun::OpenOutput()
@@ -296,11 +298,19 @@ inline int CRenderRun::ProduceFrame(int i, const std::string& name)
     if (ReadMusicFrame(music, i, m_nOutFrames - m_nTotalCount) != 0)
         return 1;
     m_level.Push(music);
-    double toneLeft = 0.0;
-    double toneRight = 0.0;
-    const uint32_t frame = m_tone.FrameNumber();
-    CToneGenerator::RightPlace place;
-    m_tone.NextFrameRough(&toneLeft, &toneRight, &place);
+    // The tone is worked out a block at a time, no further than the pass's last frame.
+    if (m_nToneTaken >= m_nToneHeld) {
+        m_nToneFirst = m_tone.FrameNumber();
+        m_nToneHeld = std::min<uint32_t>(kToneAhead, m_nOutFrames - m_nTotalCount);
+        m_nToneTaken = 0;
+        m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_tonePlaces.data(),
+                               m_nToneHeld);
+    }
+    const uint32_t k = m_nToneTaken++;
+    const double toneLeft = m_toneLeft[k];
+    const double toneRight = m_toneRight[k];
+    const uint32_t frame = m_nToneFirst + k;
+    const CToneGenerator::RightPlace& place = m_tonePlaces[k];
     const double gain = m_gain.Get(m_level.GetLevel());
     const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames);
     bool sure = !m_tone.IsRough();

@@ -21,6 +21,7 @@
 #include "engine/sound/OutputGain.h"
 #include "platform/TempFile.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -149,6 +150,14 @@ private:
     LevelGain m_gain;      // filled once per run: the blend settings hold for the whole mix
     int m_nLastShown = -1; // elapsed seconds at the last progress check
     CToneGenerator m_tone; // in a run in parts: placed at the first frame of the next chunk
+    // The one-thread run's tone, worked out a block ahead: frames m_nToneFirst .. + held.
+    static constexpr uint32_t kToneAhead = 256;
+    std::array<double, kToneAhead> m_toneLeft{};
+    std::array<double, kToneAhead> m_toneRight{};
+    std::array<CToneGenerator::RightPlace, kToneAhead> m_tonePlaces{};
+    uint32_t m_nToneFirst = 0;
+    uint32_t m_nToneTaken = 0;
+    uint32_t m_nToneHeld = 0;
     MixPlan m_plan{0};
     int m_bCancelled = 0;
     bool m_bReported = false; // a message was shown
