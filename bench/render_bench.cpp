@@ -478,17 +478,23 @@ void BM_TenMinutesIntoEachFormat(benchmark::State& state)
 } // namespace
 
 // The curve's loudness picture of a playlist of about ten hours (the kPlaylistFiles Ogg files
-// of 81 s, over and over), 1000 columns wide, after a change of the fade, as the window works
-// it out with its cache: in wall-clock seconds, until the first picture (early_s: the cross-
-// fades still to be read drawn as the entry fading out alone) and until the exact one
-// (final_s). Each iteration is another fade, the cache warmed at the default one first.
+// of 81 s, over and over in an order that never repeats a pair), 1000 columns wide, after a change
+// of the fade, as the window works it out with its cache: in wall-clock seconds, until the first
+// picture (early_s: the cross- fades still to be read drawn as the entry fading out alone) and
+// until the exact one (final_s). Each iteration is another fade, the cache warmed at the default
+// one first.
 void BM_FadeChangeOnTenHourPlaylist(benchmark::State& state)
 {
     std::vector<PlaylistEntry> tracks;
     ReadEntries(OggPlaylist(81), tracks);
+    // Round r takes the files in steps of r + 1 (31 is prime): no two entries in a row are
+    // the same pair, so no entry's part is another's.
     std::vector<PlaylistEntry> playlist;
-    while (TotalMixFrames(playlist, kFadeSetting.defaultValue) < uint64_t{10} * 3600 * kRate)
-        playlist.push_back(tracks[playlist.size() % tracks.size()]);
+    for (size_t n = 0;
+         TotalMixFrames(playlist, kFadeSetting.defaultValue) < uint64_t{10} * 3600 * kRate; ++n) {
+        const size_t round = n / tracks.size();
+        playlist.push_back(tracks[((round + 1) * n + round) % tracks.size()]);
+    }
     constexpr int kColumns = 1000;
     EnvelopeCache cache;
     const double warmStart = WallSeconds();

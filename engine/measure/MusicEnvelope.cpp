@@ -276,7 +276,13 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
 
     // The parts left are worked out on every core at once; false when stopped.
     const auto workOut = [&](Part& part) {
-        // An entry met before in this playlist may have had its file read meanwhile.
+        // The same part, or its file, may have been read meanwhile for an entry met before in
+        // this playlist.
+        if (const std::shared_ptr<const EnvelopeCache::Levels> kept =
+                cache != nullptr ? cache->Find(part.key) : nullptr) {
+            show(part, *kept);
+            return true;
+        }
         if (part.file == nullptr && fromFile(part)) {
             show(part, part.levels);
             return true;
