@@ -166,8 +166,6 @@ int CRenderRun::RunPass()
 void CRenderRun::StartTone()
 {
     MixCursor::PlaceTone(m_tone, m_params, m_nFirstFrame);
-    m_nToneTaken = 0;
-    m_nToneHeld = 0;
 }
 
 int CRenderRun::OpenOutput()
@@ -292,48 +290,76 @@ inline int CRenderRun::ReadMusicFrame(Frame& out, int i, uint32_t ahead)
     return m_bCrossActive ? MixInNextEntry(out, i, ahead) : 0;
 }
 
-inline int CRenderRun::ProduceFrame(int i, const std::string& name)
+// The one-thread run's next frames of entry i: up to kAhead of them, no further than the
+// cross-fade's start, the part's end or the pass's end, worked out first and then written and
+// told to the host one by one, exactly as frame after frame: a stop answered after a frame
+// drops the frames after it, and a read that failed is told once the frames before it are
+// out. The cross-fade starts at the start of a block, after the frames before it are out.
+int CRenderRun::ProduceFrames(int i, const std::string& name)
 {
-    Frame music;
-    if (ReadMusicFrame(music, i, m_nOutFrames - m_nTotalCount) != 0)
+    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
         return 1;
-    m_level.Push(music);
-    // The tone is worked out a block at a time, no further than the pass's last frame.
-    if (m_nToneTaken >= m_nToneHeld) {
-        m_nToneFirst = m_tone.FrameNumber();
-        m_nToneHeld = std::min<uint32_t>(kToneAhead, m_nOutFrames - m_nTotalCount);
-        m_nToneTaken = 0;
-        m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_tonePlaces.data(),
-                               m_nToneHeld);
+    uint32_t end = m_nEntryFrames;
+    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
+        end = std::min(end, m_nCrossStart);
+    // The music is read ahead no further than this block may reach.
+    const auto reach = static_cast<uint32_t>(
+        std::min<uint64_t>(end, uint64_t{m_nFrameInEntry} + (m_nOutFrames - m_nTotalCount)));
+    const uint32_t n = std::min(kAhead, reach - m_nFrameInEntry);
+    const uint32_t firstTone = m_tone.FrameNumber();
+    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_tonePlaces.data(), n);
+    const bool rough = m_tone.IsRough();
+    uint32_t good = n;
+    int failed = -1; // the entry whose read failed at frame `good`
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t frame = m_nFrameInEntry + k;
+        Frame music;
+        if (m_currentHeld.Take(*m_current, reach - frame, music) != SourceError::None) {
+            failed = i;
+            good = k;
+            break;
+        }
+        if (m_bCrossActive) {
+            Frame nxt;
+            if (m_nextHeld.Take(*m_next, reach - frame, nxt) != SourceError::None) {
+                failed = i + 1;
+                good = k;
+                break;
+            }
+            music = ::CrossfadeFrame(music, nxt, frame - m_nCrossStart, m_nFadeFrames);
+        }
+        m_level.Push(music);
+        const double gain = m_gain.Get(m_level.GetLevel());
+        const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount + k, m_params.totalFrames);
+        bool sure = !rough;
+        Frame out = sure ? BlendFrame(music, m_toneLeft[k], m_toneRight[k], gain, ramp)
+                         : BlendFrameSure(music, m_toneLeft[k], m_toneRight[k], gain, ramp,
+                                          RenderChunk::kToneSlack, &sure);
+        if (!sure)
+            out = BlendFrame(music, m_tone.ExactLeft(firstTone + k),
+                             m_tone.ExactRight(m_tonePlaces[k]), gain, ramp);
+        m_ahead[k] = out;
     }
-    const uint32_t k = m_nToneTaken++;
-    const double toneLeft = m_toneLeft[k];
-    const double toneRight = m_toneRight[k];
-    const uint32_t frame = m_nToneFirst + k;
-    const CToneGenerator::RightPlace& place = m_tonePlaces[k];
-    const double gain = m_gain.Get(m_level.GetLevel());
-    const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount, m_params.totalFrames);
-    bool sure = !m_tone.IsRough();
-    Frame out = sure ? BlendFrame(music, toneLeft, toneRight, gain, ramp)
-                     : BlendFrameSure(music, toneLeft, toneRight, gain, ramp,
-                                      RenderChunk::kToneSlack, &sure);
-    if (!sure)
-        out = BlendFrame(music, m_tone.ExactLeft(frame), m_tone.ExactRight(place), gain, ramp);
-    if (!m_bMeasuring && !m_bShaped) {
-        if (m_pOut->WriteFrame(out) != 0)
+    for (uint32_t k = 0; k < good && m_bRunning; ++k, ++m_nFrameInEntry) {
+        const Frame out = m_ahead[k];
+        if (!m_bMeasuring && !m_bShaped) {
+            if (m_pOut->WriteFrame(out) != 0)
+                return WriteFailed();
+            if (m_params.measure)
+                m_meter.Add(out);
+        } else if (WriteOut(&out, 1) != 1) {
             return WriteFailed();
-        if (m_params.measure)
-            m_meter.Add(out);
-    } else if (WriteOut(&out, 1) != 1) {
-        return WriteFailed();
+        }
+        if (m_nTotalCount % kProgressEvery == 0)
+            CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
+        m_nTotalCount += 1;
+        if (!AskHost())
+            m_bRunning = 0;
+        if (m_nTotalCount >= m_nOutFrames)
+            m_bRunning = 0;
     }
-    if (m_nTotalCount % kProgressEvery == 0)
-        CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
-    m_nTotalCount += 1;
-    if (!AskHost())
-        m_bRunning = 0;
-    if (m_nTotalCount >= m_nOutFrames)
-        m_bRunning = 0;
+    if (failed >= 0 && m_bRunning)
+        return ReadFailed(failed, failed == i ? *m_current : *m_next);
     return 0;
 }
 
@@ -353,8 +379,8 @@ int CRenderRun::RenderEntry(int i)
             if (QueueFrames(i) != 0)
                 return 1;
     } else {
-        for (; m_nFrameInEntry < m_nEntryFrames && m_bRunning; ++m_nFrameInEntry)
-            if (ProduceFrame(i, name) != 0)
+        while (m_nFrameInEntry < m_nEntryFrames && m_bRunning)
+            if (ProduceFrames(i, name) != 0)
                 return 1;
     }
 

@@ -104,7 +104,7 @@ private:
     size_t WriteOut(const Frame* frames, size_t n);
     int FlushGain();
     Frame CrossfadeFrame(Frame cur, Frame nxt) const;
-    int ProduceFrame(int i, const std::string& name);
+    int ProduceFrames(int i, const std::string& name);
     void CheckProgress(int i, const std::string& name, uint32_t frameInEntry, uint32_t entryFrames);
     bool AskHost();
     void Report(int id, const std::string& text);
@@ -150,14 +150,12 @@ private:
     LevelGain m_gain;      // filled once per run: the blend settings hold for the whole mix
     int m_nLastShown = -1; // elapsed seconds at the last progress check
     CToneGenerator m_tone; // in a run in parts: placed at the first frame of the next chunk
-    // The one-thread run's tone, worked out a block ahead: frames m_nToneFirst .. + held.
-    static constexpr uint32_t kToneAhead = 256;
-    std::array<double, kToneAhead> m_toneLeft{};
-    std::array<double, kToneAhead> m_toneRight{};
-    std::array<CToneGenerator::RightPlace, kToneAhead> m_tonePlaces{};
-    uint32_t m_nToneFirst = 0;
-    uint32_t m_nToneTaken = 0;
-    uint32_t m_nToneHeld = 0;
+    // The one-thread run's next frames, worked out before they are written (ProduceFrames).
+    static constexpr uint32_t kAhead = 256;
+    std::array<double, kAhead> m_toneLeft{};
+    std::array<double, kAhead> m_toneRight{};
+    std::array<CToneGenerator::RightPlace, kAhead> m_tonePlaces{};
+    std::array<Frame, kAhead> m_ahead{};
     MixPlan m_plan{0};
     int m_bCancelled = 0;
     bool m_bReported = false; // a message was shown
