@@ -2,6 +2,7 @@
 
 #include "audio/AudioFormat.h"
 #include "engine/text/StringTable.h"
+#include "platform/EveryCore.h"
 
 #include <QDataStream>
 #include <QDropEvent>
@@ -12,9 +13,7 @@
 #include <QMimeData>
 
 #include <algorithm>
-#include <atomic>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -133,18 +132,7 @@ QString PlaylistTable::FormatOf(const QString& path) const
 std::vector<std::string> PlaylistTable::ReadFormats(const std::vector<std::string>& paths)
 {
     std::vector<std::string> formats(paths.size());
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++)
-            formats[i] = DescribeAudioFormat(paths[i]);
-    };
-    const size_t threads =
-        std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::jthread> helpers;
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    helpers.clear(); // every file read before the texts go
+    ForEachOnEveryCore(paths.size(), [&](size_t i) { formats[i] = DescribeAudioFormat(paths[i]); });
     return formats;
 }
 

@@ -5,11 +5,11 @@
 #include "engine/model/MixSettings.h"
 #include "engine/sound/Crossfade.h"
 #include "engine/sound/LevelFollower.h"
+#include "platform/EveryCore.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -321,21 +321,11 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
                         std::make_shared<const EnvelopeCache::Levels>(std::move(part.levels)));
         return true;
     };
-    std::atomic<size_t> nextPart{0};
     std::atomic<bool> stopped{false};
-    const auto work = [&] {
-        for (size_t n = nextPart++; n < unknown.size() && !stopped; n = nextPart++)
-            if (!workOut(unknown[n]))
-                stopped = true;
-    };
-    {
-        const size_t threads =
-            std::min<size_t>(unknown.size(), std::max(1u, std::thread::hardware_concurrency()));
-        std::vector<std::jthread> helpers;
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-        work();
-    }
+    ForEachOnEveryCore(unknown.size(), [&](size_t n) {
+        if (!stopped && !workOut(unknown[n]))
+            stopped = true;
+    });
     if (stopped)
         return std::nullopt;
     if (stop.stop_requested())

@@ -3,11 +3,11 @@
 #include "engine/model/MixUnits.h"
 #include "engine/text/SecondsToHMS.h"
 #include "platform/CPlatformFile.h"
+#include "platform/EveryCore.h"
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <thread>
 
 std::string PlaylistEntry::Text() const
 {
@@ -58,7 +58,6 @@ std::vector<SourceFailure> ReadEntries(const std::vector<std::string>& paths,
     constexpr uint64_t kWhole = 1u << 20;
     std::vector<uint64_t> shares(paths.size(), 0);
     std::atomic<uint64_t> done{0};
-    std::atomic<size_t> next{0};
     std::atomic<bool> stopped{false};
     const auto report = [&](size_t i, double fraction) {
         if (stopped.load(std::memory_order_relaxed))
@@ -73,23 +72,14 @@ std::vector<SourceFailure> ReadEntries(const std::vector<std::string>& paths,
         }
         return true;
     };
-    const auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++) {
-            if (stopped) {
-                failures[i] = {SourceError::Cancelled, {}, 0};
-                continue;
-            }
-            failures[i] = ReadEntry(paths[i], out[i],
-                                    [&report, i](double fraction) { return report(i, fraction); });
-            report(i, 1.0); // a length from the header asks nothing on the way
+    ForEachOnEveryCore(paths.size(), [&](size_t i) {
+        if (stopped) {
+            failures[i] = {SourceError::Cancelled, {}, 0};
+            return;
         }
-    };
-    const size_t threads =
-        std::min<size_t>(paths.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::jthread> helpers;
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-    helpers.clear(); // every file read before the results go
+        failures[i] = ReadEntry(paths[i], out[i],
+                                [&report, i](double fraction) { return report(i, fraction); });
+        report(i, 1.0); // a length from the header asks nothing on the way
+    });
     return failures;
 }
