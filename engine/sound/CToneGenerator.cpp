@@ -141,8 +141,17 @@ void CToneGenerator::NextFramesRough(double* left, double* right, RightPlace* pl
         NextFrames(left, right, n);
         return;
     }
-    for (uint32_t k = 0; k < n; ++k)
-        RoughFrame(left + k, right + k, places + k);
+    // The blocks' values and the generator's state go through locals here: a store through an
+    // out pointer could alias them, which would put every frame's state through memory.
+    for (uint32_t k = 0; k < n; ++k) {
+        double l = 0.0;
+        double r = 0.0;
+        RightPlace place;
+        RoughFrame(&l, &r, &place);
+        left[k] = l;
+        right[k] = r;
+        places[k] = place;
+    }
 }
 
 double CToneGenerator::ExactLeft(uint32_t n) const
