@@ -1159,14 +1159,16 @@ bool CMixerDlg::OpenMix(const QString& path)
 
 void CMixerDlg::ShowMix(const MixDocument& mix)
 {
+    // Read on every core, as a batch of added files is.
+    std::vector<PlaylistEntry> read;
+    const std::vector<SourceFailure> failures = ReadEntries(mix.playlist, read);
     std::vector<PlaylistEntry> entries;
     QStringList missing;
-    for (const std::string& entryPath : mix.playlist) {
-        PlaylistEntry entry;
-        if (ReadEntry(entryPath, entry).error == SourceError::None)
-            entries.push_back(entry);
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (failures[i].error == SourceError::None)
+            entries.push_back(read[i]);
         else
-            missing << QFile::decodeName(entryPath.c_str());
+            missing << QFile::decodeName(mix.playlist[i].c_str());
     }
 
     m_settings = mix.settings;
