@@ -1,6 +1,23 @@
 #include "engine/measure/EnvelopeCache.h"
 
+#include <algorithm>
 #include <filesystem>
+
+namespace {
+
+// The levels of the first of `list` that matches, moved to the front as the most recently
+// used; null when none does.
+template <class Kept, class Match>
+auto TakeToFront(std::list<Kept>& list, const Match& match) -> decltype(list.front().levels)
+{
+    const auto found = std::find_if(list.begin(), list.end(), match);
+    if (found == list.end())
+        return nullptr;
+    list.splice(list.begin(), list, found);
+    return list.front().levels;
+}
+
+} // namespace
 
 MusicFileId MusicFileId::Of(const std::string& path, uint32_t frames)
 {
@@ -20,13 +37,7 @@ MusicFileId MusicFileId::Of(const std::string& path, uint32_t frames)
 std::shared_ptr<const EnvelopeCache::Levels> EnvelopeCache::Find(const EnvelopePartKey& key)
 {
     const std::lock_guard hold(m_lock);
-    for (auto part = m_parts.begin(); part != m_parts.end(); ++part) {
-        if (part->key == key) {
-            m_parts.splice(m_parts.begin(), m_parts, part);
-            return m_parts.front().levels;
-        }
-    }
-    return nullptr;
+    return TakeToFront(m_parts, [&key](const Part& part) { return part.key == key; });
 }
 
 void EnvelopeCache::Keep(const EnvelopePartKey& key, std::shared_ptr<const Levels> levels)
@@ -41,13 +52,7 @@ void EnvelopeCache::Keep(const EnvelopePartKey& key, std::shared_ptr<const Level
 std::shared_ptr<const FileLevels> EnvelopeCache::FindFile(const MusicFileId& id)
 {
     const std::lock_guard hold(m_lock);
-    for (auto file = m_files.begin(); file != m_files.end(); ++file) {
-        if (file->id == id) {
-            m_files.splice(m_files.begin(), m_files, file);
-            return m_files.front().levels;
-        }
-    }
-    return nullptr;
+    return TakeToFront(m_files, [&id](const File& file) { return file.id == id; });
 }
 
 void EnvelopeCache::KeepFile(const MusicFileId& id, std::shared_ptr<const FileLevels> levels)
