@@ -308,7 +308,6 @@ int CRenderRun::ProduceFrames(int i, const std::string& name)
     const uint32_t n = std::min(kAhead, reach - m_nFrameInEntry);
     const uint32_t firstTone = m_tone.FrameNumber();
     m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_tonePlaces.data(), n);
-    const bool rough = m_tone.IsRough();
     uint32_t good = n;
     int failed = -1; // the entry whose read failed at frame `good`
     for (uint32_t k = 0; k < n; ++k) {
@@ -331,14 +330,8 @@ int CRenderRun::ProduceFrames(int i, const std::string& name)
         m_level.Push(music);
         const double gain = m_gain.Get(m_level.GetLevel());
         const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount + k, m_params.totalFrames);
-        bool sure = !rough;
-        Frame out = sure ? BlendFrame(music, m_toneLeft[k], m_toneRight[k], gain, ramp)
-                         : BlendFrameSure(music, m_toneLeft[k], m_toneRight[k], gain, ramp,
-                                          RenderChunk::kToneSlack, &sure);
-        if (!sure)
-            out = BlendFrame(music, m_tone.ExactLeft(firstTone + k),
-                             m_tone.ExactRight(m_tonePlaces[k]), gain, ramp);
-        m_ahead[k] = out;
+        m_ahead[k] = RenderChunk::BlendTone(m_tone, music, m_toneLeft[k], m_toneRight[k],
+                                            firstTone + k, m_tonePlaces[k], gain, ramp);
     }
     for (uint32_t k = 0; k < good && m_bRunning; ++k, ++m_nFrameInEntry) {
         const Frame out = m_ahead[k];

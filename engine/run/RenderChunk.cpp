@@ -80,7 +80,6 @@ void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
     // the blend (a range never holds more than kCheckFrames). Rough tone samples that could
     // change their frame are taken again exactly.
     const uint32_t first = m_tone.FrameNumber();
-    const bool rough = m_tone.IsRough();
     m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_rightPlaces.data(), to - from);
     const Frame* music = m_music.data() + m_nHistory;
     for (uint32_t k = from; k < to; ++k) {
@@ -88,15 +87,7 @@ void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
         const double g = gain.Get(level.GetLevel());
         const double ramp = ToneRamp(m_nFirst + k, totalFrames);
         const uint32_t i = k - from;
-        if (!rough) {
-            m_out[k] = BlendFrame(music[k], m_toneLeft[i], m_toneRight[i], g, ramp);
-        } else {
-            bool sure = false;
-            m_out[k] =
-                BlendFrameSure(music[k], m_toneLeft[i], m_toneRight[i], g, ramp, kToneSlack, &sure);
-            if (!sure)
-                m_out[k] = BlendFrame(music[k], m_tone.ExactLeft(first + i),
-                                      m_tone.ExactRight(m_rightPlaces[i]), g, ramp);
-        }
+        m_out[k] = BlendTone(m_tone, music[k], m_toneLeft[i], m_toneRight[i], first + i,
+                             m_rightPlaces[i], g, ramp);
     }
 }

@@ -34,6 +34,20 @@ public:
     // before its frame is made again from the exact ones.
     static constexpr double kToneSlack = blend::StepSlack(CToneGenerator::kToneError);
 
+    // The output frame of music under tone's samples left and right of its frame `frame`
+    // (NextFramesRough's, with their place): rough ones are trusted only where they cannot
+    // change the frame, else the exact ones are taken. Both render paths blend through here.
+    static Frame BlendTone(const CToneGenerator& tone, Frame music, double left, double right,
+                           uint32_t frame, const CToneGenerator::RightPlace& place, double gain,
+                           double ramp)
+    {
+        bool sure = !tone.IsRough();
+        const Frame out = sure ? BlendFrame(music, left, right, gain, ramp)
+                               : BlendFrameSure(music, left, right, gain, ramp, kToneSlack, &sure);
+        return sure ? out
+                    : BlendFrame(music, tone.ExactLeft(frame), tone.ExactRight(place), gain, ramp);
+    }
+
     // Room for `capacity` frames; allocated here, never while the mix runs.
     explicit RenderChunk(uint32_t capacity);
     RenderChunk(const RenderChunk&) = delete;
