@@ -328,11 +328,12 @@ int CRenderRun::ProduceFrames(int i, const std::string& name)
             music = ::CrossfadeFrame(music, nxt, frame - m_nCrossStart, m_nFadeFrames);
         }
         m_level.Push(music);
-        const double gain = m_gain.Get(m_level.GetLevel());
-        const double ramp = ToneRamp(m_nFirstFrame + m_nTotalCount + k, m_params.totalFrames);
-        m_ahead[k] = RenderChunk::BlendTone(m_tone, music, m_toneLeft[k], m_toneRight[k],
-                                            firstTone + k, m_tonePlaces[k], gain, ramp);
+        m_music[k] = music;
+        m_shares[k] = ToneRamp(m_nFirstFrame + m_nTotalCount + k, m_params.totalFrames) *
+                      m_gain.Get(m_level.GetLevel());
     }
+    RenderChunk::BlendTone(m_tone, m_music.data(), m_toneLeft.data(), m_toneRight.data(), firstTone,
+                           m_tonePlaces.data(), m_shares.data(), m_ahead.data(), good);
     for (uint32_t k = 0; k < good && m_bRunning; ++k, ++m_nFrameInEntry) {
         const Frame out = m_ahead[k];
         if (!m_bMeasuring && !m_bShaped) {

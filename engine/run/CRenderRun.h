@@ -155,6 +155,8 @@ private:
     std::array<double, kAhead> m_toneLeft{};
     std::array<double, kAhead> m_toneRight{};
     std::array<CToneGenerator::RightPlace, kAhead> m_tonePlaces{};
+    std::array<Frame, kAhead> m_music{};
+    std::array<double, kAhead> m_shares{}; // the tone's share of each frame
     std::array<Frame, kAhead> m_ahead{};
     MixPlan m_plan{0};
     int m_bCancelled = 0;

@@ -1,5 +1,6 @@
 #include "engine/run/RenderChunk.h"
 
+#include "engine/sound/BlendBlock.h"
 #include "engine/sound/BlendConstants.h"
 #include "engine/sound/LevelFollower.h"
 #include "engine/sound/LevelGain.h"
@@ -8,7 +9,8 @@
 
 RenderChunk::RenderChunk(uint32_t capacity)
     : m_nCapacity(capacity), m_music(capacity + LevelFollower::kSlots), m_out(capacity),
-      m_toneLeft(kCheckFrames), m_toneRight(kCheckFrames), m_rightPlaces(kCheckFrames)
+      m_toneLeft(kCheckFrames), m_toneRight(kCheckFrames), m_rightPlaces(kCheckFrames),
+      m_shares(kCheckFrames)
 {
     m_tone.ReserveMemo();
 }
@@ -73,21 +75,42 @@ void RenderChunk::Render(LevelFollower& level, const LevelGain& gain, uint32_t t
     }
 }
 
+void RenderChunk::BlendTone(const CToneGenerator& tone, const Frame* music, const double* left,
+                            const double* right, uint32_t first,
+                            const CToneGenerator::RightPlace* places, const double* share,
+                            Frame* out, uint32_t n)
+{
+    if (!tone.IsRough()) {
+        for (uint32_t k = 0; k < n; ++k)
+            out[k] = BlendShare(music[k], left[k], right[k], share[k]);
+        return;
+    }
+    if (blend::BlendBlock(music, left, right, share, kToneSlack, out, n) == 0)
+        return;
+    // Some frame could change with the exact tone: each is looked at again on its own.
+    for (uint32_t k = 0; k < n; ++k) {
+        bool sure = false;
+        out[k] = BlendFrameSure(music[k], left[k], right[k], share[k], 1.0, kToneSlack, &sure);
+        if (!sure)
+            out[k] = BlendShare(music[k], tone.ExactLeft(first + k), tone.ExactRight(places[k]),
+                                share[k]);
+    }
+}
+
 void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
                               const LevelGain& gain, uint32_t totalFrames)
 {
     // The frames the one-thread run produces one by one: the tone of the range first, then
-    // the blend (a range never holds more than kCheckFrames). Rough tone samples that could
-    // change their frame are taken again exactly.
+    // the tone's share of each frame, then the blend (a range never holds more than
+    // kCheckFrames).
     const uint32_t first = m_tone.FrameNumber();
-    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_rightPlaces.data(), to - from);
-    const Frame* music = m_music.data() + m_nHistory;
-    for (uint32_t k = from; k < to; ++k) {
-        level.Push(music[k]);
-        const double g = gain.Get(level.GetLevel());
-        const double ramp = ToneRamp(m_nFirst + k, totalFrames);
-        const uint32_t i = k - from;
-        m_out[k] = BlendTone(m_tone, music[k], m_toneLeft[i], m_toneRight[i], first + i,
-                             m_rightPlaces[i], g, ramp);
+    const uint32_t n = to - from;
+    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_rightPlaces.data(), n);
+    const Frame* music = m_music.data() + m_nHistory + from;
+    for (uint32_t i = 0; i < n; ++i) {
+        level.Push(music[i]);
+        m_shares[i] = ToneRamp(m_nFirst + from + i, totalFrames) * gain.Get(level.GetLevel());
     }
+    BlendTone(m_tone, music, m_toneLeft.data(), m_toneRight.data(), first, m_rightPlaces.data(),
+              m_shares.data(), m_out.data() + from, n);
 }

@@ -34,19 +34,14 @@ public:
     // before its frame is made again from the exact ones.
     static constexpr double kToneSlack = blend::StepSlack(CToneGenerator::kToneError);
 
-    // The output frame of music under tone's samples left and right of its frame `frame`
-    // (NextFramesRough's, with their place): rough ones are trusted only where they cannot
-    // change the frame, else the exact ones are taken. Both render paths blend through here.
-    static Frame BlendTone(const CToneGenerator& tone, Frame music, double left, double right,
-                           uint32_t frame, const CToneGenerator::RightPlace& place, double gain,
-                           double ramp)
-    {
-        bool sure = !tone.IsRough();
-        const Frame out = sure ? BlendFrame(music, left, right, gain, ramp)
-                               : BlendFrameSure(music, left, right, gain, ramp, kToneSlack, &sure);
-        return sure ? out
-                    : BlendFrame(music, tone.ExactLeft(frame), tone.ExactRight(place), gain, ramp);
-    }
+    // The output frames out[0 .. n) of music under the tone's samples left and right of its
+    // frames first .. first + n (NextFramesRough's, with their places), the tone taking the
+    // share share[k]: rough samples are trusted only where they cannot change the frame, else
+    // the exact ones are taken. Both render paths blend through here.
+    static void BlendTone(const CToneGenerator& tone, const Frame* music, const double* left,
+                          const double* right, uint32_t first,
+                          const CToneGenerator::RightPlace* places, const double* share, Frame* out,
+                          uint32_t n);
 
     // Room for `capacity` frames; allocated here, never while the mix runs.
     explicit RenderChunk(uint32_t capacity);
@@ -96,6 +91,7 @@ private:
     std::vector<double> m_toneLeft;
     std::vector<double> m_toneRight;
     std::vector<CToneGenerator::RightPlace> m_rightPlaces;
+    std::vector<double> m_shares;   // the tone's share of each frame of the range
     std::vector<Mark> m_marks;      // in offset order; the first at offset 0
     std::vector<uint32_t> m_resets; // offsets where an entry's own part begins
     CToneGenerator m_tone;

@@ -77,6 +77,13 @@ inline Frame BlendFrame(Frame music, double toneLeft, double toneRight, double g
     return Frame{blend::UnitToSample(outL), blend::UnitToSample(outR)};
 }
 
+// The same frame from the tone's share t = ramp * gain already worked out (a ramp of 1 leaves
+// the share as it is).
+inline Frame BlendShare(Frame music, double toneLeft, double toneRight, double share)
+{
+    return BlendFrame(music, toneLeft, toneRight, share, 1.0);
+}
+
 // BlendFrame from tone samples known only to within a toneError whose blend::StepSlack is
 // `slack`. A sample truncates to another step only when its unrounded value crosses a whole
 // number, so the frame is the exact tone's whenever both unrounded values lie further than the
@@ -93,6 +100,7 @@ inline Frame BlendFrameSure(Frame music, double toneLeft, double toneRight, doub
     const double vR = ((1.0 - t) * mR + t * toneRight) * 32767.0;
     const double wholeL = (vL + blend::kRoundToWhole) - blend::kRoundToWhole;
     const double wholeR = (vR + blend::kRoundToWhole) - blend::kRoundToWhole;
-    *sure = std::abs(vL - wholeL) > slack && std::abs(vR - wholeR) > slack;
+    // & rather than &&: both sides are cheap, and a loop of frames stays free of branches.
+    *sure = (std::abs(vL - wholeL) > slack) & (std::abs(vR - wholeR) > slack);
     return Frame{static_cast<int16_t>(vL), static_cast<int16_t>(vR)};
 }

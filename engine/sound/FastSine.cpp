@@ -1,5 +1,7 @@
 #include "engine/sound/FastSine.h"
 
+#include "engine/sound/VectorClones.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -51,15 +53,7 @@ __attribute__((always_inline)) inline void SineInPlace(Vec& x)
     x = __builtin_bit_cast(Vec, __builtin_bit_cast(Bits, s) ^ sign);
 }
 
-// The loops over whole vectors; the callers do the rest. Each is built twice, for AVX2 and for
-// the baseline, and the loader picks the one the processor runs. ThreadSanitizer's runtime is
-// not up yet when the loader asks which, so its builds take the baseline alone.
-#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define VELMIRA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VELMIRA_VECTOR_CLONES
-#endif
-
+// The loops over whole vectors; the callers do the rest.
 VELMIRA_VECTOR_CLONES void SineVectors(const double* x, double* out, std::size_t vectors)
 {
     for (std::size_t v = 0; v < vectors; ++v) {
