@@ -1,19 +1,14 @@
 #include "cli/Interrupt.h"
 
-#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace {
 
-// Read by every thread of a run; a lock-free atomic may be set from a signal handler.
-std::atomic<int> g_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
 void OnInterrupt(int signal)
 {
     int none = 0;
-    g_signal.compare_exchange_strong(none, signal);
+    interrupt::g_signal.compare_exchange_strong(none, signal);
 }
 
 // A signal ignored when the program starts (nohup, a background job) stays ignored.
@@ -38,14 +33,4 @@ void InstallInterruptHandler()
     // Every write past the limit raises it again, while the output is being finished too.
     Install(SIGXFSZ, 0);
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-bool Interrupted()
-{
-    return g_signal.load() != 0;
-}
-
-int InterruptSignal()
-{
-    return g_signal.load();
 }

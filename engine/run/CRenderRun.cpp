@@ -334,23 +334,34 @@ int CRenderRun::ProduceFrames(int i, const std::string& name)
     }
     RenderChunk::BlendTone(m_tone, m_music.data(), m_toneLeft.data(), m_toneRight.data(), firstTone,
                            m_tonePlaces.data(), m_shares.data(), m_ahead.data(), good);
-    for (uint32_t k = 0; k < good && m_bRunning; ++k, ++m_nFrameInEntry) {
+    // The counters are read from locals and stored for whoever looks at them: the host's
+    // answer is a call the compiler cannot see into, after which every member would be read
+    // from memory again, frame after frame.
+    const bool plain = !m_bMeasuring && !m_bShaped;
+    const bool metered = m_params.measure;
+    const uint32_t outFrames = m_nOutFrames;
+    OutputSink& sink = *m_pOut;
+    uint32_t total = m_nTotalCount;
+    uint32_t frame = m_nFrameInEntry;
+    bool running = m_bRunning != 0;
+    for (uint32_t k = 0; k < good && running; ++k) {
         const Frame out = m_ahead[k];
-        if (!m_bMeasuring && !m_bShaped) {
-            if (m_pOut->WriteFrame(out) != 0)
+        if (plain) {
+            if (sink.WriteFrame(out) != 0)
                 return WriteFailed();
-            if (m_params.measure)
+            if (metered)
                 m_meter.Add(out);
         } else if (WriteOut(&out, 1) != 1) {
             return WriteFailed();
         }
-        if (m_nTotalCount % kProgressEvery == 0)
-            CheckProgress(i, name, m_nFrameInEntry, m_nEntryFrames);
-        m_nTotalCount += 1;
-        if (!AskHost())
+        if (total % kProgressEvery == 0)
+            CheckProgress(i, name, frame, m_nEntryFrames);
+        m_nTotalCount = ++total;
+        m_nFrameInEntry = ++frame;
+        if (!AskHost() || total >= outFrames) {
+            running = false;
             m_bRunning = 0;
-        if (m_nTotalCount >= m_nOutFrames)
-            m_bRunning = 0;
+        }
     }
     if (failed >= 0 && m_bRunning)
         return ReadFailed(failed, failed == i ? *m_current : *m_next);

@@ -127,6 +127,45 @@ inline void CToneGenerator::RoughFrame(double* left, double* right, RightPlace* 
     SetFrame(m_nFrame + 1);
 }
 
+uint32_t CToneGenerator::RoughRun(double* left, double* right, RightPlace* places, uint32_t n)
+{
+    const uint32_t j = m_nRightFrame;
+    const double f = m_dRightFreq;
+    const bool medium = m_bMediumTone != 0;
+    const bool high = m_bHighTone != 0;
+    // The harmonics of a frame stand at the counter after its fundamental.
+    const uint32_t harmonics = medium || high ? 1 : 0;
+    const uint32_t rightHeld = m_rightBlock.HeldFrom(f, j);
+    const uint32_t run = std::min(
+        {n, m_leftBlock.HeldFrom(m_nFrame), rightHeld > harmonics ? rightHeld - harmonics : 0});
+    if (run == 0)
+        return 0;
+    const double* l = m_leftBlock.Find(m_nFrame);
+    const double* r1 = m_rightBlock.Find(f, 1, j);
+    const double* r2 = medium ? m_rightBlock.Find(f, 2, j) + 1 : nullptr;
+    const double* r3 = high ? m_rightBlock.Find(f, 3, j) + 1 : nullptr;
+    const double wMedium = m_dMedium;
+    const double wHigh = m_dHigh;
+    const double scale = m_dScale;
+    bool below = m_bRightBelowZero;
+    uint32_t k = 0;
+    for (; k < run; ++k) {
+        const double v = r1[k];
+        if (std::abs(v) <= fastsine::kError || (below && v >= 0.0))
+            break;
+        below = v < 0.0;
+        left[k] = l[k];
+        const double h2 = medium ? r2[k] : 0.0;
+        const double h3 = high ? r3[k] : 0.0;
+        right[k] = (wMedium * h2 + wHigh * h3 + v) * scale;
+        places[k] = RightPlace{j + k + 1, f};
+    }
+    m_bRightBelowZero = below;
+    SetRightFrame(j + k);
+    SetFrame(m_nFrame + k);
+    return k;
+}
+
 void CToneGenerator::NextFrameRough(double* left, double* right, RightPlace* place)
 {
     if (m_bShaped)
@@ -141,9 +180,15 @@ void CToneGenerator::NextFramesRough(double* left, double* right, RightPlace* pl
         NextFrames(left, right, n);
         return;
     }
-    // The blocks' values and the generator's state go through locals here: a store through an
-    // out pointer could alias them, which would put every frame's state through memory.
-    for (uint32_t k = 0; k < n; ++k) {
+    // Runs of plain copies, each ended by a frame that needs the whole step: a block to fill,
+    // a right crossing, a sign to make exact. The blocks' values and the generator's state go
+    // through locals: a store through an out pointer could alias them, which would put every
+    // frame's state through memory.
+    uint32_t k = 0;
+    while (k < n) {
+        k += RoughRun(left + k, right + k, places + k, n - k);
+        if (k == n)
+            break;
         double l = 0.0;
         double r = 0.0;
         RightPlace place;
@@ -151,6 +196,7 @@ void CToneGenerator::NextFramesRough(double* left, double* right, RightPlace* pl
         left[k] = l;
         right[k] = r;
         places[k] = place;
+        ++k;
     }
 }
 

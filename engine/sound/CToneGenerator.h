@@ -107,6 +107,11 @@ private:
     double NextRoughRight();
     // NextFrameRough of the binaural tone without noise.
     void RoughFrame(double* left, double* right, RightPlace* place);
+    // RoughFrame for as many of the next n frames as the blocks already hold and as go by
+    // without a right crossing or a fundamental too near 0 to trust its sign: nothing but
+    // copies and the partials' sum there. How many frames it made; the frame that stopped it
+    // takes RoughFrame.
+    uint32_t RoughRun(double* left, double* right, RightPlace* places, uint32_t n);
     // RightSine from the right block: partial k at the counter in use; the fundamental's sign
     // is made exact wherever the rough value could have another.
     double RoughRightSine(int k);

@@ -27,6 +27,11 @@ public:
     {
         return frame - m_nFirst < m_nCount ? &m_values[frame - m_nFirst] : nullptr;
     }
+    // How many frames from `frame` on are held (0 when it is not).
+    uint32_t HeldFrom(uint32_t frame) const
+    {
+        return frame - m_nFirst < m_nCount ? m_nCount - (frame - m_nFirst) : 0;
+    }
     // Room for the samples of frames first .. first + kFrames, which the caller fills.
     double* Refill(uint32_t first)
     {

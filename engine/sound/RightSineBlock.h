@@ -30,6 +30,11 @@ public:
         return frequency == m_dFrequency && j - m_nFirst < m_nCount ? &m_values[k - 1][j - m_nFirst]
                                                                     : nullptr;
     }
+    // How many right frames of `frequency` from j on are held (0 when j is not).
+    uint32_t HeldFrom(double frequency, uint32_t j) const
+    {
+        return frequency == m_dFrequency && j - m_nFirst < m_nCount ? m_nCount - (j - m_nFirst) : 0;
+    }
     // Room for partial k at right frames first .. first + kFrames of `frequency`, which the
     // caller fills for every partial it will ask for.
     double* Refill(double frequency, uint32_t first, int k)

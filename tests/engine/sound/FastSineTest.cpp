@@ -194,4 +194,57 @@ TEST(RoughTone, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
     RecordProperty("taken_again_exactly", std::to_string(guarded));
 }
 
+// Frames made a block at a time (runs of copies from the blocks, ended wherever a frame needs
+// the whole step) are the frames made one at a time: samples, places and the generator's state,
+// over blocks of every length, re-tunes, harmonics and a curve at 0 Hz.
+TEST(RoughTone, BlocksOfFramesAreTheFramesOneByOne)
+{
+    constexpr uint32_t kMixFrames = 600u * 44100u;
+    constexpr uint32_t kFrames = 300000;
+    struct Config
+    {
+        int carrier, medium, high;
+        bool flat; // at 0 Hz: left and right the same sine
+    };
+    const Config configs[] = {
+        {110, 0, 0, false}, {137, 1, 0, false}, {150, 0, 1, true}, {200, 1, 1, false}};
+    CBeatCurve zigzag;
+    std::vector<CurvePoint> points;
+    for (int k = 0; k <= 40; ++k)
+        points.push_back(CurvePoint{k / 40.0, k % 2 == 0 ? 0.05 : 1.0});
+    zigzag.Assign(points);
+    CBeatCurve flat;
+    flat.SetConstant(0.0);
+    Xorshift random;
+    for (const Config& c : configs) {
+        CToneGenerator single;
+        single.m_nCarrier = c.carrier;
+        single.m_bMediumTone = c.medium;
+        single.m_bHighTone = c.high;
+        single.m_pCurve = c.flat ? &flat : &zigzag;
+        single.m_nTotalFrames = kMixFrames;
+        single.Start();
+        single.Skip(kMixFrames / 3);
+        CToneGenerator blocks = single;
+        std::vector<double> left(512), right(512);
+        std::vector<CToneGenerator::RightPlace> places(512);
+        uint32_t done = 0;
+        while (done < kFrames) {
+            const auto n = static_cast<uint32_t>(random.Next() % 300 + 1);
+            blocks.NextFramesRough(left.data(), right.data(), places.data(), n);
+            for (uint32_t k = 0; k < n; ++k) {
+                double l = 0.0, r = 0.0;
+                CToneGenerator::RightPlace place;
+                single.NextFrameRough(&l, &r, &place);
+                ASSERT_EQ(left[k], l) << c.carrier << " Hz, frame " << done + k;
+                ASSERT_EQ(right[k], r) << c.carrier << " Hz, frame " << done + k;
+                ASSERT_EQ(places[k].frame, place.frame) << c.carrier << " Hz, frame " << done + k;
+                ASSERT_EQ(places[k].frequency, place.frequency) << c.carrier << " Hz";
+            }
+            ASSERT_TRUE(blocks == single) << c.carrier << " Hz, after frame " << done + n;
+            done += n;
+        }
+    }
+}
+
 } // namespace
