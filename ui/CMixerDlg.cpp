@@ -1238,16 +1238,20 @@ void CMixerDlg::OfferRecovery()
         const MessageAnswer answer =
             CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_RECOVER_MIX)).arg(when, file),
                               MessageKind::Question);
-        std::error_code gone; // taken or declined, it is not offered again
-        std::filesystem::remove(path, gone);
-        if (answer != MessageAnswer::Yes)
+        std::error_code gone; // declined, or taken once shown: it is not offered again
+        if (answer != MessageAnswer::Yes) {
+            std::filesystem::remove(path, gone);
             continue;
+        }
         // Unsaved against the mix's file as it is now, or against a new mix.
         MixDocument saved;
         if (info.mixFile.empty() || !ReadMixFile(info.mixFile, saved, error))
             saved = m_savedMix;
-        if (ShowMix(mix, info.mixFile, saved))
-            m_pRecovery->Check();
+        if (!ShowMix(mix, info.mixFile, saved))
+            return; // cancelled: it stays to be offered at the next start
+        // This run keeps the mix before the file of the run that ended goes.
+        m_pRecovery->Check();
+        std::filesystem::remove(path, gone);
         return;
     }
 }

@@ -55,8 +55,10 @@ public:
     void SetPreviewStart(uint32_t frame);
 
     // Offers, one after the other, each mix kept by a run that ended without saving it; the
-    // first the user takes becomes the window's mix, unsaved. Each one declined is removed.
-    // The program calls it once the window shows.
+    // first the user takes becomes the window's mix, unsaved. Each one declined is removed, and
+    // the one taken once the window shows it. Cancelling the reading of its playlist leaves the
+    // window as it was and ends the offers: that mix and the ones after it stay kept for the
+    // next start. The program calls it once the window shows.
     void OfferRecovery();
     MixRecovery* GetRecovery() const { return m_pRecovery; }
 
