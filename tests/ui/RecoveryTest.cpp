@@ -61,12 +61,15 @@ class Recovery : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_savedDir = QDir::currentPath();
         song = Q(dir.Write("song.wav", fixture::BuildPatternWav(44100 * 3)));
         dlg.show();
         dlg.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
         path = dlg.GetRecovery()->Path();
     }
+    // The file dialogs move into the folder chosen, which goes with the test.
+    void TearDown() override { QDir::setCurrent(m_savedDir); }
     void Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
     void SetFade(int seconds)
     {
@@ -84,6 +87,9 @@ protected:
     FileAnswers files;
     CMixerDlg dlg;
     std::string path;
+
+private:
+    QString m_savedDir;
 };
 
 TEST_F(Recovery, AnUnsavedMixIsKeptUntilItIsSavedDiscardedOrTheWindowEnds)
