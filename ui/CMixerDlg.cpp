@@ -927,42 +927,54 @@ void CMixerDlg::AddFiles(const QStringList& paths, AfterRefused after)
         paths.size() == 1 ? QString::fromUtf8(LoadString(IDS_COUNTING_LENGTH)) +
                                 QFileInfo(paths.front()).fileName()
                           : QString::fromUtf8(LoadString(IDS_COUNTING_LENGTHS)).arg(paths.size());
-    std::vector<PlaylistEntry> read;
-    std::vector<SourceFailure> failures;
-    std::vector<std::string> formats; // of the files taken, in their order
-    LengthProgress progress(this, label);
-    const bool finished = progress.Run([&](const CountProgress& goOn) {
-        failures = ReadEntries(files, read, goOn);
-        std::vector<std::string> taken;
-        for (size_t i = 0; i < files.size(); ++i)
-            if (failures[i].error == SourceError::None)
-                taken.push_back(files[i]);
-        formats = PlaylistTable::ReadFormats(taken);
-    });
-    if (!finished)
+    std::optional<FilesRead> read = ReadFiles(files, label);
+    if (!read)
         return; // the user stopped it: the add ends without a message
 
     std::vector<PlaylistEntry> added;
     QStringList refusals;
     for (size_t i = 0; i < files.size(); ++i) {
-        if (failures[i].error == SourceError::None) {
-            added.push_back(read[i]);
+        if (read->failures[i].error == SourceError::None) {
+            added.push_back(read->entries[i]);
             continue;
         }
         refusals << QString::fromStdString(
-            RefusedFileMessage(paths[static_cast<qsizetype>(i)].toStdString(), failures[i]));
+            RefusedFileMessage(paths[static_cast<qsizetype>(i)].toStdString(), read->failures[i]));
         if (after == AfterRefused::Stop)
             break;
     }
     if (!added.empty()) {
         m_entries.insert(m_entries.end(), added.begin(), added.end());
-        formats.resize(added.size()); // past a refused file that ends the add
-        m_listPlaylist->AppendEntries(added, formats);
+        read->formats.resize(added.size()); // past a refused file that ends the add
+        m_listPlaylist->AppendEntries(added, read->formats);
         m_listPlaylist->SelectRows({static_cast<int>(m_entries.size()) - 1});
         UpdateLength();
     }
     for (const QString& refusal : refusals)
         CMessageBox::Show(this, refusal);
+}
+
+std::optional<CMixerDlg::FilesRead> CMixerDlg::ReadFiles(const std::vector<std::string>& files,
+                                                         const QString& label)
+{
+    FilesRead read;
+    LengthProgress progress(this, label);
+    const bool finished = progress.Run([&](const CountProgress& goOn) {
+        read.failures = ReadEntries(files, read.entries, goOn);
+        const auto cancelled = [](const SourceFailure& failure) {
+            return failure.error == SourceError::Cancelled;
+        };
+        if (std::any_of(read.failures.begin(), read.failures.end(), cancelled))
+            return; // the formats would be read for nothing
+        std::vector<std::string> taken;
+        for (size_t i = 0; i < files.size(); ++i)
+            if (read.failures[i].error == SourceError::None)
+                taken.push_back(files[i]);
+        read.formats = PlaylistTable::ReadFormats(taken);
+    });
+    if (!finished)
+        return std::nullopt;
+    return read;
 }
 
 void CMixerDlg::OpenFiles(const QStringList& paths)
@@ -1151,33 +1163,37 @@ bool CMixerDlg::OpenMix(const QString& path)
                                     QFile::decodeName(error.c_str()));
         return false;
     }
-    m_mixPath = file;
-    m_savedMix = mix;
-    ShowMix(mix);
-    return true;
+    return ShowMix(mix, file, mix);
 }
 
-void CMixerDlg::ShowMix(const MixDocument& mix)
+bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
+                        const MixDocument& saved)
 {
-    // Read on every core, as a batch of added files is.
-    std::vector<PlaylistEntry> read;
-    const std::vector<SourceFailure> failures = ReadEntries(mix.playlist, read);
+    // Read as a batch of added files is; nothing of the window changes until it is all read.
+    const QString name = mixPath.empty() ? QString::fromUtf8(LoadString(IDS_RECOVER_NEW_MIX))
+                                         : QFileInfo(QFile::decodeName(mixPath.c_str())).fileName();
+    const std::optional<FilesRead> read =
+        ReadFiles(mix.playlist, QString::fromUtf8(LoadString(IDS_OPENING_MIX)).arg(name));
+    if (!read)
+        return false;
     std::vector<PlaylistEntry> entries;
     QStringList missing;
-    for (size_t i = 0; i < read.size(); ++i) {
-        if (failures[i].error == SourceError::None)
-            entries.push_back(read[i]);
+    for (size_t i = 0; i < mix.playlist.size(); ++i) {
+        if (read->failures[i].error == SourceError::None)
+            entries.push_back(read->entries[i]);
         else
             missing << QFile::decodeName(mix.playlist[i].c_str());
     }
 
+    m_mixPath = mixPath;
+    m_savedMix = saved;
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);
     // A shown mix starts its own curve history; the chooser names its preset, if any.
     m_graph->ClearHistory();
     ShowPreset();
     m_entries = entries;
-    m_listPlaylist->SetEntries(m_entries);
+    m_listPlaylist->SetEntries(m_entries, read->formats);
     m_outputPath = mix.output;
     Item<QLabel>(IDC_OUTPUT_NAME)
         ->setText(QFileInfo(QFile::decodeName(m_outputPath.c_str())).completeBaseName());
@@ -1191,6 +1207,7 @@ void CMixerDlg::ShowMix(const MixDocument& mix)
     if (!missing.isEmpty())
         CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_MISSING_ENTRIES)) +
                                     missing.join(QLatin1Char('\n')));
+    return true;
 }
 
 void CMixerDlg::OfferRecovery()
@@ -1221,18 +1238,20 @@ void CMixerDlg::OfferRecovery()
         const MessageAnswer answer =
             CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_RECOVER_MIX)).arg(when, file),
                               MessageKind::Question);
-        std::error_code gone; // taken or declined, it is not offered again
-        std::filesystem::remove(path, gone);
-        if (answer != MessageAnswer::Yes)
+        std::error_code gone; // declined, or taken once shown: it is not offered again
+        if (answer != MessageAnswer::Yes) {
+            std::filesystem::remove(path, gone);
             continue;
+        }
         // Unsaved against the mix's file as it is now, or against a new mix.
-        m_mixPath = info.mixFile;
         MixDocument saved;
-        if (m_mixPath.empty() || !ReadMixFile(m_mixPath, saved, error))
+        if (info.mixFile.empty() || !ReadMixFile(info.mixFile, saved, error))
             saved = m_savedMix;
-        m_savedMix = saved;
-        ShowMix(mix);
+        if (!ShowMix(mix, info.mixFile, saved))
+            return; // cancelled: it stays to be offered at the next start
+        // This run keeps the mix before the file of the run that ended goes.
         m_pRecovery->Check();
+        std::filesystem::remove(path, gone);
         return;
     }
 }

@@ -55,8 +55,10 @@ public:
     void SetPreviewStart(uint32_t frame);
 
     // Offers, one after the other, each mix kept by a run that ended without saving it; the
-    // first the user takes becomes the window's mix, unsaved. Each one declined is removed.
-    // The program calls it once the window shows.
+    // first the user takes becomes the window's mix, unsaved. Each one declined is removed, and
+    // the one taken once the window shows it. Cancelling the reading of its playlist leaves the
+    // window as it was and ends the offers: that mix and the ones after it stay kept for the
+    // next start. The program calls it once the window shows.
     void OfferRecovery();
     MixRecovery* GetRecovery() const { return m_pRecovery; }
 
@@ -111,10 +113,14 @@ protected:
     void OnOpenMix();
     bool OnSaveMix();
     bool OnSaveMixAs();
+    // False when the file cannot be read (said in a message) or its reading is cancelled (said
+    // nothing): the window keeps the mix it had.
     bool OpenMix(const QString& path);
-    // Shows mix as the window's mix; the playlist files that cannot be read are left out
-    // and named in one message.
-    void ShowMix(const MixDocument& mix);
+    // Reads mix's playlist under a progress dialog, then shows mix as the window's mix, kept in
+    // mixPath (empty for a mix never saved) whose file holds saved; the playlist files that
+    // cannot be read are left out and named in one message. False when the user cancels the
+    // reading: the window keeps everything it had.
+    bool ShowMix(const MixDocument& mix, const std::string& mixPath, const MixDocument& saved);
     bool SaveMixTo(const std::string& path);
     // True when the mix may be left: nothing unsaved, or the user saved or discarded it.
     bool ConfirmLeaveMix();
@@ -136,6 +142,17 @@ protected:
     // playlist in this order, in one step; each refused file is named with its reason once
     // they are in. A cancelled add adds nothing and says nothing.
     void AddFiles(const QStringList& paths, AfterRefused after);
+    // A batch of music files as read: each file's entry and failure in the batch's order, and
+    // the format of each file taken, in their order.
+    struct FilesRead
+    {
+        std::vector<PlaylistEntry> entries;
+        std::vector<SourceFailure> failures;
+        std::vector<std::string> formats;
+    };
+    // Reads files on all cores under one progress dialog that says label; nothing once the user
+    // cancels it.
+    std::optional<FilesRead> ReadFiles(const std::vector<std::string>& files, const QString& label);
     void OnDeleteEntry();
     void DeleteEntry(int i);
     void OnClearPlaylist();

@@ -67,8 +67,10 @@ PlaylistTable::PlaylistTable(QWidget* parent) : QTableWidget(0, kColumns, parent
     setDefaultDropAction(Qt::MoveAction);
 }
 
-void PlaylistTable::SetEntries(const std::vector<PlaylistEntry>& entries)
+void PlaylistTable::SetEntries(const std::vector<PlaylistEntry>& entries,
+                               const std::vector<std::string>& formats)
 {
+    KeepFormats(entries, formats);
     m_entries = entries;
     setRowCount(static_cast<int>(entries.size()));
     for (int row = 0; row < rowCount(); ++row)
@@ -78,13 +80,19 @@ void PlaylistTable::SetEntries(const std::vector<PlaylistEntry>& entries)
 void PlaylistTable::AppendEntries(const std::vector<PlaylistEntry>& entries,
                                   const std::vector<std::string>& formats)
 {
-    for (size_t i = 0; i < formats.size() && i < entries.size(); ++i)
-        m_formats[QFile::decodeName(entries[i].path.c_str())] = QString::fromStdString(formats[i]);
+    KeepFormats(entries, formats);
     const int first = rowCount();
     m_entries.insert(m_entries.end(), entries.begin(), entries.end());
     setRowCount(static_cast<int>(m_entries.size()));
     for (int row = first; row < rowCount(); ++row)
         FillRow(row, m_entries[static_cast<size_t>(row)]);
+}
+
+void PlaylistTable::KeepFormats(const std::vector<PlaylistEntry>& entries,
+                                const std::vector<std::string>& formats)
+{
+    for (size_t i = 0; i < formats.size() && i < entries.size(); ++i)
+        m_formats[QFile::decodeName(entries[i].path.c_str())] = QString::fromStdString(formats[i]);
 }
 
 void PlaylistTable::FillRow(int row, const PlaylistEntry& entry)

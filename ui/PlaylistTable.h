@@ -29,10 +29,11 @@ public:
 
     explicit PlaylistTable(QWidget* parent = nullptr);
 
-    // Shows exactly these entries, in order.
-    void SetEntries(const std::vector<PlaylistEntry>& entries);
-    // Appends these rows after the others, in one step. formats, when given, holds each
-    // entry's format as ReadFormats read it; otherwise the table reads them itself.
+    // Shows exactly these entries, in order. formats, when given, holds each entry's format as
+    // ReadFormats read it; otherwise the table reads them itself.
+    void SetEntries(const std::vector<PlaylistEntry>& entries,
+                    const std::vector<std::string>& formats = {});
+    // Appends these rows after the others, in one step; formats as for SetEntries.
     void AppendEntries(const std::vector<PlaylistEntry>& entries,
                        const std::vector<std::string>& formats = {});
     // The format column's text of each file (empty for a file that holds no music), the files
@@ -68,6 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void KeepFormats(const std::vector<PlaylistEntry>& entries,
+                     const std::vector<std::string>& formats);
     void FillRow(int row, const PlaylistEntry& entry);
     void MarkRow(int row);
     QString FormatOf(const QString& path) const;

@@ -53,6 +53,7 @@ enum StringId : int
     IDS_REASON_UNREADABLE_AT = 61647,
     IDS_COUNTING_LENGTH = 61648,  // followed by the file's name
     IDS_COUNTING_LENGTHS = 61649, // %1: the number of files
+    IDS_OPENING_MIX = 61650,      // %1: the mix file's name (or IDS_RECOVER_NEW_MIX)
     IDS_TIP_PLAY = 61680,
     IDS_TIP_STOP = 61681,
     IDS_PREVIEW_NO_DEVICE = 61682,

@@ -32,6 +32,7 @@ constexpr Entry kStrings[] = {
     {IDS_REASON_UNREADABLE_AT, "unreadable at "},
     {IDS_COUNTING_LENGTH, "Measuring the length of "},
     {IDS_COUNTING_LENGTHS, "Measuring the lengths of %1 files"},
+    {IDS_OPENING_MIX, "Opening %1"},
     {IDS_TIP_PLAY, "Play the mix from the marked moment (Space)"},
     {IDS_TIP_STOP, "Stop playing (Space)"},
     {IDS_PREVIEW_NO_DEVICE,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 extern "C" {
@@ -149,6 +151,26 @@ std::vector<double> ToneSamples(int frames, int channels, int rate, double ampli
             out[static_cast<size_t>(i) * channels + c] = std::round(v * 32767) / 32768;
         }
     return out;
+}
+
+std::string EncodeHourOfUncountedMp3(const std::string& path)
+{
+    // No ID3 tag either, so that the copies join into one stream of frames.
+    if (std::string fault = EncodeAudio(
+            path, {"mp3", "libmp3lame", 44100, 2, nullptr, "write_xing=0:id3v2_version=0"},
+            ToneSamples(44100, 2, 44100));
+        !fault.empty())
+        return fault;
+    std::string second;
+    {
+        std::ifstream in(path, std::ios::binary);
+        second.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream hour(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 3600; ++i)
+        hour.write(second.data(), static_cast<std::streamsize>(second.size()));
+    hour.close();
+    return hour.good() ? std::string() : "cannot write " + path;
 }
 
 std::vector<std::string> OggPlaylist(const std::string& folder, int64_t seconds)

@@ -34,6 +34,11 @@ std::string EncodeAudio(const std::string& path, const AudioFormat& format, int6
 // of full scale, every sample a whole multiple of 1 / 32768.
 std::vector<double> ToneSamples(int frames, int channels, int rate, double amplitude = 0.5);
 
+// An hour of MP3 without a Xing/LAME frame count (one second of ToneSamples, its frames
+// repeated), whose length is counted by decoding it all: a read that lasts long enough for a
+// progress dialog to show and be cancelled. Empty when written, otherwise what failed.
+std::string EncodeHourOfUncountedMp3(const std::string& path);
+
 // The number of files in the playlist benchmarks: an album's worth of tracks.
 constexpr int kPlaylistFiles = 31;
 

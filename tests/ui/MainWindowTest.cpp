@@ -31,8 +31,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
@@ -43,7 +41,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -336,21 +333,8 @@ TEST_F(MainWindow, OpenFilesNamesEachRefusedFileAndAddsTheOthers)
 // the command line is open all the same.
 TEST_F(MainWindow, CancellingTheMeasuringAddsNothing)
 {
-    // An MP3 without a frame count is counted by decoding: an hour of it, its second repeated,
-    // takes long enough for the dialog to show.
-    const std::string second = dir.Path("second.mp3");
-    ASSERT_EQ(fixture::EncodeAudio(
-                  second, {"mp3", "libmp3lame", 44100, 2, nullptr, "write_xing=0:id3v2_version=0"},
-                  fixture::ToneSamples(44100, 2, 44100)),
-              "");
-    const fixture::Bytes once = fixture::ReadBytes(second);
     const QString longMp3 = QString::fromStdString(dir.Path("long.mp3"));
-    {
-        std::ofstream hour(longMp3.toStdString(), std::ios::binary);
-        for (int i = 0; i < 3600; ++i)
-            hour.write(reinterpret_cast<const char*>(once.data()),
-                       static_cast<std::streamsize>(once.size()));
-    }
+    ASSERT_EQ(fixture::EncodeHourOfUncountedMp3(longMp3.toStdString()), "");
     const QString wav = WriteWav("a.wav", 44100);
     const QString bad = QString::fromStdString(dir.Write("bad.wav", {'n', 'o'}));
     MixDocument mix;
@@ -360,19 +344,9 @@ TEST_F(MainWindow, CancellingTheMeasuringAddsNothing)
     std::string error;
     ASSERT_TRUE(WriteMixFile(mixPath, mix, error)) << error;
 
-    const auto cancelWhenShown = [this](QString& label) {
-        return [this, &label] {
-            auto* progress = dlg.findChild<QProgressDialog*>();
-            if (progress == nullptr || !progress->isVisible())
-                return false;
-            label = progress->labelText();
-            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
-            return true;
-        };
-    };
     QString label;
     {
-        const Poller cancel(cancelWhenShown(label));
+        const Poller cancel(uitest::CancelProgressWhenShown(dlg, label));
         Add({longMp3, bad, wav});
         EXPECT_TRUE(cancel.Done());
     }
@@ -381,7 +355,7 @@ TEST_F(MainWindow, CancellingTheMeasuringAddsNothing)
     EXPECT_TRUE(messages.shown.empty());
 
     {
-        const Poller cancel(cancelWhenShown(label));
+        const Poller cancel(uitest::CancelProgressWhenShown(dlg, label));
         dlg.OpenFiles({longMp3, QString::fromStdString(mixPath), bad});
         EXPECT_TRUE(cancel.Done());
     }

@@ -2,9 +2,12 @@
 
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
+#include "engine/model/RecoveryFile.h"
 #include "engine/text/StringTable.h"
+#include "support/EncodeAudio.h"
 #include "support/FileSizeLimit.h"
 #include "ui/CMixerDlg.h"
+#include "ui/MixRecovery.h"
 #include "ui/PlaylistTable.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/graph/CGraphDlg.h"
@@ -32,6 +35,13 @@ QString Str(int id)
 {
     return QString::fromUtf8(LoadString(id));
 }
+
+// The main window, with the open of a mix file in the tests' reach.
+class MixerWithOpen : public CMixerDlg
+{
+public:
+    using CMixerDlg::OpenMix;
+};
 
 // A main window with two entries (a 4-second stereo file, a 3-second mono file at 22050 Hz)
 // and an output file chosen: a mix that is not saved yet.
@@ -108,7 +118,7 @@ protected:
     QString output;
     MessageLog messages{MessageAnswer::Cancel};
     FileAnswers files;
-    CMixerDlg dlg;
+    MixerWithOpen dlg;
 
 private:
     QString m_savedDir;
@@ -224,6 +234,77 @@ TEST_F(MixFileWindow, OpeningShowsTheFilesMixAndListsMissingEntriesOnce)
     EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second", "[00:00:04]  first"}));
     EXPECT_EQ(Text(IDC_FADE_TEXT), "3 seconds");
     EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - night.velmira");
+}
+
+// Cancel while an opened mix's playlist is read: the open did not happen. The window keeps its
+// whole mix, its curve's history, its file and what that file holds (so its changes are still
+// the unsaved ones), and says nothing.
+TEST_F(MixFileWindow, CancellingTheReadingOfAnOpenedMixKeepsTheWindowsMix)
+{
+    const std::string evening = dir.Path("evening.velmira");
+    Key(IDC_FADE, Qt::Key_Home);
+    files.Push({Q(evening)});
+    Shortcut(Qt::Key_S);
+    ASSERT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    const std::vector<CurvePoint> savedCurve = Curve();
+    Key(IDC_FADE, Qt::Key_End);
+    QTest::qWait(20); // the editor has painted its plot
+    DrawPoint(0.4, 0.3);
+    ASSERT_NE(Curve(), savedCurve);
+    const std::string kept = dlg.GetRecovery()->Path();
+    const auto keptMix = [&] {
+        dlg.GetRecovery()->Check();
+        MixDocument mix;
+        RecoveryInfo info;
+        std::string error;
+        EXPECT_TRUE(ReadRecoveryFile(kept, mix, info, error)) << error;
+        EXPECT_EQ(info.mixFile, evening);
+        return mix;
+    };
+    const MixDocument before = keptMix();
+    const QStringList entries = Entries();
+    const std::vector<CurvePoint> curve = Curve();
+    const QString fade = Text(IDC_FADE_TEXT);
+    const QString length = Text(IDC_LENGTH);
+
+    MixDocument night;
+    const std::string hour = dir.Path("hour.mp3");
+    ASSERT_EQ(fixture::EncodeHourOfUncountedMp3(hour), "");
+    night.playlist = {second.toStdString(), hour};
+    night.output = dir.Path("night.wav");
+    night.settings.fadeSeconds = 3;
+    night.settings.beatMode = BeatMode::Slider;
+    night.settings.flatBeatHz = 9;
+    std::string error;
+    const std::string path = dir.Path("night.velmira");
+    ASSERT_TRUE(WriteMixFile(path, night, error)) << error;
+    QString label;
+    {
+        const uitest::Poller cancel(uitest::CancelProgressWhenShown(dlg, label));
+        EXPECT_FALSE(dlg.OpenMix(Q(path)));
+        EXPECT_TRUE(cancel.Done());
+    }
+    EXPECT_EQ(label, "Opening night.velmira");
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(Curve(), curve);
+    EXPECT_EQ(Text(IDC_FADE_TEXT), fade);
+    EXPECT_EQ(Text(IDC_LENGTH), length);
+    EXPECT_EQ(Text(IDC_OUTPUT_NAME), "mix");
+    EXPECT_EQ(dlg.GetOutputPath(), output);
+    EXPECT_TRUE(dlg.findChild<CGraphDlg*>()->isEnabled());
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    EXPECT_TRUE(keptMix() == before);
+
+    // Taken back to what its file holds, the mix has nothing unsaved. (A desktop gives the keys
+    // back to the window once the progress dialog goes; offscreen, nothing does.)
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    Shortcut(Qt::Key_Z);
+    EXPECT_EQ(Curve(), savedCurve);
+    Key(IDC_FADE, Qt::Key_Home);
+    dlg.GetRecovery()->Check();
+    EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 // The loudness chooser offers "as mixed" and the presets, and names a mix file's target that

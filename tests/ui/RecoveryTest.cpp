@@ -4,6 +4,7 @@
 #include "engine/model/RecoveryFile.h"
 #include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
+#include "support/EncodeAudio.h"
 #include "ui/CMixerDlg.h"
 #include "ui/MixRecovery.h"
 #include "ui/PlaylistTable.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -59,12 +61,15 @@ class Recovery : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_savedDir = QDir::currentPath();
         song = Q(dir.Write("song.wav", fixture::BuildPatternWav(44100 * 3)));
         dlg.show();
         dlg.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
         path = dlg.GetRecovery()->Path();
     }
+    // The file dialogs move into the folder chosen, which goes with the test.
+    void TearDown() override { QDir::setCurrent(m_savedDir); }
     void Click(int id) { QTest::mouseClick(dlg.GetDlgItem(id), Qt::LeftButton); }
     void SetFade(int seconds)
     {
@@ -82,6 +87,9 @@ protected:
     FileAnswers files;
     CMixerDlg dlg;
     std::string path;
+
+private:
+    QString m_savedDir;
 };
 
 TEST_F(Recovery, AnUnsavedMixIsKeptUntilItIsSavedDiscardedOrTheWindowEnds)
@@ -230,6 +238,52 @@ TEST_F(Recovery, ADeclinedMixIsRemovedAndARunningProgramsMixIsLeftAlone)
     EXPECT_TRUE(Exists(running));
     EXPECT_EQ(qobject_cast<PlaylistTable*>(dlg.GetDlgItem(IDC_PLAYLIST))->count(), 0);
     std::filesystem::remove(running);
+}
+
+// A mix taken whose playlist is still being read when the user cancels is not lost: the window
+// stays as it was, and that mix and the older one not offered yet are both offered again at
+// the next start.
+TEST_F(Recovery, ARestoreCancelledWhileItsPlaylistIsReadKeepsTheKeptMixes)
+{
+    const std::string hour = dir.Path("hour.mp3");
+    ASSERT_EQ(fixture::EncodeHourOfUncountedMp3(hour), "");
+    MixDocument mix;
+    mix.playlist = {song.toStdString(), hour};
+    mix.output = dir.Path("night.wav");
+    mix.settings.beatMode = BeatMode::Slider;
+    const std::string stateDir = GetStateDir();
+    const std::string newer = RecoveryFilePath(stateDir, 2147483646);
+    const std::string older = RecoveryFilePath(stateDir, 2147483645);
+    std::string error;
+    ASSERT_TRUE(WriteRecoveryFile(newer, mix, {2147483646, 1700000100, ""}, error)) << error;
+    ASSERT_TRUE(WriteRecoveryFile(older, mix, {2147483645, 1700000000, ""}, error)) << error;
+    std::filesystem::last_write_time(older, std::filesystem::last_write_time(newer) -
+                                                std::chrono::minutes(1));
+
+    messages.SetAnswer(MessageAnswer::Yes);
+    QString label;
+    {
+        const uitest::Poller cancel(uitest::CancelProgressWhenShown(dlg, label));
+        dlg.OfferRecovery();
+        EXPECT_TRUE(cancel.Done());
+    }
+    EXPECT_EQ(label, "Opening " + QString::fromUtf8(LoadString(IDS_RECOVER_NEW_MIX)));
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(Exists(newer));
+    EXPECT_TRUE(Exists(older));
+    EXPECT_EQ(qobject_cast<PlaylistTable*>(dlg.GetDlgItem(IDC_PLAYLIST))->count(), 0);
+    EXPECT_TRUE(dlg.GetOutputPath().isEmpty());
+    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer");
+    dlg.GetRecovery()->Check();
+    EXPECT_FALSE(Exists(path)); // nothing unsaved
+
+    // The next start offers both again; declined, they go.
+    messages.SetAnswer(MessageAnswer::No);
+    messages.shown.clear();
+    dlg.OfferRecovery();
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_FALSE(Exists(newer));
+    EXPECT_FALSE(Exists(older));
 }
 
 } // namespace

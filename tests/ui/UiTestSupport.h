@@ -8,6 +8,9 @@
 #include "ui/CMessageBox.h"
 
 #include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -105,6 +108,20 @@ private:
     QTimer m_timer;
     bool m_done = false;
 };
+
+// A Poller step that, once owner's progress dialog shows, keeps its label and clicks its
+// Cancel button as a user would.
+inline std::function<bool()> CancelProgressWhenShown(QWidget& owner, QString& label)
+{
+    return [&owner, &label] {
+        auto* progress = owner.findChild<QProgressDialog*>();
+        if (progress == nullptr || !progress->isVisible())
+            return false;
+        label = progress->labelText();
+        QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        return true;
+    };
+}
 
 // The first visible top-level widget of type T, or null.
 template <class T> T* FindWindow()
