@@ -254,6 +254,11 @@ void CToneGenerator::FillLeftBlock()
 {
     constexpr uint32_t kFrames = LeftSineBlock::kFrames;
     double* out = m_leftBlock.Refill(m_nFrame);
+    if (m_bMediumTone == 0 && m_bHighTone == 0) {
+        // The carrier alone: the sum below would give its sines as they are.
+        fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nBaseFreq, out, kFrames);
+        return;
+    }
     double s1[kFrames];
     double s2[kFrames] = {};
     double s3[kFrames] = {};
