@@ -340,14 +340,14 @@ int CRenderRun::ProduceFrames(int i, const std::string& name)
     const bool plain = !m_bMeasuring && !m_bShaped;
     const bool metered = m_params.measure;
     const uint32_t outFrames = m_nOutFrames;
-    OutputSink& sink = *m_pOut;
+    OutputSink* const sink = m_pOut.get(); // none yet while the mix is measured
     uint32_t total = m_nTotalCount;
     uint32_t frame = m_nFrameInEntry;
     bool running = m_bRunning != 0;
     for (uint32_t k = 0; k < good && running; ++k) {
         const Frame out = m_ahead[k];
         if (plain) {
-            if (sink.WriteFrame(out) != 0)
+            if (sink->WriteFrame(out) != 0)
                 return WriteFailed();
             if (metered)
                 m_meter.Add(out);

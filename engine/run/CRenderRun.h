@@ -155,7 +155,7 @@ private:
     std::array<double, kAhead> m_toneLeft{};
     std::array<double, kAhead> m_toneRight{};
     std::array<CToneGenerator::RightPlace, kAhead> m_tonePlaces{};
-    std::array<Frame, kAhead> m_music{};
+    std::array<Frame, kAhead> m_music{};   // the music under each frame
     std::array<double, kAhead> m_shares{}; // the tone's share of each frame
     std::array<Frame, kAhead> m_ahead{};
     MixPlan m_plan{0};
