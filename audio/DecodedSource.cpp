@@ -1,6 +1,7 @@
 #include "audio/DecodedSource.h"
 
 #include "audio/Resampling.h"
+#include "audio/RoundedSample.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,21 +36,6 @@ constexpr int64_t kEndCheckSeconds = 2;
 int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
 {
     return AVERROR(EPERM);
-}
-
-// A sample of the converted stream (full scale 1.0) to 16 bits: rounded to the nearest,
-// clamped, not wrapped. The scale 32768 is libswresample's own, so 16-bit samples that
-// pass through it come back unchanged.
-inline int16_t ToSample(double v)
-{
-    v *= 32768.0;
-    if (v >= 32767.0)
-        return 32767;
-    if (v <= -32768.0)
-        return -32768;
-    if (std::isnan(v))
-        return 0;
-    return static_cast<int16_t>(std::lrint(v));
 }
 
 bool IsPcm(AVCodecID id)
@@ -650,15 +636,14 @@ int DecodedSource::Resample(const uint8_t* const* input, int samples, int room)
     if (m_pending.size() < start + static_cast<size_t>(got))
         m_pending.resize(start + static_cast<size_t>(got));
     m_nPendingEnd += static_cast<size_t>(got);
-    for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
-        Frame& frame = m_pending[start + i];
-        if (m_nOutChannels == 1) {
-            frame.left = ToSample(m_converted[i]);
-            frame.right = frame.left;
-        } else {
-            frame.left = ToSample(m_converted[2 * i]);
-            frame.right = ToSample(m_converted[2 * i + 1]);
+    Frame* frames = m_pending.data() + start;
+    if (m_nOutChannels == 1) {
+        for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
+            frames[i].left = RoundedSample(m_converted[i]);
+            frames[i].right = frames[i].left;
         }
+    } else {
+        RoundFrames(m_converted.data(), frames, static_cast<size_t>(got));
     }
     return got;
 }

@@ -1,7 +1,7 @@
 #include "engine/sound/BlendBlock.h"
 
 #include "engine/sound/BlendConstants.h"
-#include "engine/sound/VectorClones.h"
+#include "platform/VectorClones.h"
 
 namespace blend {
 

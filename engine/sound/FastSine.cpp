@@ -1,6 +1,6 @@
 #include "engine/sound/FastSine.h"
 
-#include "engine/sound/VectorClones.h"
+#include "platform/VectorClones.h"
 
 #include <cmath>
 #include <cstring>
