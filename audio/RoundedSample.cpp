@@ -14,16 +14,11 @@ using Sample = int16_t __attribute__((vector_size(4 * sizeof(int16_t))));
 // Two frames a vector, each lane as RoundedSample works it out.
 VELMIRA_VECTOR_CLONES void RoundVectors(const double* samples, Frame* out, std::size_t vectors)
 {
-    constexpr double kRoundToWhole = 6755399441055744.0;
     for (std::size_t k = 0; k < vectors; ++k) {
         Vec v;
         std::memcpy(&v, samples + 4 * k, sizeof v);
-        v *= 32768.0;
-        Vec r = (v + kRoundToWhole) - kRoundToWhole;
-        r = v >= 32767.0 ? 32767.0 : r;
-        r = v <= -32768.0 ? -32768.0 : r;
-        r = v != v ? 0.0 : r;
-        const Sample s = __builtin_convertvector(__builtin_convertvector(r, Whole), Sample);
+        ToRoundedSteps(v);
+        const Sample s = __builtin_convertvector(__builtin_convertvector(v, Whole), Sample);
         std::memcpy(static_cast<void*>(out + 2 * k), &s, sizeof s);
     }
 }

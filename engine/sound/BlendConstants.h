@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/Frame.h"
+#include "audio/RoundedSample.h"
 #include "engine/model/MixUnits.h"
 
 #include <cmath>
@@ -38,9 +39,6 @@ constexpr double StepSlack(double toneError)
 {
     return 32767.0 * (toneError + 1.0e-15) + 1.0e-11;
 }
-
-// Adding 1.5 * 2^52 rounds a value below 2^51 to the nearest whole number.
-inline constexpr double kRoundToWhole = 6755399441055744.0;
 
 } // namespace blend
 
@@ -98,8 +96,8 @@ inline Frame BlendFrameSure(Frame music, double toneLeft, double toneRight, doub
     const double t = ramp * gain;
     const double vL = ((1.0 - t) * mL + t * toneLeft) * 32767.0;
     const double vR = ((1.0 - t) * mR + t * toneRight) * 32767.0;
-    const double wholeL = (vL + blend::kRoundToWhole) - blend::kRoundToWhole;
-    const double wholeR = (vR + blend::kRoundToWhole) - blend::kRoundToWhole;
+    const double wholeL = (vL + kRoundToWhole) - kRoundToWhole;
+    const double wholeR = (vR + kRoundToWhole) - kRoundToWhole;
     // & rather than &&: both sides are cheap, and a loop of frames stays free of branches.
     *sure = (std::abs(vL - wholeL) > slack) & (std::abs(vR - wholeR) > slack);
     return Frame{static_cast<int16_t>(vL), static_cast<int16_t>(vR)};

@@ -25,7 +25,7 @@ public:
     // The sample of `frame`, if held; else null.
     const double* Find(uint32_t frame) const
     {
-        return frame - m_nFirst < m_nCount ? &m_values[frame - m_nFirst] : nullptr;
+        return HeldFrom(frame) > 0 ? &m_values[frame - m_nFirst] : nullptr;
     }
     // How many frames from `frame` on are held (0 when it is not).
     uint32_t HeldFrom(uint32_t frame) const

@@ -27,8 +27,7 @@ public:
     // Partial k (1 .. kPartials) at right frame j of `frequency`, if held; else null.
     const double* Find(double frequency, int k, uint32_t j) const
     {
-        return frequency == m_dFrequency && j - m_nFirst < m_nCount ? &m_values[k - 1][j - m_nFirst]
-                                                                    : nullptr;
+        return HeldFrom(frequency, j) > 0 ? &m_values[k - 1][j - m_nFirst] : nullptr;
     }
     // How many right frames of `frequency` from j on are held (0 when j is not).
     uint32_t HeldFrom(double frequency, uint32_t j) const
