@@ -35,9 +35,9 @@ void RunToneGenerator(benchmark::State& state, int harmonics, bool keepRightSine
     BuildDefaultCurve(curve);
     CToneGenerator tone;
     tone.m_nSampleRate = 44100;
-    tone.m_nCarrier = 110;
-    tone.m_bMediumTone = harmonics;
-    tone.m_bHighTone = harmonics;
+    tone.m_sound.carrierHz = 110;
+    tone.m_sound.mediumTone = harmonics;
+    tone.m_sound.highTone = harmonics;
     tone.m_pCurve = &curve;
     tone.m_nTotalFrames = kTenMinutes;
     tone.Start();

@@ -186,13 +186,13 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
     params.entries = playlist;
     params.totalFrames = static_cast<uint32_t>(entry.seconds * entries) * kRate;
     params.fadeSeconds = entries > 1 ? 0 : 10;
-    params.mediumTone = harmonics;
-    params.highTone = harmonics;
+    params.sound.mediumTone = harmonics;
+    params.sound.highTone = harmonics;
     params.curve = &curve;
     params.jobs = jobs;
     params.measure = measure;
-    params.toneForm = form;
-    params.noise = noise;
+    params.sound.form = form;
+    params.sound.noise = noise;
     params.loudnessLufs = loudness;
     BenchHost host;
     CRenderRun run(host);

@@ -20,18 +20,22 @@ namespace {
 struct IntOption
 {
     OptionId id;
-    int RenderOptions::*field;
+    int& (*field)(RenderOptions&);
     const IntSetting& setting;
 };
 
 const IntOption kIntOptions[] = {
-    {OptionId::Fade, &MixSettings::fadeSeconds, kFadeSetting},
-    {OptionId::Carrier, &MixSettings::carrierHz, kCarrierSetting},
-    {OptionId::MinVolume, &MixSettings::minVolume, kMinVolumeSetting},
-    {OptionId::Dynamics, &MixSettings::dynamics, kDynamicsSetting},
-    {OptionId::Beat, &MixSettings::flatBeatHz, kFlatBeatSetting},
-    {OptionId::NoiseLevel, &MixSettings::noiseLevel, kNoiseLevelSetting},
-    {OptionId::Jobs, &RenderOptions::jobs, JobsSetting()},
+    {OptionId::Fade, [](RenderOptions& o) -> int& { return o.fadeSeconds; }, kFadeSetting},
+    {OptionId::Carrier, [](RenderOptions& o) -> int& { return o.sound.carrierHz; },
+     kCarrierSetting},
+    {OptionId::MinVolume, [](RenderOptions& o) -> int& { return o.sound.minVolume; },
+     kMinVolumeSetting},
+    {OptionId::Dynamics, [](RenderOptions& o) -> int& { return o.sound.dynamics; },
+     kDynamicsSetting},
+    {OptionId::Beat, [](RenderOptions& o) -> int& { return o.flatBeatHz; }, kFlatBeatSetting},
+    {OptionId::NoiseLevel, [](RenderOptions& o) -> int& { return o.sound.noiseLevel; },
+     kNoiseLevelSetting},
+    {OptionId::Jobs, [](RenderOptions& o) -> int& { return o.jobs; }, JobsSetting()},
 };
 
 const IntOption* FindIntOption(OptionId id)
@@ -98,7 +102,7 @@ bool SetIntOption(const IntOption& option, const std::string& name, const std::s
                 text + "'";
         return false;
     }
-    out.*option.field = value;
+    option.field(out) = value;
     return true;
 }
 
@@ -193,21 +197,21 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         return true;
     }
     case OptionId::Medium:
-        out.mediumTone = true;
+        out.sound.mediumTone = true;
         return true;
     case OptionId::High:
-        out.highTone = true;
+        out.sound.highTone = true;
         return true;
     case OptionId::Tone:
         if (const std::optional<ToneForm> form = ToneFormNamed(value)) {
-            out.toneForm = *form;
+            out.sound.form = *form;
             return true;
         }
         error = name + " takes one of " + ToneFormNames(", ") + ", not '" + value + "'";
         return false;
     case OptionId::Noise:
         if (const std::optional<NoiseColor> color = NoiseColorNamed(value)) {
-            out.noise = *color;
+            out.sound.noise = *color;
             return true;
         }
         error = name + " takes one of " + NoiseColorNames(", ") + ", not '" + value + "'";

@@ -72,17 +72,23 @@ struct SliderSetting
     int sliderId;
     int readoutId;
     const char* format;
-    int MixSettings::*value;
+    int& (*value)(MixSettings&);
     const IntSetting& setting;
 };
 
 const SliderSetting kSliders[] = {
-    {IDC_FADE, IDC_FADE_TEXT, "%d seconds", &MixSettings::fadeSeconds, kFadeSetting},
-    {IDC_CARRIER, IDC_CARRIER_TEXT, "%d Hz", &MixSettings::carrierHz, kCarrierSetting},
-    {IDC_MIN_VOLUME, IDC_MIN_VOLUME_TEXT, "%d%%", &MixSettings::minVolume, kMinVolumeSetting},
-    {IDC_DYNAMICS, IDC_DYNAMICS_TEXT, "%d%%", &MixSettings::dynamics, kDynamicsSetting},
-    {IDC_NOISE_LEVEL, IDC_NOISE_LEVEL_TEXT, "%d%%", &MixSettings::noiseLevel, kNoiseLevelSetting},
-    {IDC_FLAT_BEAT, IDC_FLAT_BEAT_TEXT, "%d Hz", &MixSettings::flatBeatHz, kFlatBeatSetting},
+    {IDC_FADE, IDC_FADE_TEXT, "%d seconds", [](MixSettings& s) -> int& { return s.fadeSeconds; },
+     kFadeSetting},
+    {IDC_CARRIER, IDC_CARRIER_TEXT, "%d Hz",
+     [](MixSettings& s) -> int& { return s.sound.carrierHz; }, kCarrierSetting},
+    {IDC_MIN_VOLUME, IDC_MIN_VOLUME_TEXT, "%d%%",
+     [](MixSettings& s) -> int& { return s.sound.minVolume; }, kMinVolumeSetting},
+    {IDC_DYNAMICS, IDC_DYNAMICS_TEXT, "%d%%",
+     [](MixSettings& s) -> int& { return s.sound.dynamics; }, kDynamicsSetting},
+    {IDC_NOISE_LEVEL, IDC_NOISE_LEVEL_TEXT, "%d%%",
+     [](MixSettings& s) -> int& { return s.sound.noiseLevel; }, kNoiseLevelSetting},
+    {IDC_FLAT_BEAT, IDC_FLAT_BEAT_TEXT, "%d Hz",
+     [](MixSettings& s) -> int& { return s.flatBeatHz; }, kFlatBeatSetting},
 };
 
 Qt::Alignment StaticAlignment(const DialogControl& control)
@@ -543,14 +549,14 @@ void CMixerDlg::ShowLoudness()
 
 void CMixerDlg::OnToneForm(int index)
 {
-    m_settings.toneForm = static_cast<ToneForm>(index);
-    m_graph->SetPulse(m_settings.toneForm == ToneForm::Isochronic);
+    m_settings.sound.form = static_cast<ToneForm>(index);
+    m_graph->SetPulse(m_settings.sound.form == ToneForm::Isochronic);
 }
 
 void CMixerDlg::OnNoise(int index)
 {
-    m_settings.noise = static_cast<NoiseColor>(index);
-    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.noise != NoiseColor::Off);
+    m_settings.sound.noise = static_cast<NoiseColor>(index);
+    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.sound.noise != NoiseColor::Off);
 }
 
 void CMixerDlg::CreatePreview()
@@ -756,17 +762,17 @@ void CMixerDlg::OnUserGuide()
 void CMixerDlg::ShowSettings()
 {
     for (const SliderSetting& row : kSliders) {
-        const int value = m_settings.*row.value;
+        const int value = row.value(m_settings);
         SetSlider(Item<QAbstractSlider>(row.sliderId), row.setting.low, row.setting.high, value);
         Item<QLabel>(row.readoutId)->setText(QString::asprintf(row.format, value));
     }
-    Item<QCheckBox>(IDC_MEDIUM_TONE)->setChecked(m_settings.mediumTone);
-    Item<QCheckBox>(IDC_HIGH_TONE)->setChecked(m_settings.highTone);
-    Item<QComboBox>(IDC_TONE_FORM)->setCurrentIndex(static_cast<int>(m_settings.toneForm));
-    Item<QComboBox>(IDC_NOISE)->setCurrentIndex(static_cast<int>(m_settings.noise));
+    Item<QCheckBox>(IDC_MEDIUM_TONE)->setChecked(m_settings.sound.mediumTone);
+    Item<QCheckBox>(IDC_HIGH_TONE)->setChecked(m_settings.sound.highTone);
+    Item<QComboBox>(IDC_TONE_FORM)->setCurrentIndex(static_cast<int>(m_settings.sound.form));
+    Item<QComboBox>(IDC_NOISE)->setCurrentIndex(static_cast<int>(m_settings.sound.noise));
     ShowLoudness();
-    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.noise != NoiseColor::Off);
-    m_graph->SetPulse(m_settings.toneForm == ToneForm::Isochronic);
+    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.sound.noise != NoiseColor::Off);
+    m_graph->SetPulse(m_settings.sound.form == ToneForm::Isochronic);
     const bool graph = m_settings.beatMode == BeatMode::Graph;
     Item<QRadioButton>(graph ? IDC_GRAPH_MODE : IDC_SLIDER_MODE)->setChecked(true);
 }
@@ -777,7 +783,7 @@ void CMixerDlg::OnHScroll(QAbstractSlider* slider)
     if (row == nullptr)
         return;
     const int position = slider->value();
-    m_settings.*row->value = position;
+    row->value(m_settings) = position;
     Item<QLabel>(row->readoutId)->setText(QString::asprintf(row->format, position));
     if (row->sliderId == IDC_FLAT_BEAT)
         m_graph->SetFlatLevel(FlatBeatLevel(position));
@@ -787,12 +793,12 @@ void CMixerDlg::OnHScroll(QAbstractSlider* slider)
 
 void CMixerDlg::OnMediumTone()
 {
-    m_settings.mediumTone = Item<QCheckBox>(IDC_MEDIUM_TONE)->isChecked();
+    m_settings.sound.mediumTone = Item<QCheckBox>(IDC_MEDIUM_TONE)->isChecked();
 }
 
 void CMixerDlg::OnHighTone()
 {
-    m_settings.highTone = Item<QCheckBox>(IDC_HIGH_TONE)->isChecked();
+    m_settings.sound.highTone = Item<QCheckBox>(IDC_HIGH_TONE)->isChecked();
 }
 
 void CMixerDlg::OnGraphMode()

@@ -56,10 +56,7 @@ private:
 bool SameSound(const PreviewMix& a, const PreviewMix& b)
 {
     return MixCursor::SameMusic(a.params, b.params) && a.curve == b.curve &&
-           a.params.carrierHz == b.params.carrierHz && a.params.mediumTone == b.params.mediumTone &&
-           a.params.highTone == b.params.highTone && a.params.dynamics == b.params.dynamics &&
-           a.params.minVolume == b.params.minVolume && a.params.toneForm == b.params.toneForm &&
-           a.params.noise == b.params.noise && a.params.noiseLevel == b.params.noiseLevel;
+           a.params.sound == b.params.sound;
 }
 
 } // namespace

@@ -274,17 +274,17 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
     }
     mix.output = ReadPath(PathText(Field(root, "output", ""), "output"), folder);
     mix.settings.fadeSeconds = WholeNumber(root, "fade", kFadeSetting);
-    mix.settings.carrierHz = WholeNumber(root, "carrier", kCarrierSetting);
-    mix.settings.mediumTone = Boolean(root, "mediumTone");
-    mix.settings.highTone = Boolean(root, "highTone");
-    mix.settings.minVolume = WholeNumber(root, "minVolume", kMinVolumeSetting);
-    mix.settings.dynamics = WholeNumber(root, "dynamics", kDynamicsSetting);
-    mix.settings.toneForm =
+    mix.settings.sound.carrierHz = WholeNumber(root, "carrier", kCarrierSetting);
+    mix.settings.sound.mediumTone = Boolean(root, "mediumTone");
+    mix.settings.sound.highTone = Boolean(root, "highTone");
+    mix.settings.sound.minVolume = WholeNumber(root, "minVolume", kMinVolumeSetting);
+    mix.settings.sound.dynamics = WholeNumber(root, "dynamics", kDynamicsSetting);
+    mix.settings.sound.form =
         Choice(root, "tone", ToneForm::Binaural, ToneFormNamed, ToneFormNames(", "));
-    mix.settings.noise =
+    mix.settings.sound.noise =
         Choice(root, "noise", NoiseColor::Off, NoiseColorNamed, NoiseColorNames(", "));
     if (root.contains("noiseLevel"))
-        mix.settings.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
+        mix.settings.sound.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
     ReadOutputFields(root, mix);
     ReadBeat(root, mix);
     return mix;
@@ -315,14 +315,14 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
         root["playlist"].push_back(WrittenPath(path, base));
     root["output"] = WrittenPath(mix.output, base);
     root["fade"] = mix.settings.fadeSeconds;
-    root["carrier"] = mix.settings.carrierHz;
-    root["mediumTone"] = mix.settings.mediumTone;
-    root["highTone"] = mix.settings.highTone;
-    root["minVolume"] = mix.settings.minVolume;
-    root["dynamics"] = mix.settings.dynamics;
-    root["tone"] = ToneFormName(mix.settings.toneForm);
-    root["noise"] = NoiseColorName(mix.settings.noise);
-    root["noiseLevel"] = mix.settings.noiseLevel;
+    root["carrier"] = mix.settings.sound.carrierHz;
+    root["mediumTone"] = mix.settings.sound.mediumTone;
+    root["highTone"] = mix.settings.sound.highTone;
+    root["minVolume"] = mix.settings.sound.minVolume;
+    root["dynamics"] = mix.settings.sound.dynamics;
+    root["tone"] = ToneFormName(mix.settings.sound.form);
+    root["noise"] = NoiseColorName(mix.settings.sound.noise);
+    root["noiseLevel"] = mix.settings.sound.noiseLevel;
     if (mix.settings.quality)
         root["quality"] = *mix.settings.quality;
     if (!mix.settings.title.empty())

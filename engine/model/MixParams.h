@@ -20,14 +20,7 @@ struct MixParams
     std::vector<PlaylistEntry> entries;
     uint32_t totalFrames = 0; // the mix's length in output frames (TotalMixFrames)
     int fadeSeconds = 0;      // no cross-fade unless set
-    int carrierHz = kCarrierSetting.defaultValue;
-    int highTone = 0;   // non-zero: third harmonic
-    int mediumTone = 0; // non-zero: second harmonic
-    int dynamics = kDynamicsSetting.defaultValue;
-    int minVolume = kMinVolumeSetting.defaultValue;
-    ToneForm toneForm = ToneForm::Binaural;
-    NoiseColor noise = NoiseColor::Off;
-    int noiseLevel = kNoiseLevelSetting.defaultValue; // percent of the tone's level
+    ToneSound sound;
     int jobs = 1; // threads mixing; 1: every frame in turn on the caller's thread
     const CBeatCurve* curve = nullptr;
     bool markEntries = false; // the output marks where each entry starts (see EntryCues)

@@ -164,14 +164,7 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     params.totalFrames = static_cast<uint32_t>(
         std::min<uint64_t>(TotalMixFrames(entries, settings.fadeSeconds), UINT32_MAX));
     params.fadeSeconds = settings.fadeSeconds;
-    params.carrierHz = settings.carrierHz;
-    params.highTone = settings.highTone ? 1 : 0;
-    params.mediumTone = settings.mediumTone ? 1 : 0;
-    params.dynamics = settings.dynamics;
-    params.minVolume = settings.minVolume;
-    params.toneForm = settings.toneForm;
-    params.noise = settings.noise;
-    params.noiseLevel = settings.noiseLevel;
+    params.sound = settings.sound;
     params.curve = &curve;
     const OutputFormat* format = OutputFormat::ForName(outputPath);
     params.markEntries = format != nullptr && format->chapters;
@@ -207,17 +200,17 @@ std::string MixComment(const MixSettings& settings, const CBeatCurve& curve)
         low = std::min(low, point.y * kBeatScaleHz);
         high = std::max(high, point.y * kBeatScaleHz);
     }
-    const std::string beat = settings.toneForm == ToneForm::Isochronic ? "pulse" : "beat";
+    const std::string beat = settings.sound.form == ToneForm::Isochronic ? "pulse" : "beat";
     const std::string range = " (" + number(low) + " to " + number(high) + " Hz)";
-    std::string comment = std::string("Velmira Mixer: ") + ToneFormName(settings.toneForm) +
-                          " tone, carrier " + number(settings.carrierHz) + " Hz, ";
+    std::string comment = std::string("Velmira Mixer: ") + ToneFormName(settings.sound.form) +
+                          " tone, carrier " + number(settings.sound.carrierHz) + " Hz, ";
     if (const CurvePreset* preset = MatchingPreset(curve))
         comment += std::string(preset->name) + " " + beat + " curve" + range;
     else if (low >= high)
         comment += "flat " + number(low) + " Hz " + beat;
     else
         comment += "drawn " + beat + " curve" + range;
-    if (settings.noise != NoiseColor::Off)
-        comment += ", " + std::string(NoiseColorName(settings.noise)) + " noise";
+    if (settings.sound.noise != NoiseColor::Off)
+        comment += ", " + std::string(NoiseColorName(settings.sound.noise)) + " noise";
     return comment;
 }

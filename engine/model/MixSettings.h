@@ -2,9 +2,10 @@
 
 #include "audio/CuePoint.h"
 #include "engine/model/CurvePoint.h"
+#include "engine/model/IntSetting.h"
 #include "engine/model/MixUnits.h"
 #include "engine/model/PlaylistEntry.h"
-#include "engine/model/ToneForm.h"
+#include "engine/model/ToneSound.h"
 #include "engine/text/StringIds.h"
 
 #include <cstdint>
@@ -20,23 +21,9 @@ struct MixParams;
 // and the parameter block of the render run (the rate and the beat scale are in MixUnits.h).
 // Nothing else states a default or a range.
 
-// A whole-number setting: its range, default and unit (as the command line names it).
-struct IntSetting
-{
-    int low;
-    int high;
-    int defaultValue;
-    const char* unit;
-
-    bool Holds(int value) const { return value >= low && value <= high; }
-};
-
-inline constexpr IntSetting kFadeSetting{0, 20, 10, "seconds"};        // cross-fade
-inline constexpr IntSetting kCarrierSetting{100, 200, 110, "Hz"};      // left ear's tone
-inline constexpr IntSetting kMinVolumeSetting{0, 100, 10, "percent"};  // tone floor
-inline constexpr IntSetting kDynamicsSetting{0, 100, 50, "percent"};   // tone follows music
-inline constexpr IntSetting kFlatBeatSetting{0, 30, 4, "Hz"};          // the slider's beat
-inline constexpr IntSetting kNoiseLevelSetting{0, 100, 30, "percent"}; // of the tone's level
+// The tone's settings are in ToneSound.h.
+inline constexpr IntSetting kFadeSetting{0, 20, 10, "seconds"}; // cross-fade
+inline constexpr IntSetting kFlatBeatSetting{0, 30, 4, "Hz"};   // the slider's beat
 
 // A decimal setting's range and unit (as the command line names it).
 struct DecimalRange
@@ -78,16 +65,9 @@ enum class BeatMode
 struct MixSettings
 {
     int fadeSeconds = kFadeSetting.defaultValue;
-    int carrierHz = kCarrierSetting.defaultValue;
-    int minVolume = kMinVolumeSetting.defaultValue;
-    int dynamics = kDynamicsSetting.defaultValue;
-    bool mediumTone = false; // second harmonic
-    bool highTone = false;   // third harmonic
+    ToneSound sound;
     BeatMode beatMode = BeatMode::Graph;
     int flatBeatHz = kFlatBeatSetting.defaultValue;
-    ToneForm toneForm = ToneForm::Binaural;
-    NoiseColor noise = NoiseColor::Off;
-    int noiseLevel = kNoiseLevelSetting.defaultValue;
     // How a lossy output is coded: a quality in its format's own scale (OutputFormat.h);
     // none for the format's default. WAV and FLAC outputs ignore it.
     std::optional<double> quality;

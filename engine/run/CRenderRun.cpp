@@ -47,7 +47,7 @@ void CRenderRun::RunMix()
     m_bShaped = false;
     // What takes time to set up (the gain table, the workers' threads and chunks) is done
     // before the clock starts, so that the first figures show no second gone by.
-    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    m_gain.Fill(BlendConstants::FromSound(m_params.sound));
     m_timeStart = -1;
     m_stage = RunStage::Writing;
     if (m_params.loudnessLufs) {

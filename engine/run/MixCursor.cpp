@@ -34,7 +34,7 @@ bool MixCursor::Place(const MixParams& params, uint32_t frame)
         lengths.push_back(entry.frames);
     m_spans = MixPlan::Plan(lengths, m_params.fadeSeconds);
     m_nFadeFrames = MixPlan(m_params.fadeSeconds).FadeFrames();
-    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    m_gain.Fill(BlendConstants::FromSound(m_params.sound));
     frame = std::min(frame, m_params.totalFrames);
     PlaceTone(m_tone, m_params, frame);
     m_nNextFirst = frame;
@@ -80,16 +80,9 @@ bool MixCursor::SameMusic(const MixParams& a, const MixParams& b)
 
 void MixCursor::Retune(const MixParams& params)
 {
-    m_params.carrierHz = params.carrierHz;
-    m_params.mediumTone = params.mediumTone;
-    m_params.highTone = params.highTone;
-    m_params.dynamics = params.dynamics;
-    m_params.minVolume = params.minVolume;
-    m_params.toneForm = params.toneForm;
-    m_params.noise = params.noise;
-    m_params.noiseLevel = params.noiseLevel;
+    m_params.sound = params.sound;
     m_params.curve = params.curve;
-    m_gain.Fill(BlendConstants::FromSettings(m_params.dynamics, m_params.minVolume));
+    m_gain.Fill(BlendConstants::FromSound(m_params.sound));
     PlaceTone(m_tone, m_params, m_nNextFirst);
 }
 
@@ -226,14 +219,9 @@ void MixCursor::PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_
 {
     tone = CToneGenerator();
     tone.m_nSampleRate = kOutputRate;
-    tone.m_nCarrier = params.carrierHz;
-    tone.m_bMediumTone = params.mediumTone;
-    tone.m_bHighTone = params.highTone;
+    tone.m_sound = params.sound;
     tone.m_pCurve = params.curve;
     tone.m_nTotalFrames = params.totalFrames;
-    tone.m_form = params.toneForm;
-    tone.m_noise = params.noise;
-    tone.m_nNoiseLevel = params.noiseLevel;
     tone.Start();
     tone.Skip(frame);
 }

@@ -3,6 +3,7 @@
 #include "audio/Frame.h"
 #include "audio/RoundedSample.h"
 #include "engine/model/MixUnits.h"
+#include "engine/model/ToneSound.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,10 @@ struct BlendConstants
 
     // dynamics and minVolume in percent.
     static BlendConstants FromSettings(int dynamics, int minVolume);
+    static BlendConstants FromSound(const ToneSound& sound)
+    {
+        return FromSettings(sound.dynamics, sound.minVolume);
+    }
 };
 
 // The per-frame blend is defined here, inline, so that the loops that render frames fold it

@@ -71,8 +71,8 @@ inline double CToneGenerator::RoughRightSine(int k)
 inline double CToneGenerator::NextRoughRight()
 {
     const double r1 = RoughRightSine(1);
-    const double r2 = m_bMediumTone != 0 ? RoughRightSine(2) : 0.0;
-    const double r3 = m_bHighTone != 0 ? RoughRightSine(3) : 0.0;
+    const double r2 = m_sound.mediumTone ? RoughRightSine(2) : 0.0;
+    const double r3 = m_sound.highTone ? RoughRightSine(3) : 0.0;
     return (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
 }
 
@@ -81,21 +81,21 @@ void CToneGenerator::Start()
     m_rightSines.Reserve();
     m_leftBlock.Clear();
     m_rightBlock.Clear();
-    m_nBaseFreq = m_nCarrier;
+    m_nBaseFreq = m_sound.carrierHz;
     m_nMediumMultiple = 2;
     m_nHighMultiple = 3;
     SetRightFrequency(m_nBaseFreq + GetBeatFrequency(0.0));
     m_bRightBelowZero = true;
     SetFrame(0);
-    m_dMedium = m_bMediumTone != 0 ? 1.0 : 0.0;
-    m_dHigh = m_bHighTone != 0 ? 1.0 : 0.0;
-    m_dScale = 1.0 / (1 + (m_bMediumTone != 0 ? 1 : 0) + (m_bHighTone != 0 ? 1 : 0));
+    m_dMedium = m_sound.mediumTone ? 1.0 : 0.0;
+    m_dHigh = m_sound.highTone ? 1.0 : 0.0;
+    m_dScale = 1.0 / (1 + (m_sound.mediumTone ? 1 : 0) + (m_sound.highTone ? 1 : 0));
     m_dPulseBase = 0.0;
-    m_bShaped = m_form != ToneForm::Binaural || m_noise != NoiseColor::Off;
-    const double noise = m_noise != NoiseColor::Off ? m_nNoiseLevel / 100.0 : 0.0;
+    m_bShaped = m_sound.form != ToneForm::Binaural || m_sound.noise != NoiseColor::Off;
+    const double noise = m_sound.noise != NoiseColor::Off ? m_sound.noiseLevel / 100.0 : 0.0;
     m_dToneShare = 1.0 / (1.0 + noise);
     m_dNoiseShare = noise / (1.0 + noise);
-    m_noiseGen = NoiseGenerator(m_noise);
+    m_noiseGen = NoiseGenerator(m_sound.noise);
 }
 
 void CToneGenerator::NextFrame(double* left, double* right)
@@ -131,8 +131,8 @@ uint32_t CToneGenerator::RoughRun(double* left, double* right, RightPlace* place
 {
     const uint32_t j = m_nRightFrame;
     const double f = m_dRightFreq;
-    const bool medium = m_bMediumTone != 0;
-    const bool high = m_bHighTone != 0;
+    const bool medium = m_sound.mediumTone;
+    const bool high = m_sound.highTone;
     // The harmonics of a frame stand at the counter after its fundamental.
     const uint32_t harmonics = medium || high ? 1 : 0;
     const uint32_t rightHeld = m_rightBlock.HeldFrom(f, j);
@@ -206,9 +206,9 @@ double CToneGenerator::ExactLeft(uint32_t n) const
     const double t = static_cast<double>(n) / static_cast<double>(m_nSampleRate);
     const double l1 = std::sin(t * m_nBaseFreq * kTwoPi);
     const double l2 =
-        m_bMediumTone != 0 ? std::sin(t * (m_nMediumMultiple * m_nBaseFreq) * kTwoPi) : 0.0;
+        m_sound.mediumTone ? std::sin(t * (m_nMediumMultiple * m_nBaseFreq) * kTwoPi) : 0.0;
     const double l3 =
-        m_bHighTone != 0 ? std::sin(t * (m_nHighMultiple * m_nBaseFreq) * kTwoPi) : 0.0;
+        m_sound.highTone ? std::sin(t * (m_nHighMultiple * m_nBaseFreq) * kTwoPi) : 0.0;
     return (m_dMedium * l2 + m_dHigh * l3 + l1) * m_dScale;
 }
 
@@ -223,8 +223,8 @@ double CToneGenerator::ExactRight(const RightPlace& place) const
     const double r1 =
         place.frame == 0 ? std::sin(t * f * kTwoPi)
                          : std::sin(static_cast<double>(place.frame - 1) / rate * (1 * f) * kTwoPi);
-    const double r2 = m_bMediumTone != 0 ? std::sin(t * (2 * f) * kTwoPi) : 0.0;
-    const double r3 = m_bHighTone != 0 ? std::sin(t * (3 * f) * kTwoPi) : 0.0;
+    const double r2 = m_sound.mediumTone ? std::sin(t * (2 * f) * kTwoPi) : 0.0;
+    const double r3 = m_sound.highTone ? std::sin(t * (3 * f) * kTwoPi) : 0.0;
     return (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
 }
 
@@ -233,10 +233,10 @@ void CToneGenerator::FillRightBlock(uint32_t j)
     constexpr uint32_t kFrames = RightSineBlock::kFrames;
     fastsine::PartialSines(j, m_nSampleRate, 1 * m_dRightFreq,
                            m_rightBlock.Refill(m_dRightFreq, j, 1), kFrames);
-    if (m_bMediumTone != 0)
+    if (m_sound.mediumTone)
         fastsine::PartialSines(j, m_nSampleRate, 2 * m_dRightFreq,
                                m_rightBlock.Refill(m_dRightFreq, j, 2), kFrames);
-    if (m_bHighTone != 0)
+    if (m_sound.highTone)
         fastsine::PartialSines(j, m_nSampleRate, 3 * m_dRightFreq,
                                m_rightBlock.Refill(m_dRightFreq, j, 3), kFrames);
 }
@@ -245,8 +245,8 @@ double CToneGenerator::NextRight()
 {
     // In the order the right channel's state needs: the fundamental moves it on.
     const double r1 = RightSine(1);
-    const double r2 = m_bMediumTone != 0 ? RightSine(2) : 0.0;
-    const double r3 = m_bHighTone != 0 ? RightSine(3) : 0.0;
+    const double r2 = m_sound.mediumTone ? RightSine(2) : 0.0;
+    const double r3 = m_sound.highTone ? RightSine(3) : 0.0;
     return (m_dMedium * r2 + m_dHigh * r3 + r1) * m_dScale;
 }
 
@@ -254,7 +254,7 @@ void CToneGenerator::FillLeftBlock()
 {
     constexpr uint32_t kFrames = LeftSineBlock::kFrames;
     double* out = m_leftBlock.Refill(m_nFrame);
-    if (m_bMediumTone == 0 && m_bHighTone == 0) {
+    if (!m_sound.mediumTone && !m_sound.highTone) {
         // The carrier alone: the sum below would give its sines as they are.
         fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nBaseFreq, out, kFrames);
         return;
@@ -263,10 +263,10 @@ void CToneGenerator::FillLeftBlock()
     double s2[kFrames] = {};
     double s3[kFrames] = {};
     fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nBaseFreq, s1, kFrames);
-    if (m_bMediumTone != 0)
+    if (m_sound.mediumTone)
         fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nMediumMultiple * m_nBaseFreq, s2,
                                kFrames);
-    if (m_bHighTone != 0)
+    if (m_sound.highTone)
         fastsine::PartialSines(m_nFrame, m_nSampleRate, m_nHighMultiple * m_nBaseFreq, s3, kFrames);
     for (uint32_t i = 0; i < kFrames; ++i)
         out[i] = (m_dMedium * s2[i] + m_dHigh * s3[i] + s1[i]) * m_dScale;
@@ -274,7 +274,7 @@ void CToneGenerator::FillLeftBlock()
 
 void CToneGenerator::Shape(uint32_t n, double* left, double* right)
 {
-    switch (m_form) {
+    switch (m_sound.form) {
     case ToneForm::Binaural:
         break;
     case ToneForm::Monaural:
@@ -286,7 +286,7 @@ void CToneGenerator::Shape(uint32_t n, double* left, double* right)
         *right = *left;
         break;
     }
-    if (m_noise == NoiseColor::Off)
+    if (m_sound.noise == NoiseColor::Off)
         return;
     double noiseLeft = 0.0;
     double noiseRight = 0.0;

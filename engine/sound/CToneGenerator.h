@@ -2,7 +2,7 @@
 
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixUnits.h"
-#include "engine/model/ToneForm.h"
+#include "engine/model/ToneSound.h"
 #include "engine/sound/FastSine.h"
 #include "engine/sound/LeftSineBlock.h"
 #include "engine/sound/NoiseGenerator.h"
@@ -27,14 +27,9 @@ class CToneGenerator
 {
 public:
     uint32_t m_nSampleRate = kOutputRate;
-    int m_nCarrier = 0;
-    int m_bMediumTone = 0;
-    int m_bHighTone = 0;
+    ToneSound m_sound;                    // the blend's settings in it are not read here
     const CBeatCurve* m_pCurve = nullptr; // not owned; must not change during the mix
     uint32_t m_nTotalFrames = 0;
-    ToneForm m_form = ToneForm::Binaural;
-    NoiseColor m_noise = NoiseColor::Off;
-    int m_nNoiseLevel = 0; // percent of the tone's level
 
     void Start();
     // Gives the generator room to keep the right channel's sines (RightSineMemo): Start does,

@@ -235,11 +235,11 @@ TEST(RenderCommand, RendersWhatTheMainWindowWouldHandToTheRun)
                      const CBeatCurve* curve) {
         MixParams p;
         p.fadeSeconds = fade;
-        p.carrierHz = carrier;
-        p.mediumTone = medium;
-        p.highTone = high;
-        p.dynamics = dynamics;
-        p.minVolume = minVolume;
+        p.sound.carrierHz = carrier;
+        p.sound.mediumTone = medium;
+        p.sound.highTone = high;
+        p.sound.dynamics = dynamics;
+        p.sound.minVolume = minVolume;
         p.curve = curve;
         return p;
     };

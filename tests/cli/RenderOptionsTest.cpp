@@ -18,11 +18,11 @@ TEST(RenderOptions, DefaultsAreTheMainWindowsDefaults)
     EXPECT_EQ(options.output, "out.wav");
     EXPECT_EQ(options.inputs, (std::vector<std::string>{"a.wav", "b.wav"}));
     EXPECT_EQ(options.fadeSeconds, 10);
-    EXPECT_EQ(options.carrierHz, 110);
-    EXPECT_EQ(options.minVolume, 10);
-    EXPECT_EQ(options.dynamics, 50);
-    EXPECT_FALSE(options.mediumTone);
-    EXPECT_FALSE(options.highTone);
+    EXPECT_EQ(options.sound.carrierHz, 110);
+    EXPECT_EQ(options.sound.minVolume, 10);
+    EXPECT_EQ(options.sound.dynamics, 50);
+    EXPECT_FALSE(options.sound.mediumTone);
+    EXPECT_FALSE(options.sound.highTone);
     EXPECT_FALSE(options.quiet);
     EXPECT_EQ(options.beat, RenderOptions::Beat::DefaultCurve);
 }
@@ -58,18 +58,18 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_EQ(options.output, "o.wav");
     EXPECT_EQ(options.inputs, (std::vector<std::string>{"a.wav", "-dash.wav"}));
     EXPECT_EQ(options.fadeSeconds, 0);
-    EXPECT_EQ(options.carrierHz, 200);
-    EXPECT_EQ(options.minVolume, 100);
-    EXPECT_EQ(options.dynamics, 0);
-    EXPECT_TRUE(options.mediumTone);
-    EXPECT_TRUE(options.highTone);
+    EXPECT_EQ(options.sound.carrierHz, 200);
+    EXPECT_EQ(options.sound.minVolume, 100);
+    EXPECT_EQ(options.sound.dynamics, 0);
+    EXPECT_TRUE(options.sound.mediumTone);
+    EXPECT_TRUE(options.sound.highTone);
     EXPECT_TRUE(options.quiet);
     EXPECT_EQ(options.beat, RenderOptions::Beat::Flat);
     EXPECT_EQ(options.flatBeatHz, 30);
     EXPECT_EQ(options.jobs, 3);
-    EXPECT_EQ(options.toneForm, ToneForm::Isochronic);
-    EXPECT_EQ(options.noise, NoiseColor::Brown);
-    EXPECT_EQ(options.noiseLevel, 100);
+    EXPECT_EQ(options.sound.form, ToneForm::Isochronic);
+    EXPECT_EQ(options.sound.noise, NoiseColor::Brown);
+    EXPECT_EQ(options.sound.noiseLevel, 100);
 
     RenderOptions encoded;
     ASSERT_EQ(Parse({"-o", "o.OGG", "--quality=10", "--title", "Side A", "a.wav"}, encoded, error),

@@ -90,14 +90,14 @@ inline Frames Mix(const Music& music, const MixParams& params)
 {
     CToneGenerator tone;
     tone.m_nSampleRate = 44100;
-    tone.m_nCarrier = params.carrierHz;
-    tone.m_bMediumTone = params.mediumTone;
-    tone.m_bHighTone = params.highTone;
+    tone.m_sound.carrierHz = params.sound.carrierHz;
+    tone.m_sound.mediumTone = params.sound.mediumTone;
+    tone.m_sound.highTone = params.sound.highTone;
     tone.m_pCurve = params.curve;
     tone.m_nTotalFrames = params.totalFrames;
     tone.Start();
     LevelFollower level;
-    const BlendConstants k = BlendConstants::FromSettings(params.dynamics, params.minVolume);
+    const BlendConstants k = BlendConstants::FromSound(params.sound);
     Frames out;
     size_t nextStart = 0;
     for (size_t n = 0; n < music.frames.size() && n < params.totalFrames; ++n) {

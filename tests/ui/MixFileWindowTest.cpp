@@ -150,13 +150,13 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     EXPECT_EQ(files.requests.back().filter, "Velmira mix (*.velmira)");
     const MixDocument saved = FileMix(path);
     EXPECT_EQ(saved.curve, Curve());
-    EXPECT_EQ(saved.settings.carrierHz, 200);
-    EXPECT_TRUE(saved.settings.highTone);
-    EXPECT_EQ(saved.settings.toneForm, ToneForm::Isochronic);
-    EXPECT_EQ(saved.settings.noise, NoiseColor::Brown);
+    EXPECT_EQ(saved.settings.sound.carrierHz, 200);
+    EXPECT_TRUE(saved.settings.sound.highTone);
+    EXPECT_EQ(saved.settings.sound.form, ToneForm::Isochronic);
+    EXPECT_EQ(saved.settings.sound.noise, NoiseColor::Brown);
     EXPECT_EQ(saved.settings.loudnessLufs, -23.0);
-    EXPECT_EQ(Text(IDC_NOISE_LEVEL_TEXT), QString::number(saved.settings.noiseLevel) + "%");
-    EXPECT_GT(saved.settings.noiseLevel, 0);
+    EXPECT_EQ(Text(IDC_NOISE_LEVEL_TEXT), QString::number(saved.settings.sound.noiseLevel) + "%");
+    EXPECT_GT(saved.settings.sound.noiseLevel, 0);
     EXPECT_EQ(saved.playlist,
               (std::vector<std::string>{first.toStdString(), second.toStdString()}));
 
@@ -195,8 +195,8 @@ TEST_F(MixFileWindow, OpeningShowsTheFilesMixAndListsMissingEntriesOnce)
                     dir.Path("also gone.wav")};
     mix.output = dir.Path("night.wav");
     mix.settings.fadeSeconds = 3;
-    mix.settings.dynamics = 70;
-    mix.settings.mediumTone = true;
+    mix.settings.sound.dynamics = 70;
+    mix.settings.sound.mediumTone = true;
     mix.settings.beatMode = BeatMode::Slider;
     mix.settings.flatBeatHz = 9;
     std::string error;

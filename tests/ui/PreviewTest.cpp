@@ -62,7 +62,7 @@ TEST(Preview, TheSampleSourceGivesTheRenderedFilesBytesFromAnyMoment)
     BuildDefaultCurve(curve);
     MixSettings settings;
     settings.fadeSeconds = 1;
-    settings.highTone = true;
+    settings.sound.highTone = true;
     MixParams params = MakeMixParams(dir.Path("mix.wav"), entries, settings, curve);
     fixture::RecordingHost host;
     CRenderRun run(host);

@@ -19,13 +19,13 @@ MixDocument GraphMix(const fixture::TempDir& dir)
     mix.playlist = {dir.Path("a.wav"), dir.Path("sub/b.wav"), "/elsewhere/c.wav"};
     mix.output = dir.Path("out.wav");
     mix.settings.fadeSeconds = 3;
-    mix.settings.carrierHz = 200;
-    mix.settings.mediumTone = true;
-    mix.settings.minVolume = 0;
-    mix.settings.dynamics = 100;
-    mix.settings.toneForm = ToneForm::Monaural;
-    mix.settings.noise = NoiseColor::Pink;
-    mix.settings.noiseLevel = 55;
+    mix.settings.sound.carrierHz = 200;
+    mix.settings.sound.mediumTone = true;
+    mix.settings.sound.minVolume = 0;
+    mix.settings.sound.dynamics = 100;
+    mix.settings.sound.form = ToneForm::Monaural;
+    mix.settings.sound.noise = NoiseColor::Pink;
+    mix.settings.sound.noiseLevel = 55;
     mix.curve = {{0.0, 20 / kBeatScaleHz},
                  {0.25, 30 / kBeatScaleHz},
                  {0.25, 4.5 / kBeatScaleHz},
@@ -61,7 +61,7 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     MixDocument slider;
     slider.settings.beatMode = BeatMode::Slider;
     slider.settings.flatBeatHz = 30;
-    slider.settings.highTone = true;
+    slider.settings.sound.highTone = true;
     // An encoded output with its quality and title; a WAV output keeps a quality too.
     MixDocument encoded = GraphMix(dir);
     encoded.output = dir.Path("out.mp3");
@@ -111,15 +111,15 @@ TEST(MixFile, UnknownFieldsAreIgnored)
 TEST(MixFile, FilesWithoutAToneFormPlayABinauralToneWithoutNoise)
 {
     MixDocument mix;
-    mix.settings.toneForm = ToneForm::Isochronic;
-    mix.settings.noise = NoiseColor::White;
+    mix.settings.sound.form = ToneForm::Isochronic;
+    mix.settings.sound.noise = NoiseColor::White;
     std::string error;
     // The valid text these tests start from has none of the three fields.
     ASSERT_TRUE(MixFromJson(WithField("comment", "from an older version"), "/m", mix, error))
         << error;
-    EXPECT_EQ(mix.settings.toneForm, ToneForm::Binaural);
-    EXPECT_EQ(mix.settings.noise, NoiseColor::Off);
-    EXPECT_EQ(mix.settings.noiseLevel, kNoiseLevelSetting.defaultValue);
+    EXPECT_EQ(mix.settings.sound.form, ToneForm::Binaural);
+    EXPECT_EQ(mix.settings.sound.noise, NoiseColor::Off);
+    EXPECT_EQ(mix.settings.sound.noiseLevel, kNoiseLevelSetting.defaultValue);
 }
 
 TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)

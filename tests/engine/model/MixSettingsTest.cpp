@@ -25,8 +25,8 @@ TEST(MixSettings, DefaultsLieInTheirRanges)
 {
     const MixSettings settings;
     const std::pair<int, IntSetting> values[] = {
-        {settings.fadeSeconds, kFadeSetting},    {settings.carrierHz, kCarrierSetting},
-        {settings.minVolume, kMinVolumeSetting}, {settings.dynamics, kDynamicsSetting},
+        {settings.fadeSeconds, kFadeSetting},          {settings.sound.carrierHz, kCarrierSetting},
+        {settings.sound.minVolume, kMinVolumeSetting}, {settings.sound.dynamics, kDynamicsSetting},
         {settings.flatBeatHz, kFlatBeatSetting},
     };
     for (const auto& [value, setting] : values) {
@@ -164,10 +164,10 @@ TEST(MixSettings, ParamsHoldASnapshotOfTheEntriesAndTheRunsTotal)
     std::vector<PlaylistEntry> entries = {Entry("a.wav", 30), Entry("b.wav", 40)};
     MixSettings settings;
     settings.fadeSeconds = 5;
-    settings.carrierHz = 150;
-    settings.minVolume = 25;
-    settings.dynamics = 80;
-    settings.mediumTone = true;
+    settings.sound.carrierHz = 150;
+    settings.sound.minVolume = 25;
+    settings.sound.dynamics = 80;
+    settings.sound.mediumTone = true;
     CBeatCurve curve;
     const MixParams params = MakeMixParams("out.wav", entries, settings, curve);
     entries.clear();
@@ -177,11 +177,11 @@ TEST(MixSettings, ParamsHoldASnapshotOfTheEntriesAndTheRunsTotal)
     EXPECT_EQ(params.outputPath, "out.wav");
     EXPECT_EQ(params.totalFrames, 65u * kOutputRate);
     EXPECT_EQ(params.fadeSeconds, 5);
-    EXPECT_EQ(params.carrierHz, 150);
-    EXPECT_EQ(params.minVolume, 25);
-    EXPECT_EQ(params.dynamics, 80);
-    EXPECT_EQ(params.mediumTone, 1);
-    EXPECT_EQ(params.highTone, 0);
+    EXPECT_EQ(params.sound.carrierHz, 150);
+    EXPECT_EQ(params.sound.minVolume, 25);
+    EXPECT_EQ(params.sound.dynamics, 80);
+    EXPECT_TRUE(params.sound.mediumTone);
+    EXPECT_FALSE(params.sound.highTone);
     EXPECT_EQ(params.curve, &curve);
     EXPECT_FALSE(params.markEntries);
     EXPECT_EQ(params.quality, std::nullopt);
@@ -211,17 +211,17 @@ TEST(MixSettings, TagsNameTheMixAndHowItWasMade)
 
     CBeatCurve curve;
     BuildPresetCurve(*FindCurvePreset("sleep"), curve);
-    settings.carrierHz = 150;
+    settings.sound.carrierHz = 150;
     EXPECT_EQ(MixComment(settings, curve),
               "Velmira Mixer: binaural tone, carrier 150 Hz, Sleep beat curve (2 to 10 Hz)");
     curve.SetConstant(FlatBeatLevel(7));
-    settings.toneForm = ToneForm::Isochronic;
-    settings.noise = NoiseColor::Pink;
+    settings.sound.form = ToneForm::Isochronic;
+    settings.sound.noise = NoiseColor::Pink;
     EXPECT_EQ(MixComment(settings, curve),
               "Velmira Mixer: isochronic tone, carrier 150 Hz, flat 7 Hz pulse, pink noise");
     BuildCurveFromPoints({{0, 4.5 / kBeatScaleHz}, {1, 12 / kBeatScaleHz}}, curve);
-    settings.toneForm = ToneForm::Monaural;
-    settings.noise = NoiseColor::Off;
+    settings.sound.form = ToneForm::Monaural;
+    settings.sound.noise = NoiseColor::Off;
     EXPECT_EQ(MixComment(settings, curve),
               "Velmira Mixer: monaural tone, carrier 150 Hz, drawn beat curve (4.5 to 12 Hz)");
 }

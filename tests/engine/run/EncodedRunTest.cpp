@@ -61,11 +61,11 @@ protected:
             entries.push_back(entry);
         }
         settings.fadeSeconds = 0;
-        settings.carrierHz = kCarrier;
+        settings.sound.carrierHz = kCarrier;
         settings.beatMode = BeatMode::Slider;
         settings.flatBeatHz = kBeat;
-        settings.minVolume = 100;
-        settings.dynamics = 0;
+        settings.sound.minVolume = 100;
+        settings.sound.dynamics = 0;
         settings.title = "Evening \u2014 three entries";
         curve.SetConstant(FlatBeatLevel(kBeat));
     }

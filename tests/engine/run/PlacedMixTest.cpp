@@ -60,8 +60,8 @@ protected:
         Add(d);
         params.entries = playlist;
         params.fadeSeconds = 1;
-        params.mediumTone = 1;
-        params.highTone = 1;
+        params.sound.mediumTone = true;
+        params.sound.highTone = true;
         params.curve = &curve;
         params.totalFrames = static_cast<uint32_t>(TotalMixFrames(playlist, params.fadeSeconds));
         std::vector<uint32_t> lengths;
@@ -104,7 +104,7 @@ protected:
     uint32_t RetuneAfter(uint32_t from) const
     {
         CToneGenerator tone;
-        tone.m_nCarrier = params.carrierHz;
+        tone.m_sound.carrierHz = params.sound.carrierHz;
         tone.m_pCurve = params.curve;
         tone.m_nTotalFrames = params.totalFrames;
         tone.Start();
@@ -247,13 +247,13 @@ TEST_F(PlacedMixTest, RetunedSettingsPlayAsTheirOwnMixFromTheFirstFrameNotRender
     flat.SetConstant(0.5);
     MixParams changed = params;
     changed.curve = &flat;
-    changed.carrierHz = 190;
-    changed.mediumTone = 0;
-    changed.dynamics = 90;
-    changed.minVolume = 40;
-    changed.toneForm = ToneForm::Monaural;
-    changed.noise = NoiseColor::Pink;
-    changed.noiseLevel = 50;
+    changed.sound.carrierHz = 190;
+    changed.sound.mediumTone = false;
+    changed.sound.dynamics = 90;
+    changed.sound.minVolume = 40;
+    changed.sound.form = ToneForm::Monaural;
+    changed.sound.noise = NoiseColor::Pink;
+    changed.sound.noiseLevel = 50;
     const Frames after = WholeMix(changed);
 
     MixCursor cursor;
@@ -337,9 +337,9 @@ TEST_F(PlacedMixTest, TheFeedPlaysAChangeWithinItsLatency)
     CBeatCurve flat;
     flat.SetConstant(0.5);
     MixParams retuned = params;
-    retuned.carrierHz = 180;
-    retuned.highTone = 0;
-    retuned.dynamics = 0;
+    retuned.sound.carrierHz = 180;
+    retuned.sound.highTone = false;
+    retuned.sound.dynamics = 0;
     retuned.curve = &flat;
     const Frames after = WholeMix(retuned);
 

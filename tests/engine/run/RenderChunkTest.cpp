@@ -31,8 +31,8 @@ protected:
     CToneGenerator StartedTone() const
     {
         CToneGenerator t;
-        t.m_nCarrier = 123;
-        t.m_bHighTone = 1;
+        t.m_sound.carrierHz = 123;
+        t.m_sound.highTone = true;
         t.m_pCurve = &curve;
         t.m_nTotalFrames = kFrames;
         t.Start();

@@ -152,7 +152,7 @@ TEST_F(RenderRun, NextEntryContinuesWhereItsCrossfadeLeftIt)
     AddEntry("a", a);
     AddEntry("b", b);
     params.fadeSeconds = 10;
-    params.mediumTone = 1;
+    params.sound.mediumTone = true;
     ASSERT_EQ(TotalSeconds(), 60);
     RunWholeMix();
 
@@ -541,8 +541,8 @@ TEST_F(RenderRun, EveryNumberOfJobsWritesTheSameBytes)
         c.entries();
         params.entries = playlist;
         params.fadeSeconds = c.fade;
-        params.mediumTone = c.harmonics;
-        params.highTone = c.harmonics;
+        params.sound.mediumTone = c.harmonics;
+        params.sound.highTone = c.harmonics;
         params.curve = c.curve;
         params.totalFrames = c.total < 0 ? TotalFrames() : static_cast<uint32_t>(c.total);
         fixture::Bytes reference;

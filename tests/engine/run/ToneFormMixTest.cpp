@@ -37,11 +37,11 @@ protected:
         PlaylistEntry entry;
         EXPECT_EQ(ReadEntry(input, entry).error, SourceError::None);
         MixSettings settings;
-        settings.minVolume = 100;
-        settings.carrierHz = 150;
-        settings.mediumTone = harmonic;
-        settings.toneForm = form;
-        settings.noise = noise;
+        settings.sound.minVolume = 100;
+        settings.sound.carrierHz = 150;
+        settings.sound.mediumTone = harmonic;
+        settings.sound.form = form;
+        settings.sound.noise = noise;
         MixParams params = MakeMixParams(dir.Path("out.wav"), {entry}, settings, curve);
         params.jobs = jobs;
         params.fromFrame = from;

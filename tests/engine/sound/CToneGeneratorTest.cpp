@@ -37,9 +37,9 @@ std::vector<Output> RunTone(const CBeatCurve& curve, int carrier, int medium, in
 {
     CToneGenerator tone;
     tone.m_nSampleRate = 44100;
-    tone.m_nCarrier = carrier;
-    tone.m_bMediumTone = medium;
-    tone.m_bHighTone = high;
+    tone.m_sound.carrierHz = carrier;
+    tone.m_sound.mediumTone = medium;
+    tone.m_sound.highTone = high;
     tone.m_pCurve = &curve;
     tone.m_nTotalFrames = totalFrames;
     tone.Start();
@@ -197,9 +197,9 @@ CToneGenerator Started(const CBeatCurve& curve, int carrier, int medium, int hig
 {
     CToneGenerator tone;
     tone.m_nSampleRate = 44100;
-    tone.m_nCarrier = carrier;
-    tone.m_bMediumTone = medium;
-    tone.m_bHighTone = high;
+    tone.m_sound.carrierHz = carrier;
+    tone.m_sound.mediumTone = medium;
+    tone.m_sound.highTone = high;
     tone.m_pCurve = &curve;
     tone.m_nTotalFrames = totalFrames;
     tone.Start();

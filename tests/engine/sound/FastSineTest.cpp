@@ -139,9 +139,9 @@ TEST(RoughTone, GuardedFramesAreTheExactOnesOverAHundredMillionFrames)
             curve.Assign(zigzag);
         }
         CToneGenerator exact;
-        exact.m_nCarrier = c.carrier;
-        exact.m_bMediumTone = c.medium;
-        exact.m_bHighTone = c.high;
+        exact.m_sound.carrierHz = c.carrier;
+        exact.m_sound.mediumTone = c.medium;
+        exact.m_sound.highTone = c.high;
         exact.m_pCurve = &curve;
         exact.m_nTotalFrames = kMixFrames;
         exact.Start();
@@ -218,9 +218,9 @@ TEST(RoughTone, BlocksOfFramesAreTheFramesOneByOne)
     Xorshift random;
     for (const Config& c : configs) {
         CToneGenerator single;
-        single.m_nCarrier = c.carrier;
-        single.m_bMediumTone = c.medium;
-        single.m_bHighTone = c.high;
+        single.m_sound.carrierHz = c.carrier;
+        single.m_sound.mediumTone = c.medium;
+        single.m_sound.highTone = c.high;
         single.m_pCurve = c.flat ? &flat : &zigzag;
         single.m_nTotalFrames = kMixFrames;
         single.Start();
