@@ -39,7 +39,8 @@ int CPlatformFile::OpenLocked(const std::string& path, int flags, int lockKind)
     // Non-blocking open: opening a pipe must not wait for its other end.
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
-        m_nError = errno;
+        // A link where none is followed is no regular file.
+        m_nError = errno == ELOOP && (flags & O_NOFOLLOW) ? file_error::kNotRegularFile : errno;
         return 1;
     }
     struct stat info
@@ -71,9 +72,9 @@ int CPlatformFile::OpenLocked(const std::string& path, int flags, int lockKind)
     return 0;
 }
 
-int CPlatformFile::OpenRead(const std::string& path)
+int CPlatformFile::OpenRead(const std::string& path, bool followLinks)
 {
-    if (OpenLocked(path, O_RDONLY, LOCK_SH) != 0)
+    if (OpenLocked(path, O_RDONLY | (followLinks ? 0 : O_NOFOLLOW), LOCK_SH) != 0)
         return 1;
     m_nPosition = 0;
     m_nAheadStart = 0;

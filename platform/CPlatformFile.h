@@ -30,8 +30,9 @@ public:
     CPlatformFile& operator=(const CPlatformFile&) = delete;
 
     // Opens an existing regular file for reading; fails for directories, devices and
-    // pipes, and while any writer holds the file.
-    int OpenRead(const std::string& path);
+    // pipes, and while any writer holds the file. Without followLinks a symbolic link
+    // fails too (file_error::kNotRegularFile) instead of opening the file it points to.
+    int OpenRead(const std::string& path, bool followLinks = true);
     // Creates the file, or cuts an existing one to length 0, for writing; fails while any
     // reader or writer holds it. Character devices (/dev/null) are accepted as sinks.
     int Create(const std::string& path);

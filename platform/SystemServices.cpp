@@ -6,6 +6,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -95,10 +97,39 @@ int64_t CurrentProcessId()
     return ::getpid();
 }
 
-bool IsProcessRunning(int64_t pid)
+std::string ProcessStartMark(int64_t pid)
 {
     if (pid <= 0 || pid > INT_MAX)
-        return false;
-    // Signal 0 only checks: EPERM means the process exists under another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+        return {};
+    std::string stat;
+    if (!std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat)) {
+        // No /proc: whether the id is taken is all there is to know. Signal 0 only checks:
+        // EPERM means the process exists under another user.
+        const bool exists = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+        return exists && !std::filesystem::exists("/proc/self/stat") ? "running" : "";
+    }
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses, so the fields
+    // are counted from its last ')'. The state is field 3, the start time (clock ticks
+    // since the boot) field 22.
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return "running";
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    std::string state;
+    std::string started;
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+        if (number == 3)
+            state = field;
+        if (number == 22)
+            started = field;
+    }
+    if (state == "Z" || state == "X")
+        return {};
+    static const std::string boot = [] {
+        std::string id;
+        std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), id);
+        return id;
+    }();
+    return started.empty() ? "running" : boot + "/" + started;
 }

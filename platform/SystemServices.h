@@ -36,5 +36,8 @@ std::string GetStateDir();
 
 // This process's id.
 int64_t CurrentProcessId();
-// True while a process with this id exists (it may belong to another user).
-bool IsProcessRunning(int64_t pid);
+// What tells the process with this id from any other that had or will have the id: the
+// boot it runs in and its start time, as text. Empty when no process has the id or it has
+// ended (a zombie waiting for its parent has); "running" when the process exists but its
+// start cannot be read. It may belong to another user.
+std::string ProcessStartMark(int64_t pid);

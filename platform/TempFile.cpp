@@ -50,7 +50,7 @@ std::string TempNameFor(const std::string& target, std::mt19937& random)
     return folder + "." + name + "." + suffix;
 }
 
-bool SameInode(int fd, const std::string& path)
+bool SameInode(int fd, const std::string& path, bool followLinks)
 {
     struct stat byFd
     {
@@ -58,8 +58,9 @@ bool SameInode(int fd, const std::string& path)
     struct stat byPath
     {
     };
-    return ::fstat(fd, &byFd) == 0 && ::stat(path.c_str(), &byPath) == 0 &&
-           byFd.st_dev == byPath.st_dev && byFd.st_ino == byPath.st_ino;
+    const int found = followLinks ? ::stat(path.c_str(), &byPath) : ::lstat(path.c_str(), &byPath);
+    return ::fstat(fd, &byFd) == 0 && found == 0 && byFd.st_dev == byPath.st_dev &&
+           byFd.st_ino == byPath.st_ino;
 }
 
 } // namespace
@@ -69,17 +70,27 @@ TempFile::~TempFile()
     Remove();
 }
 
-int TempFile::Create(const std::string& target)
+int TempFile::Create(const std::string& target, bool followLinks)
 {
     Remove();
-    m_target = ResolveLink(target);
+    m_bFollowLinks = followLinks;
+    m_target = followLinks ? ResolveLink(target) : target;
+    const int noFollow = followLinks ? 0 : O_NOFOLLOW;
     struct stat info
     {
     };
     // A few rounds at most: another program may create or replace the target between
     // the steps below.
     for (int attempt = 0; attempt < 8 && m_lockFd < 0; ++attempt) {
-        if (::stat(m_target.c_str(), &info) == 0) {
+        const int found =
+            followLinks ? ::stat(m_target.c_str(), &info) : ::lstat(m_target.c_str(), &info);
+        if (found == 0 && S_ISLNK(info.st_mode)) {
+            // Not followed: the link itself is replaced, whatever it points to stays.
+            if (::unlink(m_target.c_str()) != 0 && errno != ENOENT)
+                return errno;
+            continue;
+        }
+        if (found == 0) {
             if (S_ISDIR(info.st_mode))
                 return EISDIR;
             if (!S_ISREG(info.st_mode))
@@ -90,8 +101,8 @@ int TempFile::Create(const std::string& target)
         if (fd >= 0) {
             m_bCreatedTarget = true;
         } else if (errno == EEXIST) {
-            fd = ::open(m_target.c_str(), kOpenFlags | O_NONBLOCK);
-            if (fd < 0 && errno == ENOENT)
+            fd = ::open(m_target.c_str(), kOpenFlags | O_NONBLOCK | noFollow);
+            if (fd < 0 && (errno == ENOENT || (errno == ELOOP && !followLinks)))
                 continue;
         }
         if (fd < 0)
@@ -106,7 +117,7 @@ int TempFile::Create(const std::string& target)
             return error;
         }
         // A run that finished just now may have renamed its file over the target.
-        if (SameInode(fd, m_target))
+        if (SameInode(fd, m_target, followLinks))
             m_lockFd = fd;
         else
             ::close(fd);
@@ -162,7 +173,7 @@ void TempFile::Remove()
     if (!m_path.empty())
         ::unlink(m_path.c_str());
     m_path.clear();
-    if (m_bCreatedTarget && m_lockFd >= 0 && SameInode(m_lockFd, m_target)) {
+    if (m_bCreatedTarget && m_lockFd >= 0 && SameInode(m_lockFd, m_target, m_bFollowLinks)) {
         struct stat info
         {
         };

@@ -23,9 +23,10 @@ public:
 
     // Takes the target and creates a new, empty file with a unique name in its folder,
     // with the target's permission bits when it exists (else 0666 less the umask). A
-    // symbolic link as target stands for the file it points to. Fails for a folder
+    // symbolic link as target stands for the file it points to; without followLinks the
+    // link itself is replaced and what it points to is left alone. Fails for a folder
     // (EISDIR) and for any target that exists but is not a regular file.
-    int Create(const std::string& target);
+    int Create(const std::string& target, bool followLinks = true);
 
     // The temporary file's path, empty when none is held.
     const std::string& Path() const { return m_path; }
@@ -45,4 +46,5 @@ private:
     std::string m_target;
     int m_lockFd = -1;
     bool m_bCreatedTarget = false;
+    bool m_bFollowLinks = true;
 };

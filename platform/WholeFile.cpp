@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 
-int WriteWholeFile(const std::string& path, const std::string& bytes)
+int WriteWholeFile(const std::string& path, const std::string& bytes, bool followLinks)
 {
     TempFile file;
-    int failure = file.Create(path);
+    int failure = file.Create(path, followLinks);
     if (failure == 0) {
         std::FILE* out = std::fopen(file.Path().c_str(), "wb");
         if (out == nullptr) {

@@ -1229,10 +1229,9 @@ void CMixerDlg::OfferRecovery()
         RecoveryInfo info;
         std::string error;
         if (!ReadRecoveryFile(path, mix, info, error)) {
+            // Kept: what cannot be read now may be read by a later program, or by hand.
             CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_CANNOT_OPEN_MIX)) +
                                         QFile::decodeName(error.c_str()));
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
             continue;
         }
         const QString when =

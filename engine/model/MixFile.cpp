@@ -374,12 +374,13 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
     return true;
 }
 
-bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
+bool ReadMixFileText(const std::string& path, std::string& text, std::string& error,
+                     bool followLinks)
 {
     // Opened without blocking and only as a regular file: a pipe would wait for a writer, a
     // device (/dev/zero) never ends.
     CPlatformFile file;
-    if (file.OpenRead(path) != 0) {
+    if (file.OpenRead(path, followLinks) != 0) {
         const int failure = file.GetError();
         // The file's own absence, not its folder's: reading names the file.
         error = path + ": " + (failure == ENOENT ? "no such file" : FileErrorText(failure));
@@ -390,13 +391,22 @@ bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
         error = path + ": too large for a mix file";
         return false;
     }
-    std::string text(static_cast<size_t>(size), '\0');
-    const int64_t read = file.Read(text.data(), size);
-    if (read < 0) {
+    std::string read(static_cast<size_t>(size), '\0');
+    const int64_t count = file.Read(read.data(), size);
+    if (count < 0) {
         error = path + ": " + FileErrorText(file.GetError() != 0 ? file.GetError() : EIO);
         return false;
     }
-    text.resize(static_cast<size_t>(read));
+    read.resize(static_cast<size_t>(count));
+    text = std::move(read);
+    return true;
+}
+
+bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error)
+{
+    std::string text;
+    if (!ReadMixFileText(path, text, error))
+        return false;
     if (!MixFromJson(text, fs::path(path).parent_path().string(), out, error)) {
         error = path + ": " + error;
         return false;
@@ -411,7 +421,7 @@ bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& 
 }
 
 bool WriteMixText(const std::string& path, const std::function<std::string()>& makeText,
-                  std::string& error)
+                  std::string& error, bool followLinks)
 {
     std::string text;
     try {
@@ -421,7 +431,7 @@ bool WriteMixText(const std::string& path, const std::function<std::string()>& m
         error = path + ": a file name in the mix is not UTF-8 text";
         return false;
     }
-    const int failure = WriteWholeFile(path, text);
+    const int failure = WriteWholeFile(path, text, followLinks);
     if (failure != 0) {
         error = path + ": " + FileErrorText(failure);
         return false;

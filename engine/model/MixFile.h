@@ -43,14 +43,20 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
 
 // The same for the file at path; error reads "<path>: <reason>".
 bool ReadMixFile(const std::string& path, MixDocument& out, std::string& error);
+// The text of the mix file at path: a regular file only (a pipe or a device is refused
+// without waiting or reading), no larger than a mix file may be. Without followLinks a
+// symbolic link is refused too. False with "<path>: <reason>" in error.
+bool ReadMixFileText(const std::string& path, std::string& text, std::string& error,
+                     bool followLinks = true);
 
 // Writes the mix to a new file beside path and renames it over path once complete, so a
 // failure leaves the old file as it was. False with "<path>: <reason>" in error.
 bool WriteMixFile(const std::string& path, const MixDocument& mix, std::string& error);
 // Writes the text `makeText` gives (it throws nlohmann's errors when a file name in the mix is
-// not UTF-8) whole to path; false with the reason, led by the path, in error.
+// not UTF-8) whole to path; false with the reason, led by the path, in error. Without
+// followLinks a symbolic link at path is replaced, not written through.
 bool WriteMixText(const std::string& path, const std::function<std::string()>& makeText,
-                  std::string& error);
+                  std::string& error, bool followLinks = true);
 
 // True when output names the mix file at mixPath (the same file, or the same path for one not
 // yet written): a mix rendered there would replace the mix file with audio. False when either

@@ -6,11 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -21,6 +19,38 @@ using OrderedJson = nlohmann::ordered_json;
 
 constexpr std::string_view kPrefix = "recovery-";
 constexpr const char* kField = "recovery";
+
+// The latest time a calendar shows: 9999-12-31 23:59:59 UTC, in seconds since the epoch.
+constexpr int64_t kLastShownSecond = 253402300799;
+
+// Seconds since the epoch of the file's last change; 0 when unknown.
+int64_t ChangedAt(const std::string& path)
+{
+    std::error_code noTime;
+    const auto time = fs::last_write_time(path, noTime);
+    if (noTime)
+        return 0;
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               fs::file_time_type::clock::to_sys(time).time_since_epoch())
+        .count();
+}
+
+// True while the run that wrote the recovery file at path runs: its id is taken by a live
+// process with the start mark the file records. A file that records none (an older
+// program's) belongs to any live process with its id; one that cannot be read counts as
+// its owner's while the id is taken, so a running program's file is never offered.
+bool OwnerIsRunning(const std::string& path, int64_t pid)
+{
+    const std::string mark = ProcessStartMark(pid);
+    if (mark.empty())
+        return false;
+    MixDocument mix;
+    RecoveryInfo info;
+    std::string error;
+    if (!ReadRecoveryFile(path, mix, info, error) || info.started.empty())
+        return true;
+    return info.started == mark;
+}
 
 // The run id in a recovery file's name, or 0 when the name is not one.
 int64_t PidOfName(const std::string& name)
@@ -59,38 +89,40 @@ bool WriteRecoveryFile(const std::string& path, const MixDocument& mix, const Re
         [&] {
             OrderedJson json = OrderedJson::parse(MixToJson(mix, folder.string()));
             json[kField] = {
-                {"pid", info.pid}, {"savedAt", info.savedAt}, {"mixFile", info.mixFile}};
+                {"pid", info.pid},
+                {"savedAt", info.savedAt},
+                {"mixFile", info.mixFile},
+                {"started", info.started.empty() ? ProcessStartMark(info.pid) : info.started}};
             return json.dump(2) + "\n";
         },
-        error);
+        error, false);
 }
 
 bool ReadRecoveryFile(const std::string& path, MixDocument& mix, RecoveryInfo& info,
                       std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + FileErrorText(errno != 0 ? errno : ENOENT);
+    std::string text;
+    if (!ReadMixFileText(path, text, error, false))
         return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     MixDocument read;
-    if (!MixFromJson(text.str(), fs::path(path).parent_path().string(), read, error)) {
+    if (!MixFromJson(text, fs::path(path).parent_path().string(), read, error)) {
         error = path + ": " + error;
         return false;
     }
     RecoveryInfo readInfo;
     try {
-        const OrderedJson json = OrderedJson::parse(text.str());
+        const OrderedJson json = OrderedJson::parse(text);
         const OrderedJson& field = json.at(kField);
         readInfo.pid = field.at("pid").get<int64_t>();
         readInfo.savedAt = field.at("savedAt").get<int64_t>();
         readInfo.mixFile = field.at("mixFile").get<std::string>();
+        readInfo.started = field.value("started", std::string());
     } catch (const nlohmann::json::exception&) {
         error = path + ": the field \"recovery\" is missing or not complete";
         return false;
     }
+    if (readInfo.savedAt < 0 || readInfo.savedAt > kLastShownSecond)
+        readInfo.savedAt = ChangedAt(path);
     mix = std::move(read);
     info = std::move(readInfo);
     return true;
@@ -102,7 +134,7 @@ std::vector<std::string> OrphanedRecoveryFiles(const std::string& stateDir)
     std::error_code failure;
     for (const fs::directory_entry& entry : fs::directory_iterator(stateDir, failure)) {
         const int64_t pid = PidOfName(entry.path().filename().string());
-        if (pid == 0 || pid == CurrentProcessId() || IsProcessRunning(pid))
+        if (pid == 0 || pid == CurrentProcessId() || OwnerIsRunning(entry.path().string(), pid))
             continue;
         std::error_code noTime;
         found.emplace_back(entry.last_write_time(noTime), entry.path().string());

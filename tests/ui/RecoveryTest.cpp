@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using uitest::FileAnswers;
@@ -238,6 +239,35 @@ TEST_F(Recovery, ADeclinedMixIsRemovedAndARunningProgramsMixIsLeftAlone)
     EXPECT_TRUE(Exists(running));
     EXPECT_EQ(qobject_cast<PlaylistTable*>(dlg.GetDlgItem(IDC_PLAYLIST))->count(), 0);
     std::filesystem::remove(running);
+}
+
+// A recovery file that cannot be read is told of and kept, to be offered again; a pipe under
+// its name neither blocks the window nor is read.
+TEST_F(Recovery, AFileThatCannotBeReadIsToldOfAndKept)
+{
+    const std::string stateDir = GetStateDir();
+    std::filesystem::create_directories(stateDir);
+    const std::string cut = RecoveryFilePath(stateDir, 2147483646);
+    fixture::WriteBytes(cut, {'{', '"', 'p'});
+    const std::string pipe = RecoveryFilePath(stateDir, 2147483645);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::last_write_time(pipe, std::filesystem::last_write_time(cut) -
+                                               std::chrono::minutes(1));
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        messages.shown.clear();
+        dlg.OfferRecovery();
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_TRUE(messages.shown[0].text.contains(Q(cut + ": the file ends too early")))
+            << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[1].text.contains(Q(pipe + ": not a regular file")))
+            << messages.shown[1].text.toStdString();
+        EXPECT_TRUE(Exists(cut));
+        EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    }
+    std::filesystem::remove(cut);
+    std::filesystem::remove(pipe);
 }
 
 // A mix taken whose playlist is still being read when the user cancels is not lost: the window
