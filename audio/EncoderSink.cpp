@@ -151,6 +151,13 @@ bool ChaptersAsComments(OutputCodec codec)
     return codec == OutputCodec::Vorbis || codec == OutputCodec::Opus;
 }
 
+// The Ogg and MP4 muxers put a random stream serial number and the time of writing into
+// the file unless they are asked to write bit-exact files; MP3 holds neither.
+bool NeedsBitExact(OutputCodec codec)
+{
+    return codec != OutputCodec::Mp3;
+}
+
 void FreeChapters(AVFormatContext* muxer)
 {
     for (unsigned k = 0; k < muxer->nb_chapters; ++k) {
@@ -199,7 +206,7 @@ int EncoderSink::Open(const std::string& path, int sampleRate, uint64_t frames,
     m_tags = tags;
     m_chapters.clear();
     for (const CuePoint& cue : cues)
-        if (cue.frame < frames && m_chapters.size() < chapter_comments::kMaxChapters)
+        if (cue.frame < frames && m_chapters.size() < m_format.MaxChapters())
             m_chapters.push_back(cue);
 
     if (!m_format.IsQualityInRange(m_quality)) {
@@ -246,6 +253,8 @@ int EncoderSink::OpenEncoder(int sampleRate)
         return Fail(AVERROR_MUXER_NOT_FOUND);
     if (container->flags & AVFMT_GLOBALHEADER)
         m_pCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (NeedsBitExact(m_format.codec))
+        m_pCodec->flags |= AV_CODEC_FLAG_BITEXACT;
     AVDictionary* options = nullptr;
     SetStereoOptions(m_format.codec, &options);
     int code = avcodec_open2(m_pCodec, encoder, &options);
@@ -298,7 +307,7 @@ int EncoderSink::OpenMuxer(bool stream)
     if (code < 0)
         return Fail(code);
     m_pMuxer->pb = m_pIo;
-    m_pMuxer->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_pMuxer->flags |= AVFMT_FLAG_CUSTOM_IO | MuxerFlags();
     AVStream* audio = avformat_new_stream(m_pMuxer, nullptr);
     if (audio == nullptr)
         return Fail(AVERROR(ENOMEM));
@@ -310,10 +319,7 @@ int EncoderSink::OpenMuxer(bool stream)
     // none at the start, so that list waits for the mix's end.
     SetChapters(m_pMuxer, m_format.codec == OutputCodec::Aac ? 0 : m_nPlanned);
 
-    AVDictionary* options = nullptr;
-    // ID3v2.3: the version players most widely read chapters from.
-    if (m_format.codec == OutputCodec::Mp3)
-        av_dict_set(&options, "id3v2_version", "3", 0);
+    AVDictionary* options = MuxerOptions();
     // An MP4 that cannot go back for its index carries it in fragments.
     if (m_format.codec == OutputCodec::Aac && stream)
         av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov", 0);
@@ -322,6 +328,46 @@ int EncoderSink::OpenMuxer(bool stream)
     if (code < 0)
         return Fail(code);
     return 0;
+}
+
+int EncoderSink::MuxerFlags() const
+{
+    return NeedsBitExact(m_format.codec) ? AVFMT_FLAG_BITEXACT : 0;
+}
+
+AVDictionary* EncoderSink::MuxerOptions() const
+{
+    AVDictionary* options = nullptr;
+    // ID3v2.3: the version players most widely read chapters from.
+    if (m_format.codec == OutputCodec::Mp3)
+        av_dict_set(&options, "id3v2_version", "3", 0);
+    // The MP4 edit list, which gives the mix's length without the encoder's delay and padding,
+    // counts in the movie's time scale: in frames, not the default milliseconds, it is exact.
+    if (m_format.codec == OutputCodec::Aac)
+        av_dict_set_int(&options, "movie_timescale", m_nRate, 0);
+    // A bit-exact Ogg stream's serial number is this offset: taken from the mix (its length,
+    // rate, tags and chapters), so that the same mix repeats exactly while two different
+    // mixes chained into one stream still differ.
+    if (ChaptersAsComments(m_format.codec)) {
+        uint64_t hash = 14695981039346656037ull; // FNV-1a
+        const auto add = [&hash](const void* data, size_t n) {
+            for (size_t k = 0; k < n; ++k) {
+                hash ^= static_cast<const unsigned char*>(data)[k];
+                hash *= 1099511628211ull;
+            }
+        };
+        add(&m_nPlanned, sizeof m_nPlanned);
+        add(&m_nRate, sizeof m_nRate);
+        for (const std::string* text : {&m_tags.title, &m_tags.comment})
+            add(text->c_str(), text->size() + 1);
+        for (const CuePoint& cue : m_chapters) {
+            add(&cue.frame, sizeof cue.frame);
+            add(cue.label.c_str(), cue.label.size() + 1);
+        }
+        // The option's range is 0 to INT_MAX.
+        av_dict_set_int(&options, "serial_offset", static_cast<int64_t>(hash & 0x7fffffff), 0);
+    }
+    return options;
 }
 
 // The title, the comment and the chapters that start before `end`: the MP3 and MP4
@@ -572,12 +618,10 @@ void EncoderSink::RewriteChapters(uint64_t frames)
         file.Create(temp.Path()) == 0 && (io = OpenIo(file, true)) != nullptr &&
         avformat_alloc_output_context2(&out, nullptr, m_format.muxer, nullptr) >= 0) {
         out->pb = io;
-        out->flags |= AVFMT_FLAG_CUSTOM_IO;
+        out->flags |= AVFMT_FLAG_CUSTOM_IO | MuxerFlags();
         const AVStream* source = in->streams[index];
         AVStream* audio = avformat_new_stream(out, nullptr);
-        AVDictionary* options = nullptr;
-        if (m_format.codec == OutputCodec::Mp3)
-            av_dict_set(&options, "id3v2_version", "3", 0);
+        AVDictionary* options = MuxerOptions();
         bool ok =
             audio != nullptr && avcodec_parameters_copy(audio->codecpar, source->codecpar) >= 0;
         if (ok) {

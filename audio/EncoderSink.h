@@ -11,6 +11,7 @@
 
 struct AVAudioFifo;
 struct AVCodecContext;
+struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
@@ -26,7 +27,8 @@ struct SwrContext;
 // tag, the Opus pre-skip, the MP4 edit list), so it plays the mix's length. Each cue is a
 // chapter (ID3v2 CHAP and CTOC, the MP4 chapter list, CHAPTERnnn comments in Ogg), and the
 // tags are the title and comment tags. A stream (CreateStream) is written without seeking
-// back: an MP3 without its LAME tag, a fragmented MP4.
+// back: an MP3 without its LAME tag, a fragmented MP4. The same frames, cues and tags make
+// the same bytes in every format.
 class EncoderSink final : public OutputSink
 {
 public:
@@ -68,6 +70,8 @@ private:
     int EndStream(uint64_t frames, bool finish);
     void RewriteChapters(uint64_t frames);
     void SetChapters(AVFormatContext* muxer, uint64_t end) const;
+    int MuxerFlags() const;
+    AVDictionary* MuxerOptions() const;
     int Fail(int averror);
     void Release();
 

@@ -1,6 +1,7 @@
 #include "audio/OutputFormat.h"
 
 #include "audio/CWaveFile.h"
+#include "audio/ChapterComments.h"
 #include "audio/FrameSource.h"
 
 #include <algorithm>
@@ -90,7 +91,9 @@ constexpr OutputFormat kFormats[] = {
                  .higherIsBetter = true,
                  .kbpsAtSteps = {}},
      .muxer = "ipod",
-     .encoder = "aac"},
+     .encoder = "aac",
+     // Measured on loud noise: up to 1.7 % over at 128 kbit/s, more on short files.
+     .sizeMargin = 1.08},
 };
 
 bool EndsWithNoCase(const std::string& text, const char* ending)
@@ -130,6 +133,22 @@ bool OutputFormat::IsQualityInRange(double quality) const
     return lossy && quality >= this->quality.minimum && quality <= this->quality.maximum;
 }
 
+size_t OutputFormat::MaxChapters() const
+{
+    switch (codec) {
+    case OutputCodec::Flac:
+    case OutputCodec::Vorbis:
+    case OutputCodec::Opus:
+        return chapter_comments::kMaxChapters;
+    case OutputCodec::Mp3:
+    case OutputCodec::Aac:
+        return SIZE_MAX;
+    case OutputCodec::Wav:
+        break;
+    }
+    return chapters ? SIZE_MAX : 0;
+}
+
 double OutputFormat::EstimatedKbps(double value) const
 {
     if (quality.IsBitrate())
@@ -149,7 +168,8 @@ uint64_t OutputFormat::EstimatedBytes(uint64_t frames, double value) const
     if (!lossy)
         return CWaveFile::OutputBytes(frames, 0);
     const double seconds = static_cast<double>(frames) / FrameSource::kRate;
-    return static_cast<uint64_t>(std::llround(EstimatedKbps(value) * 1000.0 / 8.0 * seconds));
+    return static_cast<uint64_t>(
+        std::llround(EstimatedKbps(value) * 1000.0 / 8.0 * seconds * sizeMargin));
 }
 
 std::string OutputFormat::QualityRangeText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,15 +43,21 @@ struct OutputFormat
     QualityScale quality;          // lossy formats only
     const char* muxer = nullptr;   // FFmpeg's container for the lossy formats
     const char* encoder = nullptr; // and its encoder
+    // How far a lossy file may outgrow its bitrate times its length (the MP4 index, the
+    // encoder running over its average): the size estimate errs on the safe side by it.
+    double sizeMargin = 1.0;
 
     // The average bitrate at `quality` (kbit/s), for a lossy format; between whole steps
     // it is interpolated.
     double EstimatedKbps(double quality) const;
     // The size of a file of `frames` 44100 Hz frames: exact for WAV (its header, as the
     // WAV writer sizes it, without cues), the WAV's size as a bound for FLAC, the
-    // bitrate times the length for a lossy format.
+    // bitrate times the length and the size margin for a lossy format.
     uint64_t EstimatedBytes(uint64_t frames, double quality) const;
     bool IsQualityInRange(double quality) const;
+    // The most chapters the format holds: the Vorbis comments of FLAC, Ogg Vorbis and Opus
+    // number them with three digits (CHAPTER001 to CHAPTER999); MP3 and M4A hold any number.
+    size_t MaxChapters() const;
     // A lossy format's quality range for people: "64 to 510 kbit/s", "0 to 9 (LAME's VBR
     // level, 0 best)".
     std::string QualityRangeText() const;

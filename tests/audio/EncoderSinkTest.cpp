@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 using fixture::Beat;
@@ -180,6 +183,110 @@ TEST_F(EncodedMix, FloatFramesFollowSixteenBitFramesInOrder)
         const DecodedAudio mixed = DecodeAudioFile(path);
         EXPECT_TRUE(mixed.left == sixteen.left);
         EXPECT_TRUE(mixed.right == sixteen.right);
+    }
+}
+
+// The same mix makes the same bytes every time, a second apart too (MP4 keeps times, Ogg a
+// stream serial number), whole and as a cut-short file whose chapters are rewritten.
+TEST_F(EncodedMix, SameMixRepeatsExactly)
+{
+    for (const uint64_t written : {kFrames, kFrames / 2}) {
+        std::vector<fixture::Bytes> first;
+        for (const FormatCase& c : kEncodedFormatCases)
+            first.push_back(
+                fixture::ReadBytes(Write(OutputFormat::Of(c.codec),
+                                         OutputFormat::Of(c.codec).quality.defaultValue, written)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        for (size_t k = 0; k < std::size(kEncodedFormatCases); ++k) {
+            const OutputFormat& format = OutputFormat::Of(kEncodedFormatCases[k].codec);
+            SCOPED_TRACE(std::string(format.name) + ", frames " + std::to_string(written));
+            EXPECT_TRUE(fixture::ReadBytes(Write(format, format.quality.defaultValue, written)) ==
+                        first[k]);
+        }
+    }
+}
+
+// A playlist of more entries than Vorbis comments can number: MP3 and M4A hold every chapter;
+// Ogg Vorbis and Opus the first 999, as FLAC does.
+TEST_F(EncodedMix, ChaptersPastTheThreeDigitNumbers)
+{
+    std::vector<CuePoint> cues;
+    for (uint64_t k = 0; k < 1001; ++k)
+        cues.push_back({k * 128, "Entry " + std::to_string(k + 1)});
+    for (const FormatCase& c : kEncodedFormatCases) {
+        const OutputFormat& format = OutputFormat::Of(c.codec);
+        SCOPED_TRACE(format.name);
+        const std::string path = PathFor(format);
+        {
+            EncoderSink sink(format, format.quality.defaultValue);
+            ASSERT_EQ(sink.Create(path, kRate, kFrames, cues, kTags), 0);
+            const std::vector<Frame> frames = BeatUnderQuietMusic(kFrames);
+            ASSERT_EQ(sink.WriteFrames(frames.data(), frames.size()), frames.size());
+            ASSERT_EQ(sink.Finish(kFrames), 0);
+        }
+        const DecodedAudio decoded = DecodeAudioFile(path);
+        const size_t held = std::min(cues.size(), format.MaxChapters());
+        EXPECT_EQ(held, format.codec == OutputCodec::Mp3 || format.codec == OutputCodec::Aac
+                            ? 1001u
+                            : 999u);
+        ASSERT_EQ(decoded.chapters.size(), held);
+        EXPECT_EQ(decoded.chapters.back().title, cues[held - 1].label);
+        EXPECT_NEAR(decoded.chapters.back().startMs, (held - 1) * 128 * 1000.0 / kRate, 1);
+    }
+}
+
+// The M4A's edit list gives the mix's length to the frame, not rounded to milliseconds.
+TEST_F(EncodedMix, M4aRecordsItsLengthToTheFrame)
+{
+    const OutputFormat& format = OutputFormat::Of(OutputCodec::Aac);
+    const uint64_t frames = kRate + 4;
+    const fixture::Bytes bytes =
+        fixture::ReadBytes(Write(format, format.quality.defaultValue, frames));
+    const auto find = [&bytes](const char* tag) {
+        const auto at = std::search(bytes.begin(), bytes.end(), tag, tag + 4);
+        EXPECT_NE(at, bytes.end()) << tag;
+        return static_cast<size_t>(at - bytes.begin()) + 4;
+    };
+    const auto u32 = [&bytes](size_t at) {
+        return uint64_t{bytes[at]} << 24 | uint64_t{bytes[at + 1]} << 16 |
+               uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    // mvhd: version and flags, two times, the time scale; elst (version 0): version and
+    // flags, the entry count, the first entry's duration in the movie's time scale.
+    const uint64_t scale = u32(find("mvhd") + 12);
+    const uint64_t duration = u32(find("elst") + 8);
+    ASSERT_GT(scale, 0u);
+    EXPECT_EQ(duration * kRate % scale, 0u) << duration << " / " << scale;
+    EXPECT_EQ(duration * kRate / scale, frames) << duration << " / " << scale;
+}
+
+// The space an M4A is said to need before it is written is never less than it takes: loud
+// noise, which leaves the encoder no bits to spare, at either end of the range and between.
+TEST_F(EncodedMix, M4aSizeEstimateIsOnTheSafeSide)
+{
+    const OutputFormat& format = OutputFormat::Of(OutputCodec::Aac);
+    const uint64_t frames = 20 * kRate;
+    std::vector<Frame> noise(frames);
+    uint32_t seed = 12345;
+    for (Frame& f : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        f = {static_cast<int16_t>(static_cast<int32_t>(seed >> 16) - 32768),
+             static_cast<int16_t>(static_cast<int32_t>(seed & 0xFFFF) - 32768)};
+    }
+    for (const double quality :
+         {format.quality.minimum, format.quality.defaultValue, format.quality.maximum}) {
+        SCOPED_TRACE(quality);
+        const std::string path = PathFor(format);
+        {
+            EncoderSink sink(format, quality);
+            ASSERT_EQ(sink.Create(path, kRate, frames, kCues, kTags), 0);
+            ASSERT_EQ(sink.WriteFrames(noise.data(), noise.size()), noise.size());
+            ASSERT_EQ(sink.Finish(frames), 0);
+        }
+        const uint64_t estimate = format.EstimatedBytes(frames, quality);
+        const uint64_t size = std::filesystem::file_size(path);
+        EXPECT_LE(size, estimate);
+        EXPECT_GE(size, estimate * 8 / 10);
     }
 }
 

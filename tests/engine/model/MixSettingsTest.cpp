@@ -101,7 +101,8 @@ TEST(MixSettings, RequiredSpaceOfAnEncodedOutputFollowsItsQuality)
     const uint64_t minute = 60ull * kOutputRate;
     EXPECT_EQ(OutputFileBytes(minute, "out.opus", {}), 160000u / 8 * 60);
     EXPECT_EQ(OutputFileBytes(minute, "out.opus", 96.0), 96000u / 8 * 60);
-    EXPECT_EQ(OutputFileBytes(minute, "out.m4a", {}), 256000u / 8 * 60);
+    // An M4A's index and the AAC encoder's overshoot: the estimate errs on the safe side.
+    EXPECT_EQ(OutputFileBytes(minute, "out.m4a", {}), 256000u / 8 * 60 * 108 / 100);
     EXPECT_EQ(OutputFileBytes(minute, "OUT.MP3", 0.0), 245000u / 8 * 60);
     EXPECT_EQ(OutputFileBytes(minute, "out.flac", 96.0), OutputFileBytes(minute, "out.wav", {}));
 
