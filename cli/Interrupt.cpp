@@ -28,9 +28,11 @@ void Install(int signal, int flags)
 
 void InstallInterruptHandler()
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        Install(signal, SA_RESETHAND);
-    // Every write past the limit raises it again, while the output is being finished too.
-    Install(SIGXFSZ, 0);
+    // A second stop signal (Ctrl-C pressed twice) finishes the same clean stop as the first:
+    // ended by the signal instead, the run would leave its temporary file beside the output
+    // and an empty file at the output's name. Every write past the file-size limit raises
+    // SIGXFSZ again, while the output is being finished too.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
+        Install(signal, 0);
     std::signal(SIGPIPE, SIG_IGN);
 }

@@ -253,8 +253,10 @@ const std::vector<std::string>& ExitStatus()
     static const std::vector<std::string> paragraphs = {
         "0 completed, 1 failed, 2 wrong usage, 128 + the signal's number cancelled: Ctrl-C (130), "
         "SIGHUP (129), SIGTERM (143) and the file-size limit (SIGXFSZ, 153) finish a valid file "
-        "with the frames written so far; while the lengths of the files are still being counted, "
-        "the first three stop at once and nothing is written.",
+        "with the frames written so far, and a second signal finishes the same stop; while the "
+        "lengths of the files are still being counted, the first three stop at once and nothing "
+        "is written. A FLAC or lossy output cannot be cut where the file-size limit falls: that "
+        "run fails (1) and an existing file stays as it was.",
     };
     return paragraphs;
 }

@@ -1,5 +1,6 @@
 #include "cli/RenderCommand.h"
 
+#include "audio/OutputFormat.h"
 #include "cli/CTerminalHost.h"
 #include "cli/CurveArgument.h"
 #include "cli/Interrupt.h"
@@ -11,6 +12,7 @@
 #include "engine/model/MixFile.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/CRenderRun.h"
+#include "engine/text/SecondsToHMS.h"
 #include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
 #include "platform/FileError.h"
@@ -157,6 +159,19 @@ bool CheckReportPath(const RenderOptions& options, std::string& error)
     return true;
 }
 
+// Entries past what the format's chapters can number get none: said before the mix begins.
+void WarnOfChapterLimit(const std::string& output, size_t entries)
+{
+    const OutputFormat* format = OutputFormat::ForName(output);
+    if (format == nullptr || !format->chapters || entries <= format->MaxChapters())
+        return;
+    const std::string most = std::to_string(format->MaxChapters());
+    PrintError("warning: " + std::string(format->name) + " holds " + most +
+               " chapters at most (Vorbis comments number them with three digits): the " +
+               std::to_string(entries - format->MaxChapters()) + " entries after the " + most +
+               "th have none, and chapter " + most + " runs on to the end");
+}
+
 } // namespace
 
 int RunRenderCommand(const RenderOptions& options)
@@ -174,6 +189,9 @@ int RunRenderCommand(const RenderOptions& options)
         PrintError(EscapeForTerminal(error));
         return 2;
     }
+    // As sox does with a setting that changes nothing: said, and the mix made.
+    if (options.noiseLevelGiven && options.sound.noise == NoiseColor::Off)
+        PrintError("warning: --noise-level changes nothing without noise: give --noise too");
     std::vector<PlaylistEntry> playlist;
     if (const int refused = BuildPlaylist(options.inputs, playlist); refused != 0)
         return refused;
@@ -188,6 +206,8 @@ int RunRenderCommand(const RenderOptions& options)
     BuildMixCurve(DocumentOf(options), curve);
     MixParams params = MakeMixParams(options.output, playlist, options, curve, options.mixFile);
     params.markEntries = params.markEntries || options.cues;
+    if (params.markEntries)
+        WarnOfChapterLimit(options.output, playlist.size());
     params.jobs = options.jobs;
     if (!CheckExcerpt(options, params.totalFrames, error)) {
         PrintError(EscapeForTerminal(error));
@@ -209,6 +229,13 @@ int RunRenderCommand(const RenderOptions& options)
         return 128 + InterruptSignal();
     run.RunMix();
     host.EndProgressLine();
+    // The progress line is gone: a cancel says what the file holds.
+    if (showProgress && run.KeptOutput() && run.GetReport().cancelled) {
+        const uint32_t end = params.toFrame != 0 ? params.toFrame : params.totalFrames;
+        PrintError(
+            "cancelled: " + FormatHMS(static_cast<int>(run.GetReport().frames / kOutputRate)) +
+            " of " + FormatHMS(static_cast<int>((end - params.fromFrame) / kOutputRate)) + " kept");
+    }
     const int exitCode = host.ExitCode();
     // A failure, or a stop while the mix was measured, kept no mix to report on.
     if (run.KeptOutput() && !options.report.empty() && !WriteReport(options, run))

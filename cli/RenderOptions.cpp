@@ -3,6 +3,7 @@
 #include "audio/OutputFormat.h"
 #include "cli/CurveArgument.h"
 #include "cli/OptionTable.h"
+#include "cli/TerminalText.h"
 #include "engine/model/MixFile.h"
 #include "engine/text/SecondsToHMS.h"
 #include "platform/OutputPath.h"
@@ -63,8 +64,12 @@ bool CheckOutput(const RenderOptions& out, std::string& error)
     const bool mixFile =
         OutputIsMixFile(out.output, out.saveMix.empty() ? out.mixFile : out.saveMix);
     if (format == nullptr && ClassifyOutputPath(out.output) == OutputKind::File && !mixFile) {
-        error = "-o " + out.output + ": the name's ending chooses the format; it must end in " +
-                OutputFormat::ExtensionList();
+        // Named where it was given: on the command line, or in the mix file's field.
+        error =
+            (out.outputGiven || out.mixFile.empty() ? "-o " + out.output
+                                                    : out.mixFile + ": \"output\" " + out.output) +
+            ": the name's ending chooses the format; it must end in " +
+            OutputFormat::ExtensionList();
         return false;
     }
     if (out.qualityGiven && (format == nullptr || !format->lossy)) {
@@ -124,6 +129,7 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
             return false;
         }
         out.output = value;
+        out.outputGiven = true;
         return true;
     case OptionId::Save:
         if (!IsMixFileName(value)) {
@@ -170,6 +176,11 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         return true;
     }
     case OptionId::Title:
+        // Tags hold UTF-8 text; other bytes would be stored as they are and shown garbled.
+        if (!IsUtf8(value)) {
+            error = name + " takes UTF-8 text, not '" + value + "'";
+            return false;
+        }
         out.title = value;
         return true;
     case OptionId::Loudness:
@@ -246,6 +257,7 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
     default:
         break;
     }
+    out.noiseLevelGiven = out.noiseLevelGiven || row.id == OptionId::NoiseLevel;
     if (const IntOption* option = FindIntOption(row.id))
         return SetIntOption(*option, name, value, out, error);
     error = "unknown option '" + name + "'";

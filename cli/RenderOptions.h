@@ -21,9 +21,11 @@ struct RenderOptions : MixSettings
     };
 
     std::string output;
+    bool outputGiven = false;        // -o, rather than a mix file's output
     std::vector<std::string> inputs; // WAV files, or one mix file
     bool qualityGiven = false;       // --quality, rather than a mix file's quality
     bool truePeakGiven = false;      // --true-peak
+    bool noiseLevelGiven = false;    // --noise-level
     std::string saveMix;             // --save: write this mix file instead of rendering
     std::string mixFile;             // the mix file the playlist and settings are read from
     std::string report;              // --report: the mix's figures as JSON ("-": stdout)

@@ -86,6 +86,18 @@ std::string EscapeForTerminal(const std::string& text)
     return out;
 }
 
+bool IsUtf8(const std::string& text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t length =
+            static_cast<unsigned char>(text[at]) < 0x80 ? 1 : SequenceLength(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 void PrintError(const std::string& text)
 {
     std::fprintf(stderr, "velmira-render: %s\n", text.c_str());

@@ -83,8 +83,14 @@ int WholeNumber(const Json& object, const char* name, const IntSetting& setting,
 {
     const Json& value = Field(object, name, where);
     const std::string field = Quoted(where + name);
-    if (!value.is_number_integer())
+    // A whole number too large for 64 bits reads as a decimal one: it is out of range.
+    const bool wholeDecimal =
+        value.is_number_float() && value.get<double>() == std::trunc(value.get<double>());
+    if (!value.is_number_integer() && !wholeDecimal)
         throw Refusal{field + " must be a whole number, not " + TypeName(value)};
+    if (wholeDecimal)
+        throw Refusal{field + " must be from " + std::to_string(setting.low) + " to " +
+                      std::to_string(setting.high) + ", not " + value.dump()};
     if (!InRange(value, setting.low, setting.high))
         throw Refusal{field + " must be from " + std::to_string(setting.low) + " to " +
                       std::to_string(setting.high) + ", not " + value.dump()};
@@ -353,7 +359,9 @@ bool MixFromJson(const std::string& text, const std::string& folder, MixDocument
     try {
         root = Json::parse(text, std::ref(tracker));
     } catch (const Json::parse_error& parseError) {
-        error = parseError.byte >= text.size()
+        // The end of the input counts as one byte past the last: an error at the last byte
+        // itself is a wrong byte, not a file cut short.
+        error = parseError.byte > text.size()
                     ? "the file ends too early (is it cut short?)"
                     : "not a mix file: not JSON (at byte " + std::to_string(parseError.byte) + ")";
         return false;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <pty.h>
+#include <regex>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -591,6 +592,26 @@ TEST(RenderCommand, CtrlCFinishesAValidFileAndExitsWith130)
     ExpectCancelledMix(dir.Path("out.wav"));
 }
 
+// A second Ctrl-C soon after the first, or at once, finishes the same clean stop: a valid
+// file at the output's name and no temporary file beside it.
+TEST(RenderCommand, ASecondCtrlCFinishesTheSameStop)
+{
+    for (const int delayMs : {0, 1, 50}) {
+        SCOPED_TRACE(delayMs);
+        fixture::TempDir dir;
+        const pid_t pid = Start(TenMinuteMix(dir), dir);
+        ASSERT_GT(pid, 0);
+        SignalWhenRendering(pid, dir, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGINT);
+        const Result result = Finish(pid, dir);
+        EXPECT_EQ(result.exitCode, 130) << result.err;
+        ExpectCancelledMix(dir.Path("out.wav"));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+}
+
 // Runs the renderer with a terminal as its stdin, stdout and stderr; returns all it wrote.
 std::string RenderOnATerminal(std::vector<std::string> args, int& exitCode)
 {
@@ -630,6 +651,41 @@ TEST(RenderCommand, ProgressIsRedrawnInPlaceOnATerminal)
     EXPECT_EQ(quiet, "");
 }
 
+// A cancel on a terminal says how much of the mix the file keeps, once the progress line has
+// gone; a setting that changes nothing is warned of, as sox does.
+TEST(RenderCommand, ACancelOnATerminalSaysWhatWasKept)
+{
+    fixture::TempDir dir;
+    std::vector<std::string> args = TenMinuteMix(dir);
+    args.insert(args.begin(), {"--noise-level", "40"});
+    const std::vector<char*> argv = Argv(args);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::thread cancel([&] { SignalWhenRendering(pid, dir, SIGINT); });
+    std::string shown;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)
+        shown.append(buffer, static_cast<size_t>(n));
+    cancel.join();
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(ExitCodeOf(status), 130);
+    EXPECT_NE(shown.find("velmira-render: warning: --noise-level changes nothing without noise: "
+                         "give --noise too"),
+              std::string::npos)
+        << shown;
+    EXPECT_TRUE(std::regex_search(
+        shown,
+        std::regex("\nvelmira-render: cancelled: 00:0[0-9]:[0-5][0-9] of 00:10:00 kept\r\n")))
+        << shown;
+}
+
 TEST(RenderCommand, StopSignalsFinishAValidFileAndExitWith128PlusTheSignal)
 {
     for (const int signal : {SIGTERM, SIGHUP}) {
@@ -655,6 +711,17 @@ TEST(RenderCommand, FileSizeLimitFinishesTheFramesThatFitAsACancelledMix)
     EXPECT_EQ(result.err, "");
     ExpectCancelledMix(dir.Path("out.wav"));
     EXPECT_EQ(fixture::ReadBytes(dir.Path("out.wav")).size(), 44u + 4 * 100000);
+
+    // A FLAC stream cannot be cut there: the run fails, as --help says, leaving no file.
+    std::vector<std::string> args = TenMinuteMix(dir);
+    args[3] = dir.Path("out.flac");
+    const Result flac = Finish(StartWith(args, dir, {{}, -1, 100000}), dir);
+    EXPECT_EQ(flac.exitCode, 1);
+    EXPECT_EQ(flac.err, "velmira-render: " + dir.Path("out.flac") +
+                            ": Cannot write to output file: file too large\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("out.flac")));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 // A full disk, with standard descriptors open or closed at start (a message must not
@@ -971,6 +1038,7 @@ TEST(RenderCommand, OutputOrReportThatWouldReplaceAFileOfTheRunIsRefused)
     const std::string mix = WriteText(dir, "m.velmira", MixText("[\"a.wav\"]", "out.wav"));
     const std::string self = WriteText(dir, "self.velmira", MixText("[\"a.wav\"]", "self.velmira"));
     const std::string jsonOutput = dir.Write("old.json", {'{', '}'});
+    const std::string toFolder = WriteText(dir, "folder.velmira", MixText("[\"a.wav\"]", "/tmp"));
     const std::string mixLink = dir.Path("link.json");
     std::filesystem::create_symlink(mix, mixLink);
     const std::string taken = WritePattern(dir, "taken.wav", 10);
@@ -1001,6 +1069,12 @@ TEST(RenderCommand, OutputOrReportThatWouldReplaceAFileOfTheRunIsRefused)
          2,
          "--report " + jsonInput + " would replace the input file " + jsonInput},
         {{"--report", mixLink, mix}, 2, "--report " + mixLink + " would replace the mix file"},
+        // An output the mix file names is refused naming the file and its field.
+        {{toFolder},
+         2,
+         toFolder + ": \"output\" /tmp: the name's ending chooses the format; it must end in .wav, "
+                    ".flac, .mp3, .ogg, .opus or .m4a\nTry 'velmira-render --help' for more "
+                    "information."},
     };
     std::vector<std::pair<std::string, fixture::Bytes>> files;
     for (const std::string& path : {input, jsonInput, mix, self, jsonOutput, taken})
@@ -1026,6 +1100,55 @@ bool HoldsOpen(pid_t pid, const std::string& path)
         if (std::filesystem::read_symlink(fd.path(), ec) == path)
             return true;
     return false;
+}
+
+// An encoded file repeats exactly for the same mix, whatever --jobs is (an Ogg stream's
+// serial number and an MP4's times come from the mix, not the clock or chance).
+TEST(RenderCommand, EncodedFilesRepeatExactlyForEveryJobs)
+{
+    fixture::TempDir dir;
+    const std::string a = WritePattern(dir, "a.wav", 44100 * 2);
+    const std::string b = WritePattern(dir, "b.wav", 44100 * 2 + 99);
+    for (const char* extension : {".ogg", ".opus", ".m4a", ".mp3"}) {
+        SCOPED_TRACE(extension);
+        fixture::Bytes first;
+        for (const char* jobs : {"1", "3", "1"}) {
+            // The same name each time: the title comes from it.
+            const std::string out = dir.Path(std::string("mix") + extension);
+            const Result result =
+                Render({"-q", "--fade", "1", "--jobs", jobs, "-o", out, a, b}, dir);
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            if (first.empty())
+                first = fixture::ReadBytes(out);
+            else
+                EXPECT_TRUE(fixture::ReadBytes(out) == first) << jobs;
+            std::filesystem::remove(out);
+            // MP4 times are whole seconds.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::string(extension) == ".m4a" ? 1000 : 0));
+        }
+    }
+}
+
+// A playlist longer than the format's chapters can number is mixed whole with a warning
+// naming the limit; MP3 has a chapter for every entry.
+TEST(RenderCommand, ChaptersPastTheFormatsLimitAreWarnedOf)
+{
+    fixture::TempDir dir;
+    const std::string song = WritePattern(dir, "song.wav", 441);
+    std::vector<std::string> args = {"-q", "--fade", "0", "-o", ""};
+    args.insert(args.end(), 1001, song);
+    args[4] = dir.Path("mix.flac");
+    const Result flac = Render(args, dir);
+    EXPECT_EQ(flac.exitCode, 0) << flac.err;
+    EXPECT_EQ(flac.err, "velmira-render: warning: FLAC holds 999 chapters at most (Vorbis "
+                        "comments number them with three digits): the 2 entries after the "
+                        "999th have none, and chapter 999 runs on to the end\n");
+    args[4] = dir.Path("mix.mp3");
+    const Result mp3 = Render(args, dir);
+    EXPECT_EQ(mp3.exitCode, 0) << mp3.err;
+    EXPECT_EQ(mp3.err, "");
+    EXPECT_EQ(fixture::DecodeAudioFile(dir.Path("mix.mp3")).chapters.size(), 1001u);
 }
 
 // A stop signal while the lengths are counted (files decoded whole, here for minutes) ends

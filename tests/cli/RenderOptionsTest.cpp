@@ -167,6 +167,9 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
          "--true-peak is the ceiling of a loudness target: give one with --loudness"},
         {{"-o", "o.wav", "--loudness", "-16", "--true-peak", "-2", "--loudness", "off", "a.wav"},
          "--true-peak is the ceiling of a loudness target"},
+        // Tags are UTF-8: other bytes are the title's fault, not a file name's.
+        {{"-o", "o.ogg", "--title", "Caf\xe9", "a.wav"}, "--title takes UTF-8 text, not 'Caf\xe9'"},
+        {{"-o", "o.ogg", "--title", "\xed\xa0\x80", "a.wav"}, "--title takes UTF-8 text"},
     };
     for (const Case& c : cases) {
         RenderOptions options;

@@ -187,6 +187,11 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
         {"fade = 10", "not a mix file: not JSON (at byte 3)"},
         {WithField("fade", 10).substr(0, 40), "the file ends too early"},
         {"", "the file ends too early"},
+        // A wrong last byte is no cut: the file ends where it should.
+        {"{\"fade\": 1}}", "not a mix file: not JSON (at byte 12)"},
+        // Beyond 64 bits a whole number reads as a decimal one; it is still out of range.
+        {WithField("fade", 1e20), "\"fade\" must be from 0 to 20, not 1e+20"},
+        {WithField("carrier", -1e30), "\"carrier\" must be from 100 to 200, not -1e+30"},
     };
     for (const Case& c : cases) {
         MixDocument mix;
