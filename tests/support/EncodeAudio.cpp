@@ -84,6 +84,8 @@ std::string EncodeAudio(const std::string& path, const AudioFormat& format, int6
     e.codec->sample_fmt = format.sampleFormat != nullptr ? av_get_sample_fmt(format.sampleFormat)
                                                          : encoder->sample_fmts[0];
     e.codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    if (format.bitRate > 0)
+        e.codec->bit_rate = format.bitRate;
     if (e.muxer->oformat->flags & AVFMT_GLOBALHEADER)
         e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(e.codec, encoder, nullptr) < 0)

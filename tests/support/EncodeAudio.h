@@ -18,6 +18,7 @@ struct AudioFormat
     int channels = 2;
     const char* sampleFormat = nullptr; // the encoder's own (e.g. "s16p"); null: its first
     const char* muxerOptions = nullptr; // the muxer's options, as "write_xing=0"
+    int64_t bitRate = 0;                // bit/s; 0 for the encoder's own default
 };
 
 // Encodes interleaved samples (full scale 1.0; k / 32768 gives the 16-bit sample k

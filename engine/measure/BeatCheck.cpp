@@ -1,0 +1,152 @@
+#include "engine/measure/BeatCheck.h"
+
+#include "engine/measure/BandDecimator.h"
+#include "engine/measure/BeatFinder.h"
+#include "platform/EveryCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Frames read at a time: a stretch decodes while the one before is worked out. Large enough
+// that every core has a few windows of each.
+constexpr size_t kStretchFrames = size_t{1} << 19;
+
+// The band's samples not yet behind every window still to come, from band sample `at` on.
+struct BandHistory
+{
+    std::vector<float> left;
+    std::vector<float> right;
+    std::vector<float> power; // the sum of (l^2 + r^2) / 2 over the band sample's frames
+    uint64_t at = 0;
+
+    uint64_t End() const { return at + left.size(); }
+    void DropBefore(uint64_t sample)
+    {
+        if (sample <= at)
+            return;
+        const auto n = static_cast<std::ptrdiff_t>(std::min<uint64_t>(sample - at, left.size()));
+        left.erase(left.begin(), left.begin() + n);
+        right.erase(right.begin(), right.begin() + n);
+        power.erase(power.begin(),
+                    power.begin() +
+                        std::min<std::ptrdiff_t>(n, static_cast<std::ptrdiff_t>(power.size())));
+        at += static_cast<uint64_t>(n);
+    }
+};
+
+} // namespace
+
+double BeatCheck::BandRate()
+{
+    return static_cast<double>(FrameSource::kRate) / BandDecimator::kFactor;
+}
+
+SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progress& progress) const
+{
+    const double rate = BandRate();
+    const auto windowSamples = static_cast<size_t>(std::lround(m_settings.windowSeconds * rate));
+    const auto step =
+        std::max<size_t>(1, static_cast<size_t>(std::lround(m_settings.stepSeconds * rate)));
+    const size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<BeatFinder>> finders(threads);
+
+    BandDecimator left;
+    BandDecimator right;
+    BandHistory history;
+    double powerSum = 0.0; // of the band sample being gathered
+    int powerFrames = 0;
+    uint64_t nextWindow = 0; // band sample where the next window starts
+    bool anyWindow = false;
+    std::vector<BeatWindow> results;
+    std::vector<uint64_t> starts;
+
+    // Works out every window that lies whole in the history, then lets go of what no later
+    // window needs. With `last`, one window over a file shorter than a window.
+    const auto work = [&](bool last) {
+        starts.clear();
+        for (; nextWindow + windowSamples <= history.End(); nextWindow += step)
+            starts.push_back(nextWindow);
+        size_t length = windowSamples;
+        if (last && !anyWindow && starts.empty() &&
+            history.End() >= static_cast<uint64_t>(std::lround(rate))) {
+            starts.push_back(0);
+            length = static_cast<size_t>(history.End());
+        }
+        if (!starts.empty()) {
+            anyWindow = true;
+            results.assign(starts.size(), BeatWindow{});
+            const size_t groups = std::min(threads, starts.size());
+            ForEachOnEveryCore(groups, [&](size_t g) {
+                if (!finders[g])
+                    finders[g] = std::make_unique<BeatFinder>(rate, windowSamples);
+                for (size_t i = g; i < starts.size(); i += groups) {
+                    const auto at = static_cast<size_t>(starts[i] - history.at);
+                    double power = 0.0;
+                    for (size_t k = at; k < at + length && k < history.power.size(); ++k)
+                        power += history.power[k];
+                    power /= static_cast<double>(length) * BandDecimator::kFactor;
+                    const double time = (static_cast<double>(starts[i]) + length / 2.0) / rate;
+                    results[i] = finders[g]->Find(history.left.data() + at,
+                                                  history.right.data() + at, length, time, power);
+                }
+            });
+            for (const BeatWindow& window : results)
+                found(window);
+        }
+        history.DropBefore(nextWindow);
+    };
+
+    const uint64_t total = source.GetFrameCount();
+    uint64_t read = 0;
+    std::vector<Frame> stretch[2];
+    const auto readNext = [&](std::vector<Frame>& into) {
+        const auto n = static_cast<size_t>(std::min<uint64_t>(kStretchFrames, total - read));
+        into.resize(n);
+        read += n;
+        return n == 0 ? SourceError::None : source.Read(into.data(), n);
+    };
+    SourceError error = readNext(stretch[0]);
+    int current = 0;
+    while (error == SourceError::None && !stretch[current].empty()) {
+        std::vector<Frame>& frames = stretch[current];
+        std::vector<Frame>& ahead = stretch[1 - current];
+        auto next = std::async(std::launch::async, [&] { return readNext(ahead); });
+        const auto* samples = reinterpret_cast<const int16_t*>(frames.data());
+        ForEachOnEveryCore(2, [&](size_t channel) {
+            if (channel == 0) {
+                left.Push(samples, frames.size(), 2, history.left);
+                for (const Frame& f : frames) {
+                    const double l = f.left / 32768.0;
+                    const double r = f.right / 32768.0;
+                    powerSum += (l * l + r * r) / 2.0;
+                    if (++powerFrames == BandDecimator::kFactor) {
+                        history.power.push_back(static_cast<float>(powerSum));
+                        powerSum = 0.0;
+                        powerFrames = 0;
+                    }
+                }
+            } else {
+                right.Push(samples + 1, frames.size(), 2, history.right);
+            }
+        });
+        work(false);
+        error = next.get();
+        if (progress && !progress(total > 0 ? static_cast<double>(read) / total : 1.0))
+            return SourceError::Cancelled;
+        current = 1 - current;
+    }
+    if (error != SourceError::None)
+        return error;
+    left.Finish(history.left);
+    right.Finish(history.right);
+    if (powerFrames > 0)
+        history.power.push_back(static_cast<float>(powerSum));
+    work(true);
+    return SourceError::None;
+}

@@ -1,0 +1,843 @@
+#include "engine/measure/BeatFinder.h"
+
+#include "engine/measure/BandDecimator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The narrow band each ear's tone is followed in: running means whose first null lies this far
+// from the tone. Wide enough for a carrier off the spectrum's peak or a beat that glides by a
+// hertz or two in a window; narrow enough to leave most of the music out.
+constexpr double kNarrowNullHz = 6.0;
+// The band of a pulsing tone, wide enough for its envelope at the fastest beat.
+constexpr double kWideNullHz = 45.0;
+// How far a tone may glide between a window's quarters and still count as lasting through it.
+constexpr double kGlideReachHz = 1.5;
+constexpr double kGlideReachPerSecond = 0.19;
+// The band each ear's tone is then followed along its own phase: a null this far away, or,
+// in a short window, kTrackNullSpan window-widths of the spectrum.
+constexpr double kTrackNullHz = 2.0;
+constexpr double kTrackNullSpan = 16.0;
+// The basebands are kept at the band rate over this.
+constexpr size_t kKeep = 8;
+// The spectrum about a peak that its prominence is taken against (Hz either side), leaving out
+// the peak's own lobe.
+constexpr double kFloorSpanHz = 25.0;
+constexpr double kFloorGapHz = 3.0;
+// Partials: a peak this much weaker at a half or a third of the strongest is the fundamental.
+constexpr double kPartialPowerRatio = 1.0 / 16.0;
+constexpr double kPartialSearchHz = 1.5;
+// A tone holds its level through the window: the quarters' mean amplitudes within this ratio
+// (larger: music's notes, which come and go); a sure finding within the tighter one.
+constexpr double kMaxSteadiness = 4.0;
+constexpr double kSureSteadiness = 2.5;
+// The phase between the ears follows a smooth line: a scatter past kMaxResidual is no tone at
+// all; a sure beat scatters within kSureResidual and has a standard error within kSureBeatError.
+constexpr double kMaxResidual = 1.2;    // rad
+constexpr double kMaxOwnResidual = 1.5; // rad, each ear's tone about its own parabola
+constexpr double kSureOwnResidual = 0.7;
+constexpr double kSureResidual = 0.6; // rad
+constexpr double kSureBeatErrorHz = 0.015;
+constexpr double kSureGlideHzPerS = 1.0; // of the beat and of the carrier
+// A tone followed away from its spectral peak was pulled by a neighbour: not sure.
+constexpr double kSureDriftHz = 0.3;
+// A pulse: the envelope's line stands this far over the envelope's spectrum about it and moves
+// the envelope by at least kMinDepth of its mean.
+constexpr double kPulseProminenceDb = 20.0;
+constexpr double kSurePulseProminenceDb = 22.0;
+constexpr double kMinDepth = 0.15;
+// A pulsing tone holds its level from quarter to quarter more tightly than a steady one need:
+// music's notes struck in time pulse too, but come and go.
+constexpr double kMaxPulseSteadiness = 1.6;
+constexpr double kMinPhaseNullHz = 1.0; // the narrowest band a pulsing tone's phase is read in
+// Beats the window's spectrum resolves into lines; lines this near in power count as equal;
+// how far (Hz) a line is looked for about where it should be.
+constexpr double kResolvedBeatHz = 1.0;
+constexpr double kEqualLines = 0.5;
+constexpr double kLoneLine = 0.125; // the side without a partner: this far under the partner
+constexpr double kLineReachHz = 0.3;
+constexpr double kPulseLowHz = 0.4;
+constexpr double kPulseHighHz = 35.0;
+constexpr double kPulseFloorHighHz = 45.0;
+// The bands beside a pulsing tone (Hz away) and how much more the tone's own must pulse.
+constexpr double kSideBandHz = 50.0;
+constexpr double kOwnPulseRatio = 3.0;
+// Offsets from the tones (Hz) where the two-tone estimate meets only what lies under them.
+constexpr std::array<double, 6> kFloorOffsetsHz{-9.0, -6.5, -4.0, 4.0, 6.5, 9.0};
+constexpr double kFloorClearHz = 2.5;
+// Each ear's own tone stands at least this many times the floor's amplitude.
+constexpr double kOwnOverFloor = 2.0;
+
+// out[k] = the largest of in[k - reach .. k + reach], in three passes (van Herk).
+void WidenToLargest(const std::vector<float>& in, size_t reach, std::vector<float>& out)
+{
+    const size_t n = in.size();
+    const size_t block = 2 * reach + 1;
+    std::vector<float> ahead(n);
+    std::vector<float> behind(n);
+    for (size_t start = 0; start < n; start += block) {
+        const size_t end = std::min(n, start + block);
+        ahead[start] = in[start];
+        for (size_t i = start + 1; i < end; ++i)
+            ahead[i] = std::max(ahead[i - 1], in[i]);
+        behind[end - 1] = in[end - 1];
+        for (size_t i = end - 1; i-- > start;)
+            behind[i] = std::max(behind[i + 1], in[i]);
+    }
+    out.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const size_t lo = k > reach ? k - reach : 0;
+        const size_t hi = std::min(n - 1, k + reach);
+        out[k] = std::max(behind[lo], ahead[hi]);
+    }
+}
+
+size_t NextPowerOfTwo(size_t n)
+{
+    size_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+void BlackmanHarris(std::vector<float>& w, size_t n)
+{
+    constexpr double a[] = {0.35875, 0.48829, 0.14128, 0.01168};
+    w.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double x = 2.0 * kPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n);
+        w[i] = static_cast<float>(a[0] - a[1] * std::cos(x) + a[2] * std::cos(2 * x) -
+                                  a[3] * std::cos(3 * x));
+    }
+}
+
+// Where between bins k - 1, k, k + 1 the peak of a smooth lobe lies (-0.5 .. 0.5).
+double PeakOffset(const std::vector<float>& power, size_t k)
+{
+    if (k == 0 || k + 1 >= power.size())
+        return 0.0;
+    const double tiny = 1e-30;
+    const double a = std::log(power[k - 1] + tiny);
+    const double b = std::log(power[k] + tiny);
+    const double c = std::log(power[k + 1] + tiny);
+    const double d = a - 2.0 * b + c;
+    if (d >= 0.0)
+        return 0.0;
+    return std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
+}
+
+double Db(double ratio)
+{
+    return ratio > 0.0 ? 10.0 * std::log10(ratio) : -300.0;
+}
+
+// Solves the small Hermitian system g x = y (n <= 3) by elimination; false when singular.
+template <size_t N>
+bool Solve(std::array<std::array<std::complex<double>, N>, N> g,
+           std::array<std::complex<double>, N>& y)
+{
+    for (size_t i = 0; i < N; ++i) {
+        size_t pivot = i;
+        for (size_t r = i + 1; r < N; ++r)
+            if (std::abs(g[r][i]) > std::abs(g[pivot][i]))
+                pivot = r;
+        if (std::abs(g[pivot][i]) < 1e-12)
+            return false;
+        std::swap(g[i], g[pivot]);
+        std::swap(y[i], y[pivot]);
+        for (size_t r = i + 1; r < N; ++r) {
+            const std::complex<double> f = g[r][i] / g[i][i];
+            for (size_t c = i; c < N; ++c)
+                g[r][c] -= f * g[i][c];
+            y[r] -= f * y[i];
+        }
+    }
+    for (size_t i = N; i-- > 0;) {
+        for (size_t c = i + 1; c < N; ++c)
+            y[i] -= g[i][c] * y[c];
+        y[i] /= g[i][i];
+    }
+    return true;
+}
+
+// The share of z's energy (weights 1) that the lines at `hz` (relative to z's own frequency,
+// z's samples `dt` apart from t0) leave unexplained.
+template <size_t N>
+double UnexplainedShare(const std::vector<std::complex<double>>& z, double t0, double dt,
+                        const std::array<double, N>& hz)
+{
+    std::array<std::array<std::complex<double>, N>, N> g{};
+    std::array<std::complex<double>, N> y{};
+    double energy = 0.0;
+    for (size_t j = 0; j < z.size(); ++j) {
+        const double t = t0 + static_cast<double>(j) * dt;
+        std::array<std::complex<double>, N> basis;
+        for (size_t k = 0; k < N; ++k)
+            basis[k] = std::polar(1.0, 2.0 * kPi * hz[k] * t);
+        for (size_t r = 0; r < N; ++r) {
+            for (size_t c = 0; c < N; ++c)
+                g[r][c] += std::conj(basis[r]) * basis[c];
+            y[r] += std::conj(basis[r]) * z[j];
+        }
+        energy += std::norm(z[j]);
+    }
+    const std::array<std::complex<double>, N> rhs = y;
+    if (energy <= 0.0 || !Solve<N>(g, y))
+        return 1.0;
+    double explained = 0.0;
+    for (size_t k = 0; k < N; ++k)
+        explained += (std::conj(rhs[k]) * y[k]).real();
+    return std::clamp(1.0 - explained / energy, 0.0, 1.0);
+}
+
+} // namespace
+
+BeatFinder::BeatFinder(double rate, size_t samples)
+    : m_dRate(rate), m_nSamples(samples), m_spectrum(NextPowerOfTwo(samples)),
+      m_envelopeSpectrum(NextPowerOfTwo(4 * (samples / kKeep + 1)))
+{
+    m_mid.resize(samples);
+}
+
+BeatFinder::Peak BeatFinder::FindPeak(const float* x, size_t n, double lowHz, double highHz,
+                                      double prominenceDb)
+{
+    // Each quarter's spectrum, and in every bin the least of them: a tone that lasts the
+    // window keeps its power there, music's notes, which come and go, lose theirs. A tone that
+    // glides moves between the quarters, so the least is taken again of the spectra widened to
+    // the largest within a glide's reach; the peak that stands higher of the two is the tone.
+    // The quarters' sum places it.
+    const size_t quarter = n / 4;
+    if (quarter < 16)
+        return {};
+    if (m_quarterWindow.size() != quarter)
+        BlackmanHarris(m_quarterWindow, quarter);
+    const double binHz = m_dRate / static_cast<double>(m_spectrum.Size());
+    const double seconds = static_cast<double>(n) / m_dRate;
+    const auto reach =
+        static_cast<size_t>(std::max(kGlideReachHz, kGlideReachPerSecond * seconds) / binHz);
+    for (size_t q = 0; q < 4; ++q) {
+        m_spectrum.Power(x + q * quarter, m_quarterWindow.data(), quarter, m_power);
+        if (q == 0) {
+            m_sum.assign(m_power.size(), 0.0f);
+            m_least.assign(m_power.size(), 1e30f);
+            m_leastWide.assign(m_power.size(), 1e30f);
+        }
+        WidenToLargest(m_power, reach, m_widened);
+        for (size_t k = 0; k < m_power.size(); ++k) {
+            m_sum[k] += m_power[k];
+            m_least[k] = std::min(m_least[k], m_power[k]);
+            m_leastWide[k] = std::min(m_leastWide[k], m_widened[k]);
+        }
+    }
+    const Peak steady = PickPeak(m_least, lowHz, highHz, prominenceDb, reach);
+    const Peak gliding = PickPeak(m_leastWide, lowHz, highHz, prominenceDb, reach);
+    return gliding.prominenceDb > steady.prominenceDb ? gliding : steady;
+}
+
+BeatFinder::Peak BeatFinder::PickPeak(const std::vector<float>& power, double lowHz, double highHz,
+                                      double prominenceDb, size_t reach) const
+{
+    const double binHz = m_dRate / static_cast<double>(m_spectrum.Size());
+    const auto low = static_cast<size_t>(std::max(lowHz, kLowHz) / binHz);
+    const size_t high =
+        std::min(power.size() - 2, static_cast<size_t>(std::min(highHz, kHighHz) / binHz));
+    const auto span = static_cast<size_t>(kFloorSpanHz / binHz);
+    const auto gap = static_cast<size_t>(kFloorGapHz / binHz);
+    // The peak that stands highest over the spectrum about it, which falls with frequency
+    // under pink noise and most music: each bin against the mean of the logarithms about it
+    // (a running sum; the peak's own lobe left out).
+    m_logs.resize(power.size() + 1);
+    m_logs[0] = 0.0;
+    for (size_t k = 0; k < power.size(); ++k)
+        m_logs[k + 1] = m_logs[k] + std::log(static_cast<double>(power[k]) + 1e-30);
+    const auto sumOf = [&](size_t from, size_t to) { return m_logs[to] - m_logs[from]; };
+    size_t best = low;
+    double bestScore = -1e300;
+    for (size_t k = low; k <= high; ++k) {
+        const size_t a = k > span ? k - span : 1;
+        const size_t b = k + 1 > gap ? k + 1 - gap : a;
+        const size_t c = std::min(power.size(), k + gap);
+        const size_t d = std::min(power.size(), k + span + 1);
+        const double count = static_cast<double>((b > a ? b - a : 0) + (d > c ? d - c : 0));
+        if (count <= 0.0)
+            continue;
+        const double floor = ((b > a ? sumOf(a, b) : 0.0) + (d > c ? sumOf(c, d) : 0.0)) / count;
+        const double score = std::log(static_cast<double>(power[k]) + 1e-30) - floor;
+        if (score > bestScore) {
+            bestScore = score;
+            best = k;
+        }
+    }
+    Peak peak;
+    if (power[best] <= 1e-20f)
+        return peak;
+    peak.hz = Place(best, reach, binHz);
+    peak.prominenceDb = Prominence(power, best);
+    peak.found = peak.prominenceDb >= prominenceDb;
+    // A partial of a tone whose fundamental is there too: take the fundamental.
+    for (const int h : {3, 2}) {
+        const double hz = peak.hz / h;
+        if (hz < std::max(lowHz, kLowHz))
+            continue;
+        const auto from = static_cast<size_t>((hz - kPartialSearchHz) / binHz);
+        const auto to = static_cast<size_t>((hz + kPartialSearchHz) / binHz);
+        size_t k = from;
+        for (size_t i = from; i <= to; ++i)
+            if (power[i] > power[k])
+                k = i;
+        if (power[k] < power[best] * kPartialPowerRatio)
+            continue;
+        const double prominence = Prominence(power, k);
+        if (prominence < prominenceDb)
+            continue;
+        peak.hz = Place(k, reach, binHz);
+        peak.prominenceDb = prominence;
+        peak.found = true;
+        break;
+    }
+    return peak;
+}
+
+double BeatFinder::Place(size_t k, size_t reach, double binHz) const
+{
+    // The strongest bin of the quarters' sum within reach, and the lobe's top about it.
+    size_t best = k;
+    for (size_t i = k > reach ? k - reach : 1; i <= k + reach && i + 1 < m_sum.size(); ++i)
+        if (m_sum[i] > m_sum[best])
+            best = i;
+    return (static_cast<double>(best) + PeakOffset(m_sum, best)) * binHz;
+}
+
+double BeatFinder::Prominence(const std::vector<float>& power, size_t k) const
+{
+    const double binHz = m_dRate / static_cast<double>(m_spectrum.Size());
+    const auto span = static_cast<size_t>(kFloorSpanHz / binHz);
+    const auto gap = static_cast<size_t>(kFloorGapHz / binHz);
+    m_scratch.clear();
+    for (size_t i = k > span ? k - span : 1; i + gap <= k; ++i)
+        m_scratch.push_back(power[i]);
+    for (size_t i = k + gap; i <= k + span && i < power.size(); ++i)
+        m_scratch.push_back(power[i]);
+    if (m_scratch.empty())
+        return 0.0;
+    auto middle = m_scratch.begin() + static_cast<std::ptrdiff_t>(m_scratch.size() / 2);
+    std::nth_element(m_scratch.begin(), middle, m_scratch.end());
+    const double floor = std::max<double>(*middle, 1e-30);
+    return Db(power[k] / floor);
+}
+
+void BeatFinder::Baseband(const float* x, size_t n, double hz, size_t box, size_t keep,
+                          std::vector<Complex>& out, const PhaseFit* model)
+{
+    // Down to 0 Hz (and along the model's phase, when given): the phasor is set exactly
+    // every block and turned in between.
+    constexpr size_t kBlock = 64;
+    const double dt = 1.0 / m_dRate;
+    const double middle = static_cast<double>(n) / 2.0;
+    const auto phaseAt = [&](double i) {
+        double phase = 2.0 * kPi * hz * i * dt;
+        if (model != nullptr) {
+            const double t = (i - middle) * dt;
+            phase += model->a + model->b * t + model->c * t * t;
+        }
+        return -phase;
+    };
+    m_work.resize(n);
+    Complex phasor;
+    Complex turn;
+    for (size_t i = 0; i < n; ++i) {
+        if (i % kBlock == 0) {
+            const auto fi = static_cast<double>(i);
+            phasor = std::polar(1.0, phaseAt(fi));
+            const double mid = fi + kBlock / 2.0;
+            turn = std::polar(1.0, phaseAt(mid + 0.5) - phaseAt(mid - 0.5));
+        }
+        m_work[i] = static_cast<double>(x[i]) * phasor;
+        phasor *= turn;
+    }
+    // Three running means in place; each leaves box - 1 fewer samples.
+    size_t length = n;
+    for (int pass = 0; pass < 3 && length >= box; ++pass) {
+        Complex sum = 0.0;
+        for (size_t i = 0; i < box; ++i)
+            sum += m_work[i];
+        const double scale = 1.0 / static_cast<double>(box);
+        const size_t outLength = length - box + 1;
+        for (size_t i = 0; i < outLength; ++i) {
+            const Complex first = m_work[i];
+            m_work[i] = sum * scale;
+            if (i + box < length)
+                sum += m_work[i + box] - first;
+        }
+        length = outLength;
+    }
+    out.clear();
+    if (length < box)
+        return;
+    for (size_t i = 0; i < length; i += keep)
+        out.push_back(m_work[i]);
+}
+
+BeatFinder::PhaseFit BeatFinder::FitPhase(const std::vector<Complex>& z, size_t box, size_t keep,
+                                          size_t n) const
+{
+    PhaseFit fit;
+    if (z.size() < 8)
+        return fit;
+    const double dt = static_cast<double>(keep) / m_dRate;
+    const double t0 = (static_cast<double>(First(box)) - static_cast<double>(n) / 2.0) / m_dRate;
+    // Moments of the weights (|z|^2) and of the unwrapped phase.
+    double s[5] = {};
+    double r[3] = {};
+    double phase = std::arg(z[0]);
+    for (size_t j = 0; j < z.size(); ++j) {
+        if (j > 0)
+            phase += std::arg(z[j] * std::conj(z[j - 1]));
+        const double t = t0 + static_cast<double>(j) * dt;
+        const double w = std::norm(z[j]);
+        double tp = 1.0;
+        for (int p = 0; p < 5; ++p) {
+            s[p] += w * tp;
+            if (p < 3)
+                r[p] += w * tp * phase;
+            tp *= t;
+        }
+    }
+    if (s[0] <= 0.0)
+        return fit;
+    // Normal equations of a + b t + c t^2, by Cramer's rule.
+    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
+    const auto det3 = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double d = det3(m);
+    if (std::abs(d) < 1e-300)
+        return fit;
+    double coef[3];
+    for (int c = 0; c < 3; ++c) {
+        double mc[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                mc[i][k] = k == c ? r[i] : m[i][k];
+        coef[c] = det3(mc) / d;
+    }
+    fit.a = coef[0];
+    fit.b = coef[1];
+    fit.c = coef[2];
+    // Scatter about the parabola, and the amplitude's quarters.
+    double scatter = 0.0;
+    std::array<double, 4> quarters{};
+    std::array<size_t, 4> counts{};
+    phase = std::arg(z[0]);
+    for (size_t j = 0; j < z.size(); ++j) {
+        if (j > 0)
+            phase += std::arg(z[j] * std::conj(z[j - 1]));
+        const double t = t0 + static_cast<double>(j) * dt;
+        const double e = phase - (fit.a + fit.b * t + fit.c * t * t);
+        scatter += std::norm(z[j]) * e * e;
+        const size_t q = std::min<size_t>(3, 4 * j / z.size());
+        quarters[q] += std::abs(z[j]);
+        ++counts[q];
+    }
+    const double variance = scatter / s[0];
+    fit.residual = std::sqrt(variance);
+    // The slope's variance: the scatter times the inverse normal matrix's middle element,
+    // scaled from the weights' sum to the number of samples, each correlated with the next
+    // box / keep.
+    const double inverseMiddle = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / d;
+    const double samples = static_cast<double>(z.size());
+    // Three running means of `box` pass noise in a band about 0.55 / box wide: samples that
+    // far apart are independent.
+    const double correlated =
+        std::max(1.0, 1.8 * static_cast<double>(box) / static_cast<double>(keep));
+    fit.slopeError = std::sqrt(variance * inverseMiddle * s[0] / samples * correlated);
+    double low = 1e300;
+    double high = 0.0;
+    for (size_t q = 0; q < 4; ++q) {
+        const double mean = counts[q] > 0 ? quarters[q] / static_cast<double>(counts[q]) : 0.0;
+        low = std::min(low, mean);
+        high = std::max(high, mean);
+    }
+    fit.steadiness = low > 0.0 ? high / low : 1e9;
+    return fit;
+}
+
+BeatFinder::TwoTones BeatFinder::Amplitudes(const float* x, size_t n, double leftHz,
+                                            const PhaseFit& leftFit, double rightHz,
+                                            const PhaseFit& rightFit) const
+{
+    // Each tone as a unit phasor following its fitted phase; x is taken through a Hann
+    // window onto both at once (they may lie within the window's resolution of each other),
+    // and onto the left one moved to offsets where no tone is.
+    constexpr size_t kBlock = 32; // phasors set exactly this often, turned in between
+    const double dt = 1.0 / m_dRate;
+    const double middle = static_cast<double>(n) / 2.0;
+    const auto phaseAt = [&](double hz, const PhaseFit& f, double i) {
+        const double t = (i - middle) * dt;
+        return 2.0 * kPi * hz * i * dt + f.a + f.b * t + f.c * t * t;
+    };
+    std::array<double, kFloorOffsetsHz.size()> offsets{};
+    size_t nOffsets = 0;
+    for (const double off : kFloorOffsetsHz) {
+        const double hz = leftHz + off;
+        if (std::abs(hz - rightHz) >= kFloorClearHz && std::abs(hz - leftHz) >= kFloorClearHz)
+            offsets[nOffsets++] = off;
+    }
+    Complex yL = 0.0, yR = 0.0, g = 0.0;
+    std::array<Complex, kFloorOffsetsHz.size()> yOff{};
+    double weights = 0.0;
+    Complex uL, uR, turnL, turnR;
+    std::array<Complex, kFloorOffsetsHz.size()> offPhasor{}, offTurn{};
+    for (size_t i = 0; i < n; ++i) {
+        const auto fi = static_cast<double>(i);
+        if (i % kBlock == 0) {
+            const double mid = fi + kBlock / 2.0;
+            uL = std::polar(1.0, phaseAt(leftHz, leftFit, fi));
+            uR = std::polar(1.0, phaseAt(rightHz, rightFit, fi));
+            turnL = std::polar(1.0, phaseAt(leftHz, leftFit, mid + 0.5) -
+                                        phaseAt(leftHz, leftFit, mid - 0.5));
+            turnR = std::polar(1.0, phaseAt(rightHz, rightFit, mid + 0.5) -
+                                        phaseAt(rightHz, rightFit, mid - 0.5));
+            for (size_t k = 0; k < nOffsets; ++k) {
+                offPhasor[k] = std::polar(1.0, 2.0 * kPi * offsets[k] * fi * dt);
+                offTurn[k] = std::polar(1.0, 2.0 * kPi * offsets[k] * dt);
+            }
+        }
+        const double s = std::sin(kPi * (fi + 0.5) / static_cast<double>(n));
+        const double w = s * s;
+        const double v = w * static_cast<double>(x[i]);
+        const Complex cL = std::conj(uL);
+        yL += v * cL;
+        yR += v * std::conj(uR);
+        g += w * uR * cL;
+        weights += w;
+        for (size_t k = 0; k < nOffsets; ++k) {
+            yOff[k] += v * cL * std::conj(offPhasor[k]);
+            offPhasor[k] *= offTurn[k];
+        }
+        uL *= turnL;
+        uR *= turnR;
+    }
+    TwoTones tones;
+    // x = Re(alpha uL) + Re(beta uR) + rest: the projections give
+    // [W g; g* W] [alpha; beta] = 2 [yL; yR], W the weights' sum.
+    const double det = weights * weights - std::norm(g);
+    if (det <= 1e-9 * weights * weights)
+        return tones;
+    tones.left = std::abs(2.0 * (weights * yL - g * yR) / det);
+    tones.right = std::abs(2.0 * (weights * yR - std::conj(g) * yL) / det);
+    double noise = 0.0;
+    for (size_t k = 0; k < nOffsets; ++k)
+        noise += std::norm(2.0 * yOff[k] / weights);
+    if (nOffsets > 0)
+        tones.floor = std::sqrt(noise / static_cast<double>(nOffsets) * weights * weights / det);
+    return tones;
+}
+
+bool BeatFinder::FindBinaural(const float* left, const float* right, size_t n, const Peak& l,
+                              const Peak& r, BeatWindow& found)
+{
+    // First each ear's tone in a band wide enough for a peak a little off or a glide, then
+    // along the phase found there in a band as narrow as the window allows, which leaves out
+    // music's notes a hertz or two away.
+    const auto box = static_cast<size_t>(std::lround(m_dRate / kNarrowNullHz));
+    Baseband(left, n, l.hz, box, kKeep, m_zL);
+    Baseband(right, n, r.hz, box, kKeep, m_zR);
+    if (m_zL.size() < 8 || m_zL.size() != m_zR.size())
+        return false;
+    PhaseFit fitL = FitPhase(m_zL, box, kKeep, n);
+    PhaseFit fitR = FitPhase(m_zR, box, kKeep, n);
+    const double trackNull =
+        std::max(kTrackNullHz, kTrackNullSpan * m_dRate / static_cast<double>(n));
+    const auto track = static_cast<size_t>(std::lround(m_dRate / trackNull));
+    Baseband(left, n, l.hz, track, kKeep, m_zL, &fitL);
+    Baseband(right, n, r.hz, track, kKeep, m_zR, &fitR);
+    if (m_zL.size() < 8 || m_zL.size() != m_zR.size())
+        return false;
+    const auto refine = [&](PhaseFit& fit, const std::vector<Complex>& z) {
+        const PhaseFit more = FitPhase(z, track, kKeep, n);
+        const PhaseFit first = fit;
+        fit = more;
+        fit.a += first.a;
+        fit.b += first.b;
+        fit.c += first.c;
+    };
+    const double firstTurn = fitR.b - fitL.b;
+    const double firstBend = fitR.c - fitL.c;
+    refine(fitL, m_zL);
+    refine(fitR, m_zR);
+    // The phase between the ears, turning at the beat less what the tracks already turn.
+    m_zM.resize(m_zL.size());
+    for (size_t j = 0; j < m_zL.size(); ++j)
+        m_zM[j] = m_zR[j] * std::conj(m_zL[j]);
+    PhaseFit between = FitPhase(m_zM, track, kKeep, n);
+    between.b += firstTurn;
+    between.c += firstBend;
+    const double beat = r.hz - l.hz + between.b / (2.0 * kPi);
+    if (std::abs(beat) < kMinBeatHz || std::abs(beat) > kMaxBeatHz)
+        return false;
+    if (between.residual > kMaxResidual || fitL.residual > kMaxOwnResidual ||
+        fitR.residual > kMaxOwnResidual || fitL.steadiness > kMaxSteadiness ||
+        fitR.steadiness > kMaxSteadiness)
+        return false;
+    const double leftHz = l.hz + fitL.b / (2.0 * kPi);
+    const double rightHz = r.hz + fitR.b / (2.0 * kPi);
+    const TwoTones inLeft = Amplitudes(left, n, l.hz, fitL, r.hz, fitR);
+    const TwoTones inRight = Amplitudes(right, n, l.hz, fitL, r.hz, fitR);
+    // Each ear's separation; the other ear's tone lost under the floor gives a bound.
+    struct Separation
+    {
+        double db;
+        bool atLeast;
+    };
+    const auto separation = [](double own, double other, double floor) {
+        const double clear = other * other - floor * floor;
+        if (clear < 3.0 * floor * floor)
+            return Separation{Db(own * own / (floor * floor)), true};
+        return Separation{Db(own * own / clear), false};
+    };
+    // Each ear's own tone stands clear of what lies about it, or there is no tone to speak of.
+    if (inLeft.left < kOwnOverFloor * inLeft.floor || inRight.right < kOwnOverFloor * inRight.floor)
+        return false;
+    const Separation sepL = separation(inLeft.left, inLeft.right, inLeft.floor);
+    const Separation sepR = separation(inRight.right, inRight.left, inRight.floor);
+    const Separation worse = sepL.db <= sepR.db ? sepL : sepR;
+    // Both ears alike: the same tone (or tones) in both, which is no binaural beat.
+    if (worse.db < kMinSeparationDb && !worse.atLeast)
+        return false;
+    // A gliding tone's spectral peak lies anywhere on its sweep.
+    const double seconds = static_cast<double>(n) / m_dRate;
+    const auto drift = [&](const PhaseFit& fit) {
+        return kSureDriftHz + std::abs(fit.c) / kPi * seconds / 2.0;
+    };
+    found.form = ToneForm::Binaural;
+    found.beatHz = beat;
+    found.carrierLeftHz = leftHz;
+    found.carrierRightHz = rightHz;
+    found.levelDb = 20.0 * std::log10(std::max(1e-15, (inLeft.left + inRight.right) / 2.0));
+    found.separationDb = worse.db;
+    found.separationAtLeast = worse.atLeast;
+    found.sure =
+        between.residual <= kSureResidual && between.slopeError / (2.0 * kPi) <= kSureBeatErrorHz &&
+        std::abs(between.c) / kPi <= kSureGlideHzPerS &&
+        std::abs(fitL.c) / kPi <= kSureGlideHzPerS && fitL.residual <= kSureOwnResidual &&
+        fitR.residual <= kSureOwnResidual && std::abs(fitL.b) / (2.0 * kPi) <= drift(fitL) &&
+        std::abs(fitR.b) / (2.0 * kPi) <= drift(fitR) && fitL.steadiness <= kSureSteadiness &&
+        fitR.steadiness <= kSureSteadiness;
+    return true;
+}
+
+bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWindow& found)
+{
+    if (!peak.found)
+        return false;
+    const auto box = static_cast<size_t>(std::lround(m_dRate / kWideNullHz));
+    Baseband(mid, n, peak.hz, box, kKeep, m_zM);
+    const size_t m = m_zM.size();
+    if (m < 16)
+        return false;
+    // The envelope, less its weighted mean; its quarters show whether the tone holds.
+    m_envelope.resize(m);
+    std::array<double, 4> quarters{};
+    double energy = 0.0;
+    for (size_t j = 0; j < m; ++j) {
+        m_envelope[j] = static_cast<float>(std::abs(m_zM[j]));
+        quarters[std::min<size_t>(3, 4 * j / m)] += m_envelope[j];
+        energy += std::norm(m_zM[j]);
+    }
+    const auto [low, high] = std::minmax_element(quarters.begin(), quarters.end());
+    const double steadiness = *low > 0.0 ? *high / *low : 1e9;
+    if (steadiness > kMaxPulseSteadiness)
+        return false;
+    BlackmanHarris(m_envWindow, m);
+    double sumW = 0.0;
+    double sumWe = 0.0;
+    for (size_t j = 0; j < m; ++j) {
+        sumW += m_envWindow[j];
+        sumWe += m_envWindow[j] * m_envelope[j];
+    }
+    const double mean = sumWe / sumW;
+    for (float& e : m_envelope)
+        e = static_cast<float>(e - mean);
+    m_envelopeSpectrum.Power(m_envelope.data(), m_envWindow.data(), m, m_envPower);
+    const double envRate = m_dRate / static_cast<double>(kKeep);
+    const double binHz = envRate / static_cast<double>(m_envelopeSpectrum.Size());
+    const auto from = static_cast<size_t>(std::ceil(kPulseLowHz / binHz));
+    const auto to = std::min(m_envPower.size() - 2, static_cast<size_t>(kPulseHighHz / binHz));
+    const auto floorTo =
+        std::min(m_envPower.size() - 1, static_cast<size_t>(kPulseFloorHighHz / binHz));
+    if (from >= to)
+        return false;
+    size_t best = from;
+    for (size_t k = from; k <= to; ++k)
+        if (m_envPower[k] > m_envPower[best])
+            best = k;
+    m_scratch.assign(m_envPower.begin() + static_cast<std::ptrdiff_t>(from),
+                     m_envPower.begin() + static_cast<std::ptrdiff_t>(floorTo + 1));
+    auto middle = m_scratch.begin() + static_cast<std::ptrdiff_t>(m_scratch.size() / 2);
+    std::nth_element(m_scratch.begin(), middle, m_scratch.end());
+    const double prominence = Db(m_envPower[best] / std::max<double>(*middle, 1e-30));
+    const double depth = 2.0 * std::sqrt(m_envPower[best]) / sumW / std::max(mean, 1e-30);
+    if (prominence < kPulseProminenceDb || depth < kMinDepth)
+        return false;
+    const double rate = (static_cast<double>(best) + PeakOffset(m_envPower, best)) * binHz;
+    // The pulse is the tone's own: the bands beside it do not pulse with it, as they do
+    // under a drum or any sound that beats the time across the spectrum.
+    // (Compared as amplitudes: a band beside a loud tone holds a little of the tone, which
+    // pulses as deeply.)
+    for (const double side : {-kSideBandHz, kSideBandHz}) {
+        const double hz = peak.hz + side;
+        if (hz < kLowHz / 2.0 || hz > BandDecimator::kPassHz)
+            continue;
+        Baseband(mid, n, hz, box, kKeep, m_zL);
+        if (PulsePower(m_zL, rate) * kOwnPulseRatio > depth * mean)
+            return false;
+    }
+    // Monaural: two lines a beat apart, equally strong. Isochronic: one line with weaker ones
+    // a beat either side. Told apart in the window's whole spectrum where it resolves the beat,
+    // otherwise by which of the two shapes explains more of the band.
+    bool monaural = false;
+    double carrier = peak.hz;
+    if (m_fullWindow.size() != n)
+        BlackmanHarris(m_fullWindow, n);
+    m_spectrum.Power(mid, m_fullWindow.data(), n, m_power);
+    const double lineHz = m_dRate / static_cast<double>(m_spectrum.Size());
+    const auto strongest = [&](double hz, double reach) {
+        const auto from = static_cast<size_t>(std::max(1.0, (hz - reach) / lineHz));
+        const auto to = std::min(m_power.size() - 2, static_cast<size_t>((hz + reach) / lineHz));
+        size_t k = from;
+        for (size_t i = from; i <= to; ++i)
+            if (m_power[i] > m_power[k])
+                k = i;
+        return k;
+    };
+    if (rate >= kResolvedBeatHz) {
+        // The strongest of the lines a beat apart about the peak (the peak may be a side line).
+        size_t k = strongest(peak.hz, kPartialSearchHz);
+        for (const double side : {-rate, rate}) {
+            const size_t other = strongest(peak.hz + side, kLineReachHz);
+            if (m_power[other] > m_power[k])
+                k = other;
+        }
+        const double hz = (static_cast<double>(k) + PeakOffset(m_power, k)) * lineHz;
+        const double below = m_power[strongest(hz - rate, kLineReachHz)];
+        const double above = m_power[strongest(hz + rate, kLineReachHz)];
+        const double partner = std::max(below, above);
+        monaural =
+            partner >= m_power[k] * kEqualLines && std::min(below, above) < partner * kLoneLine;
+        carrier = monaural && below > above ? hz - rate : hz;
+    } else {
+        Complex turns = 0.0;
+        for (size_t j = 1; j < m; ++j)
+            turns += m_zM[j] * std::conj(m_zM[j - 1]);
+        const double dt = static_cast<double>(kKeep) / m_dRate;
+        const double shift = std::arg(turns) / (2.0 * kPi * dt);
+        const double t0 =
+            (static_cast<double>(First(box)) - static_cast<double>(n) / 2.0) / m_dRate;
+        for (size_t j = 0; j < m; ++j)
+            m_zM[j] *= std::polar(1.0, -2.0 * kPi * shift * (t0 + static_cast<double>(j) * dt));
+        const double twoTones = UnexplainedShare<2>(m_zM, t0, dt, {-rate / 2.0, rate / 2.0});
+        const double gated = UnexplainedShare<3>(m_zM, t0, dt, {-rate, 0.0, rate});
+        monaural = twoTones < gated;
+        carrier = peak.hz + shift - (monaural ? rate / 2.0 : 0.0);
+    }
+    // The tone keeps its phase through the pulses, as a struck note played again does not.
+    // Each line in a band that leaves out the others where the beat allows; otherwise the band
+    // about the middle, squared, which takes out a monaural pair's turns of half a cycle at
+    // each null.
+    const auto holds = [&](double hz, double null, bool squared) {
+        const auto box = static_cast<size_t>(std::lround(m_dRate / null));
+        Baseband(mid, n, hz, box, kKeep, m_zL);
+        if (squared)
+            for (Complex& z : m_zL)
+                z *= z;
+        return FitPhase(m_zL, box, kKeep, n).residual <= kMaxResidual;
+    };
+    const double lineNull = std::clamp(rate, kMinPhaseNullHz, kNarrowNullHz);
+    bool held = false;
+    if (!monaural)
+        held = holds(carrier, lineNull, true);
+    else if (rate >= kResolvedBeatHz)
+        held = holds(carrier, lineNull, false) && holds(carrier + rate, lineNull, false);
+    else
+        held = holds(carrier + rate / 2.0, kMinPhaseNullHz, true);
+    if (!held)
+        return false;
+    found.form = monaural ? ToneForm::Monaural : ToneForm::Isochronic;
+    found.beatHz = rate;
+    found.carrierLeftHz = found.carrierRightHz = carrier;
+    found.levelDb =
+        20.0 * std::log10(std::max(1e-15, 2.0 * std::sqrt(energy / static_cast<double>(m))));
+    found.sure = prominence >= kSurePulseProminenceDb && steadiness <= kSureSteadiness;
+    return true;
+}
+
+double BeatFinder::PulsePower(const std::vector<Complex>& z, double hz) const
+{
+    // The amplitude of the envelope's line at hz through a Blackman-Harris window.
+    const size_t m = z.size();
+    if (m < 16)
+        return 0.0;
+    const double dt = static_cast<double>(kKeep) / m_dRate;
+    double sumW = 0.0;
+    double sumWe = 0.0;
+    Complex line = 0.0;
+    constexpr double a[] = {0.35875, 0.48829, 0.14128, 0.01168};
+    for (size_t j = 0; j < m; ++j) {
+        const double x = 2.0 * kPi * (static_cast<double>(j) + 0.5) / static_cast<double>(m);
+        const double w =
+            a[0] - a[1] * std::cos(x) + a[2] * std::cos(2 * x) - a[3] * std::cos(3 * x);
+        const double e = std::abs(z[j]);
+        sumW += w;
+        sumWe += w * e;
+        line += w * e * std::polar(1.0, -2.0 * kPi * hz * static_cast<double>(j) * dt);
+    }
+    return 2.0 * std::abs(line) / sumW;
+}
+
+BeatWindow BeatFinder::Find(const float* left, const float* right, size_t n, double time,
+                            double power)
+{
+    n = std::min(n, m_nSamples);
+    BeatWindow found;
+    found.time = time;
+    for (size_t i = 0; i < n; ++i)
+        m_mid[i] = 0.5f * (left[i] + right[i]);
+    Peak l = FindPeak(left, n, kLowHz, kHighHz, kProminenceDb);
+    Peak r = FindPeak(right, n, kLowHz, kHighHz, kProminenceDb);
+    // One ear's tone found: its partner lies within a beat of it, where a weaker peak
+    // stands out among fewer chance ones.
+    const double reach = kMaxBeatHz + kFloorClearHz;
+    if (l.found && !r.found)
+        r = FindPeak(right, n, l.hz - reach, l.hz + reach, kPartnerProminenceDb);
+    else if (r.found && !l.found)
+        l = FindPeak(left, n, r.hz - reach, r.hz + reach, kPartnerProminenceDb);
+    bool toned = false;
+    if (l.found && r.found && std::abs(r.hz - l.hz) <= kMaxBeatHz + kFloorClearHz)
+        toned = FindBinaural(left, right, n, l, r, found);
+    if (!toned) {
+        toned = FindPulse(m_mid.data(), n,
+                          FindPeak(m_mid.data(), n, kLowHz, kHighHz, kProminenceDb), found);
+    }
+    if (!toned) {
+        found = BeatWindow{};
+        found.time = time;
+    }
+    // The music is what is left once the tone's power (half its squared peak) is taken out.
+    double tonePower = 0.0;
+    if (toned) {
+        const double a = std::pow(10.0, found.levelDb / 20.0);
+        tonePower = a * a / 2.0;
+    }
+    found.musicDb = Db(std::max(power - tonePower, 1e-13));
+    return found;
+}

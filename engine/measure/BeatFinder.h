@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/measure/BeatWindow.h"
+#include "engine/measure/RealSpectrum.h"
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+// Finds the tone and its beat in one window of a file brought down to the band of the
+// carriers (BandDecimator): both ears' samples at `rate`, a few seconds long. One finder
+// a thread: it keeps its transforms and buffers between windows.
+//
+// The tone is the strongest narrow peak between kLowHz and kHighHz that stands
+// kProminenceDb over the spectrum about it (its fundamental, when its partials are there
+// too). Binaural: each ear holds its own tone, the other ear's lying at least
+// kMinSeparationDb under it; the beat is the rate at which the phase between the ears turns,
+// from a fit of that phase over the window (a parabola, so that a glide gives the beat at the
+// middle). Monaural and isochronic: the tone is the same in both ears and its envelope
+// pulses; the beat is the strongest line of the envelope's spectrum. A window is sure when the
+// fits' scatter leaves the beat within a few hundredths of a hertz and nothing moves faster
+// than the window can follow.
+class BeatFinder
+{
+public:
+    static constexpr double kLowHz = 40.0;
+    static constexpr double kHighHz = 600.0;
+    static constexpr double kProminenceDb = 10.0;
+    static constexpr double kPartnerProminenceDb = 8.0; // the other ear's, near the first
+    static constexpr double kMinSeparationDb = 6.0;
+    static constexpr double kMinBeatHz = 0.2;  // slower inter-ear turns are a tone, no beat
+    static constexpr double kMaxBeatHz = 40.0; // a wider pair is two tones, no beat
+
+    // Windows of up to `samples` samples at `rate` Hz.
+    BeatFinder(double rate, size_t samples);
+
+    // The window left[0, n), right[0, n) (n <= samples), whose middle is at `time` seconds;
+    // `power` is the mean square of the full-band samples of both ears over it.
+    BeatWindow Find(const float* left, const float* right, size_t n, double time, double power);
+
+private:
+    using Complex = std::complex<double>;
+
+    struct Peak
+    {
+        double hz = 0.0;
+        double prominenceDb = -1e9;
+        bool found = false;
+    };
+    // A smooth phase over the window: phase = a + b t + c t^2 (rad, t in s from the middle).
+    struct PhaseFit
+    {
+        double a = 0.0;
+        double b = 0.0;
+        double c = 0.0;
+        double residual = 1e9;   // rad, weighted RMS
+        double slopeError = 1e9; // rad/s, the standard error of b
+        double steadiness = 1e9; // the largest over the smallest of the quarters' mean amplitude
+    };
+
+    // The tone among x[0, n) between lowHz and highHz: the strongest peak of the least of the
+    // quarters' spectra, found when it stands prominenceDb over the spectrum about it.
+    Peak FindPeak(const float* x, size_t n, double lowHz, double highHz, double prominenceDb);
+    // The peak of one of FindPeak's spectra.
+    Peak PickPeak(const std::vector<float>& power, double lowHz, double highHz, double prominenceDb,
+                  size_t reach) const;
+    // The amplitude of the envelope of the baseband z's line at hz.
+    double PulsePower(const std::vector<Complex>& z, double hz) const;
+    double Prominence(const std::vector<float>& power, size_t k) const;
+    // Hz of the peak near bin k, placed on the quarters' summed spectrum.
+    double Place(size_t k, size_t reach, double binHz) const;
+    // The baseband of x around hz (less the model's phase, when given), smoothed by three
+    // running means of `box` samples, kept every `keep`; out[j] stands for sample
+    // First(box) + j * keep.
+    void Baseband(const float* x, size_t n, double hz, size_t box, size_t keep,
+                  std::vector<Complex>& out, const PhaseFit* model = nullptr);
+    static size_t First(size_t box) { return 3 * (box - 1) / 2; }
+    PhaseFit FitPhase(const std::vector<Complex>& z, size_t box, size_t keep, size_t n) const;
+    // Amplitudes of the two tones whose phases follow `fits` (around hz) in x, and the
+    // amplitude the same estimate finds where there is no tone.
+    struct TwoTones
+    {
+        double left = 0.0;
+        double right = 0.0;
+        double floor = 0.0;
+    };
+    TwoTones Amplitudes(const float* x, size_t n, double leftHz, const PhaseFit& leftFit,
+                        double rightHz, const PhaseFit& rightFit) const;
+    bool FindBinaural(const float* left, const float* right, size_t n, const Peak& l, const Peak& r,
+                      BeatWindow& found);
+    bool FindPulse(const float* mid, size_t n, const Peak& peak, BeatWindow& found);
+
+    double m_dRate;
+    size_t m_nSamples;
+    RealSpectrum m_spectrum; // of a quarter window, padded four times
+    RealSpectrum m_envelopeSpectrum;
+    std::vector<float> m_quarterWindow; // Blackman-Harris over a quarter of the window
+    std::vector<float> m_envWindow;     // the same over the envelope's samples
+    std::vector<float> m_fullWindow;    // and over the whole window
+    std::vector<float> m_power, m_widened, m_sum, m_envPower;
+    std::vector<float> m_least, m_leastWide; // the quarters' least, and of their widened spectra
+    std::vector<float> m_mid;
+    std::vector<float> m_envelope;
+    std::vector<Complex> m_zL, m_zR, m_zM, m_work;
+    mutable std::vector<float> m_scratch;
+    mutable std::vector<double> m_logs; // running sum of the spectrum's logarithms
+};
