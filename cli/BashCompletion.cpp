@@ -57,6 +57,8 @@ std::vector<std::string> FileEndings(ValueFiles files)
         return {kMixFileExtension + 1};
     case ValueFiles::Json:
         return {"json"};
+    case ValueFiles::Picture:
+        return {"png", "svg"};
     case ValueFiles::None:
         break;
     }

@@ -46,6 +46,7 @@ enum class ValueFiles
     Written, // an output file: names of the formats the program writes
     Mix,     // a mix file
     Json,    // a JSON file
+    Picture, // a picture drawn: PNG or SVG
 };
 
 struct OptionRow

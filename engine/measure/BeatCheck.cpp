@@ -51,8 +51,12 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
 {
     const double rate = BandRate();
     const auto windowSamples = static_cast<size_t>(std::lround(m_settings.windowSeconds * rate));
-    const auto step =
-        std::max<size_t>(1, static_cast<size_t>(std::lround(m_settings.stepSeconds * rate)));
+    // Window k starts at band sample round(k * step): no rounding gathers along the file.
+    const double step = std::max(1.0, m_settings.stepSeconds * rate);
+    uint64_t windowNumber = 0;
+    const auto startOf = [&](uint64_t k) {
+        return static_cast<uint64_t>(std::llround(static_cast<double>(k) * step));
+    };
     const size_t threads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::unique_ptr<BeatFinder>> finders(threads);
 
@@ -61,7 +65,6 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
     BandHistory history;
     double powerSum = 0.0; // of the band sample being gathered
     int powerFrames = 0;
-    uint64_t nextWindow = 0; // band sample where the next window starts
     bool anyWindow = false;
     std::vector<BeatWindow> results;
     std::vector<uint64_t> starts;
@@ -70,8 +73,8 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
     // window needs. With `last`, one window over a file shorter than a window.
     const auto work = [&](bool last) {
         starts.clear();
-        for (; nextWindow + windowSamples <= history.End(); nextWindow += step)
-            starts.push_back(nextWindow);
+        for (; startOf(windowNumber) + windowSamples <= history.End(); ++windowNumber)
+            starts.push_back(startOf(windowNumber));
         size_t length = windowSamples;
         if (last && !anyWindow && starts.empty() &&
             history.End() >= static_cast<uint64_t>(std::lround(rate))) {
@@ -99,7 +102,7 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
             for (const BeatWindow& window : results)
                 found(window);
         }
-        history.DropBefore(nextWindow);
+        history.DropBefore(startOf(windowNumber));
     };
 
     const uint64_t total = source.GetFrameCount();

@@ -1,0 +1,71 @@
+#include "engine/measure/BeatAgainst.h"
+
+#include "engine/model/CBeatCurve.h"
+#include "engine/model/MixUnits.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kCarrierTolerance = 0.5; // Hz
+
+} // namespace
+
+double MixBeatAt(const MixDocument& mix, double time, double seconds)
+{
+    CBeatCurve curve;
+    BuildMixCurve(mix, curve);
+    const double x = seconds > 0.0 ? std::clamp(time / seconds, 0.0, 1.0) : 0.0;
+    return curve.Evaluate(x) * kBeatScaleHz;
+}
+
+BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
+                        const MixDocument& mix, double tolerance)
+{
+    BeatAgainst result;
+    CBeatCurve curve;
+    BuildMixCurve(mix, curve);
+    std::vector<double> differences;
+    double largestCarrier = 0.0;
+    bool inStray = false;
+    for (const BeatWindow& w : windows) {
+        if (!w.form || !w.sure) {
+            inStray = false;
+            continue;
+        }
+        if (*w.form != mix.settings.toneForm) {
+            result.formDiffers = true;
+            inStray = false;
+            continue;
+        }
+        const double x = seconds > 0.0 ? std::clamp(w.time / seconds, 0.0, 1.0) : 0.0;
+        const double meant = curve.Evaluate(x) * kBeatScaleHz;
+        const double difference = w.beatHz - meant;
+        differences.push_back(std::abs(difference));
+        largestCarrier =
+            std::max(largestCarrier, std::abs(w.carrierLeftHz - mix.settings.carrierHz));
+        ++result.compared;
+        const bool strays = std::abs(difference) > tolerance ||
+                            std::abs(w.carrierLeftHz - mix.settings.carrierHz) > kCarrierTolerance;
+        if (!strays) {
+            inStray = false;
+            continue;
+        }
+        if (!inStray)
+            result.strays.push_back({w.time, w.time, difference});
+        BeatAgainst::Stray& stray = result.strays.back();
+        stray.to = w.time;
+        if (std::abs(difference) > std::abs(stray.largestHz))
+            stray.largestHz = difference;
+        inStray = true;
+    }
+    if (!differences.empty()) {
+        result.largestHz = *std::max_element(differences.begin(), differences.end());
+        const auto middle =
+            differences.begin() + static_cast<std::ptrdiff_t>(differences.size() / 2);
+        std::nth_element(differences.begin(), middle, differences.end());
+        result.typicalHz = *middle;
+        result.largestCarrierHz = largestCarrier;
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/measure/BeatWindow.h"
+#include "engine/model/MixFile.h"
+
+#include <cmath>
+#include <vector>
+
+// A file's beat check held against the mix it should hold: the mix's curve (its beat at each
+// window's middle, the file's length standing for the mix's), its carrier and its tone's form.
+struct BeatAgainst
+{
+    static constexpr double kDefaultTolerance = 0.1; // Hz
+
+    // A stretch of windows in a row whose beat strays past the tolerance (s, the first and
+    // last window's middle) and the largest difference there (Hz, found less meant).
+    struct Stray
+    {
+        double from = 0.0;
+        double to = 0.0;
+        double largestHz = 0.0;
+    };
+
+    double largestHz = NAN; // the largest difference of a sure window, either way
+    double typicalHz = NAN; // the median difference of the sure windows
+    double largestCarrierHz = NAN;
+    std::vector<Stray> strays;
+    size_t compared = 0;      // sure windows held against the curve
+    bool formDiffers = false; // a sure window found another form than the mix's
+    // Within the tolerance: some window was sure, of the mix's form, and none strayed.
+    bool Within() const { return compared > 0 && !formDiffers && strays.empty(); }
+};
+
+// The windows of a file `seconds` long held against the mix; tolerance in Hz. The carrier
+// counts as kept within half a hertz (the check's own accuracy).
+BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
+                        const MixDocument& mix, double tolerance);
+
+// The mix's beat at `time` seconds into a file `seconds` long.
+double MixBeatAt(const MixDocument& mix, double time, double seconds);

@@ -1,0 +1,178 @@
+// velmira-check run as a program, exactly as a user runs it.
+
+#include "engine/model/MixFile.h"
+#include "support/EncodeAudio.h"
+#include "support/WavFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fcntl.h>
+#include <numbers>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const std::string& path)
+{
+    const fixture::Bytes bytes = fixture::ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Result Check(std::vector<std::string> args, const fixture::TempDir& dir)
+{
+    args.insert(args.begin(), VELMIRA_CHECK);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, dir.Path("stdout").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, dir.Path("stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    Result result;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            result.exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = ReadText(dir.Path("stdout"));
+    result.err = ReadText(dir.Path("stderr"));
+    return result;
+}
+
+// 20 s of a 150 Hz carrier in the left ear and 157 Hz in the right, as a WAV file.
+std::string BinauralWav(const fixture::TempDir& dir)
+{
+    const std::string path = dir.Path("tone.wav");
+    const auto fill = [](int64_t first, int count, double* out) {
+        for (int i = 0; i < count; ++i) {
+            const double t = static_cast<double>(first + i) / 44100.0;
+            out[2 * i] = 0.1 * std::sin(2 * std::numbers::pi * 150.0 * t);
+            out[2 * i + 1] = 0.1 * std::sin(2 * std::numbers::pi * 157.0 * t);
+        }
+    };
+    EXPECT_EQ(fixture::EncodeAudio(path, {"wav", "pcm_s16le"}, 20 * 44100, fill), "");
+    return path;
+}
+
+std::string MixFile(const fixture::TempDir& dir, int beat, int carrier)
+{
+    MixDocument mix;
+    mix.settings.beatMode = BeatMode::Slider;
+    mix.settings.flatBeatHz = beat;
+    mix.settings.carrierHz = carrier;
+    const std::string path = dir.Path("beat" + std::to_string(beat) + ".velmira");
+    std::string error;
+    EXPECT_TRUE(WriteMixFile(path, mix, error)) << error;
+    return path;
+}
+
+struct UsageCase
+{
+    std::vector<std::string> args;
+    const char* says; // part of the message
+};
+
+TEST(CheckCommand, RefusesAMistakenCommandLineWithStatusTwo)
+{
+    fixture::TempDir dir;
+    const UsageCase cases[] = {
+        {{}, "no file to check"},
+        {{"--bogus", "f.wav"}, "unknown option --bogus"},
+        {{"--window", "1", "f.wav"}, "--window takes seconds"},
+        {{"--window", "x", "f.wav"}, "--window takes seconds"},
+        {{"--step", "9", "f.wav"}, "longer than the window"},
+        {{"--tolerance", "0", "f.wav"}, "--tolerance takes"},
+        {{"--plot", "out.jpg", "f.wav"}, ".png or .svg"},
+        {{"--plot", "out.png", "a.wav", "b.wav"}, "--plot draws one file"},
+        {{"--table=yes", "f.wav"}, "takes no value"},
+        {{"f.wav", "--against"}, "needs a value"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Result r = Check(c.args, dir);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CheckCommand, PrintsEachFilesFindingsAsJson)
+{
+    fixture::TempDir dir;
+    const std::string tone = BinauralWav(dir);
+    const Result r = Check({"--json", "-q", tone, dir.Path("missing.wav")}, dir);
+    EXPECT_EQ(r.exitCode, 1); // one file could not be read
+    EXPECT_NE(r.err.find("missing.wav: file not found"), std::string::npos) << r.err;
+    const nlohmann::json files = nlohmann::json::parse(r.out);
+    ASSERT_EQ(files.size(), 2u);
+    const nlohmann::json& found = files[0];
+    EXPECT_EQ(found["file"], tone);
+    EXPECT_EQ(found["form"], "binaural");
+    EXPECT_NEAR(found["carrierHz"].get<double>(), 150.0, 0.5);
+    for (const char* key : {"median", "min", "max"})
+        EXPECT_NEAR(found["beatHz"][key].get<double>(), 7.0, 0.05) << key;
+    EXPECT_GT(found["separationDb"].get<double>(), 40.0);
+    EXPECT_EQ(found["unsureShare"], 0.0);
+    ASSERT_FALSE(found["windows"].empty());
+    for (const nlohmann::json& w : found["windows"]) {
+        for (const char* key :
+             {"time", "beatHz", "carrierLeftHz", "carrierRightHz", "separationDb"})
+            EXPECT_TRUE(w[key].is_number()) << key;
+        EXPECT_EQ(w["sure"], true);
+    }
+    EXPECT_TRUE(files[1].contains("error"));
+}
+
+TEST(CheckCommand, HoldsAFileAgainstAMixAndDrawsIt)
+{
+    fixture::TempDir dir;
+    const std::string tone = BinauralWav(dir);
+    Result r = Check(
+        {"-q", "--against", MixFile(dir, 7, 150), "--plot", dir.Path("beat.png"), "--table", tone},
+        dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("binaural, carrier 150.00 Hz, beat 7.000 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("within 0.1 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("     4.0 s  binaural        7.000   150.000   157.000"),
+              std::string::npos)
+        << r.out;
+    const fixture::Bytes png = fixture::ReadBytes(dir.Path("beat.png"));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+
+    // A mix of another beat: out of tolerance, with the moments named.
+    r = Check({"-q", "--against", MixFile(dir, 8, 150), "--plot", dir.Path("beat.svg"), tone}, dir);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.out.find("largest difference 1.000 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("00:00:04.0 to 00:00:16.0: -1.000 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(ReadText(dir.Path("beat.svg")).find("<svg"), std::string::npos);
+
+    // A wider tolerance takes it.
+    r = Check({"-q", "--against", MixFile(dir, 8, 150), "--tolerance", "1.5", tone}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+
+    // A mix file that cannot be read is a file that failed to read.
+    r = Check({"-q", "--against", dir.Path("none.velmira"), tone}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+} // namespace
