@@ -33,7 +33,7 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
             inStray = false;
             continue;
         }
-        if (*w.form != mix.settings.toneForm) {
+        if (*w.form != mix.settings.sound.form) {
             result.formDiffers = true;
             inStray = false;
             continue;
@@ -43,10 +43,11 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
         const double difference = w.beatHz - meant;
         differences.push_back(std::abs(difference));
         largestCarrier =
-            std::max(largestCarrier, std::abs(w.carrierLeftHz - mix.settings.carrierHz));
+            std::max(largestCarrier, std::abs(w.carrierLeftHz - mix.settings.sound.carrierHz));
         ++result.compared;
-        const bool strays = std::abs(difference) > tolerance ||
-                            std::abs(w.carrierLeftHz - mix.settings.carrierHz) > kCarrierTolerance;
+        const bool strays =
+            std::abs(difference) > tolerance ||
+            std::abs(w.carrierLeftHz - mix.settings.sound.carrierHz) > kCarrierTolerance;
         if (!strays) {
             inStray = false;
             continue;

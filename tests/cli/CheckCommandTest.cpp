@@ -78,7 +78,7 @@ std::string MixFile(const fixture::TempDir& dir, int beat, int carrier)
     MixDocument mix;
     mix.settings.beatMode = BeatMode::Slider;
     mix.settings.flatBeatHz = beat;
-    mix.settings.carrierHz = carrier;
+    mix.settings.sound.carrierHz = carrier;
     const std::string path = dir.Path("beat" + std::to_string(beat) + ".velmira");
     std::string error;
     EXPECT_TRUE(WriteMixFile(path, mix, error)) << error;

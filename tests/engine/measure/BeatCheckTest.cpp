@@ -277,10 +277,10 @@ TEST_P(PulsingTone, FindsTheFormAndThePulseRate)
     curve->SetConstant(c.beat / kBeatScaleHz);
     constexpr double kSeconds = 24.0;
     auto tone = std::make_shared<CToneGenerator>();
-    tone->m_nCarrier = c.carrier;
+    tone->m_sound.carrierHz = c.carrier;
     tone->m_pCurve = curve.get();
     tone->m_nTotalFrames = static_cast<uint32_t>(kSeconds * kRate);
-    tone->m_form = c.form;
+    tone->m_sound.form = c.form;
     tone->Start();
     const auto signal = [=](uint64_t n, double* l, double* r) {
         if (c.form == ToneForm::Monaural) {
