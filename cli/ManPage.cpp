@@ -4,8 +4,6 @@
 #include "engine/model/CurvePresets.h"
 #include "platform/InstallPath.h"
 
-namespace {
-
 // Text as roff prints it: backslashes and hyphens escaped, no line read as a request.
 std::string Roff(const std::string& text)
 {
@@ -23,13 +21,15 @@ std::string Roff(const std::string& text)
     return out;
 }
 
-std::string Paragraphs(const std::vector<std::string>& texts)
+std::string RoffParagraphs(const std::vector<std::string>& texts)
 {
     std::string out;
     for (const std::string& text : texts)
         out += (out.empty() ? "" : ".PP\n") + Roff(text) + "\n";
     return out;
 }
+
+namespace {
 
 struct Example
 {
@@ -56,7 +56,7 @@ std::string ManPageText(const std::string& version)
     page += ".SH SYNOPSIS\n";
     for (const std::string& form : rendertext::UsageForms())
         page += ".B velmira\\-render\n" + Roff(form) + "\n.br\n";
-    page += ".SH DESCRIPTION\n" + Paragraphs(rendertext::Description());
+    page += ".SH DESCRIPTION\n" + RoffParagraphs(rendertext::Description());
     page += ".SH OPTIONS\n";
     for (const OptionRow& row : OptionTable()) {
         std::string names = row.shortName != nullptr ? Roff(row.shortName) + ", " : "";
@@ -68,8 +68,8 @@ std::string ManPageText(const std::string& version)
     page += ".SH PRESETS\n";
     for (const CurvePreset& preset : CurvePresets())
         page += ".TP\n.B " + Roff(preset.name) + "\n" + Roff(preset.description) + "\n";
-    page += ".SH NOTES\n" + Paragraphs(rendertext::OutputNotes());
-    page += ".SH EXIT STATUS\n" + Paragraphs(rendertext::ExitStatus());
+    page += ".SH NOTES\n" + RoffParagraphs(rendertext::OutputNotes());
+    page += ".SH EXIT STATUS\n" + RoffParagraphs(rendertext::ExitStatus());
     page += ".SH EXAMPLES\n";
     for (const Example& example : kExamples)
         page += ".PP\n" + Roff(example.what) + "\n.RS\n.nf\n\\fB" + Roff(example.command) +

@@ -21,7 +21,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "It reads WAV, FLAC, MP3, AAC/M4A, Ogg Vorbis, Opus, AIFF, WavPack and whatever\n"
        "else FFmpeg decodes, and writes WAV (RF64 past 4 GiB) or FLAC. The package\n"
        "holds the window program (velmira), the command-line renderer\n"
-       "(velmira-render) and the user's guide.")
+       "(velmira-render), the beat check of any sound file (velmira-check) and the\n"
+       "user's guide.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -3,7 +3,7 @@
 #   tests/package/check-package.sh [build folder, default build]
 # Its control fields and file list, lintian (no error), desktop-file-validate, appstreamcli
 # validate --no-net, the MIME type as update-mime-database reads it, the icons' sizes, and
-# both programs and the bash completion run from the package unpacked into a scratch root.
+# the programs and the bash completions run from the package unpacked into a scratch root.
 # As root with CI set (or VELMIRA_PACKAGE_INSTALL=1) it also installs the package with dpkg
 # and removes it again, unless a velmira-mixer is installed already.
 set -euo pipefail
@@ -36,7 +36,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 # dpkg-shlibdeps found the libraries the programs link.
 for library in libqt6widgets6 libqt6multimedia6 libavcodec libavformat libswresample libflac \
-    libebur128 libc6; do
+    libebur128 libcairo2 libc6; do
     grep -q "\b$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(field Description | wc -l)" -gt 3 ] || fail "the description has no long text"
@@ -44,11 +44,13 @@ done
 echo "==> File list"
 expected="$scratch/expected"
 {
-    printf '%s\n' ./usr/bin/velmira ./usr/bin/velmira-render \
+    printf '%s\n' ./usr/bin/velmira ./usr/bin/velmira-check ./usr/bin/velmira-render \
         ./usr/share/applications/io.github.velmira.Mixer.desktop \
+        ./usr/share/bash-completion/completions/velmira-check \
         ./usr/share/bash-completion/completions/velmira-render \
         "./usr/share/doc/$package/changelog.gz" "./usr/share/doc/$package/copyright" \
-        ./usr/share/man/man1/velmira.1.gz ./usr/share/man/man1/velmira-render.1.gz \
+        ./usr/share/man/man1/velmira.1.gz ./usr/share/man/man1/velmira-check.1.gz \
+        ./usr/share/man/man1/velmira-render.1.gz \
         ./usr/share/metainfo/io.github.velmira.Mixer.metainfo.xml \
         ./usr/share/mime/packages/velmira.xml \
         "./usr/share/velmira/Velmira Mixer - User's Guide.pdf"
@@ -108,6 +110,12 @@ presets=$(bash -c 'source "$1" && COMP_WORDS=(velmira-render --preset "") COMP_C
                    _velmira_render && printf "%s\n" "${COMPREPLY[@]}"' _ \
           "$share/bash-completion/completions/velmira-render")
 grep -qx Sleep <<<"$presets" || fail "the completion offers no preset: $presets"
+[ "$("$root/usr/bin/velmira-check" --version)" = "velmira-check $version" ] ||
+    fail "velmira-check --version: $("$root/usr/bin/velmira-check" --version)"
+options=$(bash -c 'source "$1" && COMP_WORDS=(velmira-check --ag) COMP_CWORD=1 &&
+                   _velmira_check && printf "%s\n" "${COMPREPLY[@]}"' _ \
+          "$share/bash-completion/completions/velmira-check")
+grep -qx -- --against <<<"$options" || fail "the completion offers no --against: $options"
 
 if [ "$(id -u)" -eq 0 ] && { [ -n "${CI:-}" ] || [ "${VELMIRA_PACKAGE_INSTALL:-}" = 1 ]; }; then
     if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q installed; then

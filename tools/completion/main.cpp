@@ -1,22 +1,27 @@
 // Writes the bash completion of velmira-render at build time:
-//   velmira-completion <output file>
+//   velmira-completion [--check] <output file>   (velmira-check's with --check)
 
 #include "cli/BashCompletion.h"
+#include "cli/CheckManPage.h"
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmira-completion <output file>\n");
+    // --check: velmira-check's instead.
+    const bool check = argc == 3 && std::string(argv[1]) == "--check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: velmira-completion [--check] <output file>\n");
         return 2;
     }
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << BashCompletionText();
+    const char* path = argv[argc - 1];
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << (check ? CheckBashCompletionText() : BashCompletionText());
     out.close();
     if (!out) {
-        std::fprintf(stderr, "velmira-completion: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "velmira-completion: cannot write %s\n", path);
         return 1;
     }
     return 0;
