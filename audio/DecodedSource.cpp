@@ -125,6 +125,12 @@ SourceError DecodedSource::Open(const std::string& path, const SourceOptions& op
     return error;
 }
 
+bool DecodedSource::IsMp4() const
+{
+    return m_pFormat != nullptr &&
+           std::string_view(m_pFormat->iformat->name).find("mp4") != std::string_view::npos;
+}
+
 SourceError DecodedSource::OpenStream(const std::string& path)
 {
     Close();
@@ -213,7 +219,7 @@ int64_t DecodedSource::StatedFrames()
         frames = OggFrames();
     else if (container == "mp3" && codec == AV_CODEC_ID_MP3)
         frames = Mp3Frames();
-    else if (container.find("mp4") != std::string_view::npos && codec == AV_CODEC_ID_AAC)
+    else if (IsMp4() && codec == AV_CODEC_ID_AAC)
         frames = Mp4Frames();
     // What probing found is no failure of the music: it is read again from the start.
     m_failure = {};
@@ -285,9 +291,10 @@ int64_t DecodedSource::Mp3Frames()
 }
 
 // An MP4's sample table lists every AAC packet, and the decoder delivers a whole frame of
-// each (the edit list's end is not trimmed); the edit list's start reaches it as the
-// skip-samples of the first packets. Trusted when the table's last packet lies within the
-// file.
+// each; the edit list's start reaches it as the skip-samples of the first packets. The edit
+// list's length, which the demuxer gives as the stream's duration, leaves out the encoder's
+// padding at the end: the music ends there. Trusted when the table's last packet lies within
+// the file.
 int64_t DecodedSource::Mp4Frames()
 {
     AVStream* stream = m_pFormat->streams[m_nStream];
@@ -312,7 +319,10 @@ int64_t DecodedSource::Mp4Frames()
         if (ours && skip == nullptr)
             break;
     }
-    const int64_t frames = static_cast<int64_t>(entries) * codec->frame_size - skipped;
+    int64_t frames = static_cast<int64_t>(entries) * codec->frame_size - skipped;
+    if (frames >= 0 && stream->duration != AV_NOPTS_VALUE && stream->duration >= 0)
+        frames = std::min(frames, av_rescale_q(stream->duration, stream->time_base,
+                                               AVRational{1, codec->sample_rate}));
     return frames >= 0 ? frames : -1;
 }
 

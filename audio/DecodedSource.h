@@ -43,6 +43,8 @@ public:
     // why not (GetFailure has the detail). Music that ends before the count while it is read is a
     // failure (Unreadable) at the first packet lost, or where it ended.
     SourceError Open(const std::string& path, const SourceOptions& options);
+    // True for an open MP4 (M4A) file.
+    bool IsMp4() const;
 
     uint64_t GetFrameCount() const override { return m_nFrames; }
     SourceError Read(Frame* dst, size_t n) override;

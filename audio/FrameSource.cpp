@@ -64,8 +64,14 @@ std::unique_ptr<FrameSource> OpenFrameSource(const std::string& path, SourceFail
     if (wave->Open(path) == 0)
         return wave;
     auto decoded = std::make_unique<DecodedSource>();
-    if (decoded->Open(path, options) == SourceError::None)
-        return decoded;
+    if (decoded->Open(path, options) == SourceError::None) {
+        // An MP4 whose edit list leaves none of its music is no audio to mix: an entry of
+        // no length would only be a chapter on top of the next.
+        if (decoded->GetFrameCount() != 0 || !decoded->IsMp4())
+            return decoded;
+        failure = {SourceError::NoAudioStream, {}, 0};
+        return nullptr;
+    }
     failure = decoded->GetFailure();
     // A WAV file that no decoder takes either: the reader knows what it did not accept.
     const std::string& refusal = wave->GetWave().GetRefusal();

@@ -1,4 +1,5 @@
 #include "audio/EncoderSink.h"
+#include "audio/FrameSource.h"
 #include "audio/OutputFormat.h"
 #include "audio/OutputSink.h"
 #include "support/EncodedCheck.h"
@@ -235,29 +236,44 @@ TEST_F(EncodedMix, ChaptersPastTheThreeDigitNumbers)
     }
 }
 
-// The M4A's edit list gives the mix's length to the frame, not rounded to milliseconds.
+// The M4A's edit list gives the mix's length to the frame, not rounded to milliseconds, and
+// the program reads it back so: the encoder's padding is no music.
 TEST_F(EncodedMix, M4aRecordsItsLengthToTheFrame)
 {
     const OutputFormat& format = OutputFormat::Of(OutputCodec::Aac);
-    const uint64_t frames = kRate + 4;
-    const fixture::Bytes bytes =
-        fixture::ReadBytes(Write(format, format.quality.defaultValue, frames));
-    const auto find = [&bytes](const char* tag) {
-        const auto at = std::search(bytes.begin(), bytes.end(), tag, tag + 4);
-        EXPECT_NE(at, bytes.end()) << tag;
-        return static_cast<size_t>(at - bytes.begin()) + 4;
-    };
-    const auto u32 = [&bytes](size_t at) {
-        return uint64_t{bytes[at]} << 24 | uint64_t{bytes[at + 1]} << 16 |
-               uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
-    };
-    // mvhd: version and flags, two times, the time scale; elst (version 0): version and
-    // flags, the entry count, the first entry's duration in the movie's time scale.
-    const uint64_t scale = u32(find("mvhd") + 12);
-    const uint64_t duration = u32(find("elst") + 8);
-    ASSERT_GT(scale, 0u);
-    EXPECT_EQ(duration * kRate % scale, 0u) << duration << " / " << scale;
-    EXPECT_EQ(duration * kRate / scale, frames) << duration << " / " << scale;
+    for (const uint64_t frames : {uint64_t{kRate + 4}, uint64_t{132300}}) {
+        SCOPED_TRACE(frames);
+        const std::string path = PathFor(format);
+        {
+            EncoderSink sink(format, format.quality.defaultValue);
+            ASSERT_EQ(sink.Create(path, kRate, frames, kCues, kTags), 0);
+            const std::vector<Frame> mix = BeatUnderQuietMusic(frames);
+            ASSERT_EQ(sink.WriteFrames(mix.data(), mix.size()), mix.size());
+            ASSERT_EQ(sink.Finish(frames), 0);
+        }
+        const fixture::Bytes bytes = fixture::ReadBytes(path);
+        const auto find = [&bytes](const char* tag) {
+            const auto at = std::search(bytes.begin(), bytes.end(), tag, tag + 4);
+            EXPECT_NE(at, bytes.end()) << tag;
+            return static_cast<size_t>(at - bytes.begin()) + 4;
+        };
+        const auto u32 = [&bytes](size_t at) {
+            return uint64_t{bytes[at]} << 24 | uint64_t{bytes[at + 1]} << 16 |
+                   uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        };
+        // mvhd: version and flags, two times, the time scale; elst (version 0): version and
+        // flags, the entry count, the first entry's duration in the movie's time scale.
+        const uint64_t scale = u32(find("mvhd") + 12);
+        const uint64_t duration = u32(find("elst") + 8);
+        ASSERT_GT(scale, 0u);
+        EXPECT_EQ(duration * kRate % scale, 0u) << duration << " / " << scale;
+        EXPECT_EQ(duration * kRate / scale, frames) << duration << " / " << scale;
+
+        SourceFailure failure;
+        const std::unique_ptr<FrameSource> source = OpenFrameSource(path, failure);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->GetFrameCount(), frames);
+    }
 }
 
 // The space an M4A is said to need before it is written is never less than it takes: loud

@@ -10,9 +10,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -79,7 +81,8 @@ TEST(FrameSource, EveryFormatGivesItsLengthAndItsMusic)
         {"high.flac", {"flac", "flac", 48000}, 0, 0.6},
         {"low.flac", {"flac", "flac", 22050}, 0, 0.6},
         {"lossy.mp3", {"mp3", "libmp3lame"}, 0, 800},
-        {"lossy.m4a", {"ipod", "aac"}, 1024, 500},
+        // An edit list in frames (not the default milliseconds): the length to the frame.
+        {"lossy.m4a", {"ipod", "aac", kRate, 2, nullptr, "movie_timescale=44100"}, 0, 500},
         {"lossy.ogg", {"ogg", "libvorbis"}, 0, 300},
         {"lossy.opus", {"opus", "libopus", 48000}, 0, 300},
     };
@@ -160,6 +163,13 @@ std::pair<int64_t, int> DecodedFrames(const std::string& path)
         take();
     }
     const int rate = context->sample_rate;
+    // An MP4's edit list, which the demuxer gives as the duration, ends the music before the
+    // encoder's padding, which the decoder still delivers.
+    const AVStream* audio = format->streams[stream];
+    if (std::string_view(format->iformat->name).find("mp4") != std::string_view::npos &&
+        audio->duration != AV_NOPTS_VALUE)
+        frames =
+            std::min(frames, av_rescale_q(audio->duration, audio->time_base, AVRational{1, rate}));
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&context);
@@ -170,7 +180,8 @@ std::pair<int64_t, int> DecodedFrames(const std::string& path)
 } // namespace
 
 // The length a container states (Ogg's time stamps, the Xing/LAME tag, the MP4 sample table
-// and edit list, FLAC's and WavPack's totals) is the decoder's own count, frame for frame, at
+// and edit list, FLAC's and WavPack's totals) is the decoder's own count (less an MP4's
+// padding past its edit list), frame for frame, at
 // 44.1 and 48 kHz, with and without gapless information, whole and cut short; where nothing
 // exact is stated, or the file does not hold what is stated, the frames are counted by
 // decoding them.
@@ -495,6 +506,17 @@ TEST(FrameSource, RefusalsSayWhy)
 {
     fixture::TempDir dir;
     const std::string locked = dir.Write("locked.flac", {'f', 'L', 'a', 'C'});
+    // An MP4 whose edit list leaves none of its music: its length set to 0.
+    const std::string noMusic = dir.Path("none.m4a");
+    ASSERT_EQ(fixture::EncodeAudio(noMusic, {"ipod", "aac"}, fixture::ToneSamples(44100, 2, 44100)),
+              "");
+    fixture::Bytes bytes = fixture::ReadBytes(noMusic);
+    const char* elst = "elst";
+    const auto list = std::search(bytes.begin(), bytes.end(), elst, elst + 4);
+    ASSERT_NE(list, bytes.end());
+    // After the tag: version and flags, the entry count, the first entry's length.
+    std::fill(list + 12, list + 16, 0);
+    fixture::WriteBytes(noMusic, bytes);
     ::chmod(locked.c_str(), 0);
     // A PNG picture: a media file with no sound.
     const fixture::Bytes png = {
@@ -521,6 +543,7 @@ TEST(FrameSource, RefusalsSayWhy)
          SourceError::UnsupportedFormat, "format tag 0x7777"},
         {locked, geteuid() == 0 ? SourceError::NotAudio : SourceError::NoPermission, ""},
         {"/dev/null", SourceError::NotRegularFile, ""},
+        {noMusic, SourceError::NoAudioStream, ""},
         {"/dev/zero", SourceError::NotRegularFile, ""},
     };
     for (const auto& c : cases) {
