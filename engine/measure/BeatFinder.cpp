@@ -24,8 +24,6 @@ constexpr double kGlideReachPerSecond = 0.19;
 // in a short window, kTrackNullSpan window-widths of the spectrum.
 constexpr double kTrackNullHz = 2.0;
 constexpr double kTrackNullSpan = 16.0;
-// The basebands are kept at the band rate over this.
-constexpr size_t kKeep = 8;
 // The spectrum about a peak that its prominence is taken against (Hz either side), leaving out
 // the peak's own lobe.
 constexpr double kFloorSpanHz = 25.0;
@@ -69,7 +67,7 @@ constexpr double kPulseFloorHighHz = 45.0;
 constexpr double kSideBandHz = 50.0;
 constexpr double kOwnPulseRatio = 3.0;
 // Offsets from the tones (Hz) where the two-tone estimate meets only what lies under them.
-constexpr std::array<double, 6> kFloorOffsetsHz{-9.0, -6.5, -4.0, 4.0, 6.5, 9.0};
+constexpr std::array<double, 4> kFloorOffsetsHz{-8.0, -4.5, 4.5, 8.0};
 constexpr double kFloorClearHz = 2.5;
 // Each ear's own tone stands at least this many times the floor's amplitude.
 constexpr double kOwnOverFloor = 2.0;
@@ -96,6 +94,13 @@ void WidenToLargest(const std::vector<float>& in, size_t reach, std::vector<floa
         const size_t hi = std::min(n - 1, k + reach);
         out[k] = std::max(behind[lo], ahead[hi]);
     }
+}
+
+// a * b without the library's care for infinities and NaNs (a call a product, unless fast math
+// is on): the phasors here are finite.
+std::complex<double> Mul(std::complex<double> a, std::complex<double> b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
 size_t NextPowerOfTwo(size_t n)
@@ -199,7 +204,8 @@ double UnexplainedShare(const std::vector<std::complex<double>>& z, double t0, d
 } // namespace
 
 BeatFinder::BeatFinder(double rate, size_t samples)
-    : m_dRate(rate), m_nSamples(samples), m_spectrum(NextPowerOfTwo(samples)),
+    : m_dRate(rate), m_nSamples(samples), m_spectrum(NextPowerOfTwo(samples / 2)),
+      m_fullSpectrum(NextPowerOfTwo(samples)),
       m_envelopeSpectrum(NextPowerOfTwo(4 * (samples / kKeep + 1)))
 {
     m_mid.resize(samples);
@@ -253,9 +259,11 @@ BeatFinder::Peak BeatFinder::PickPeak(const std::vector<float>& power, double lo
     // The peak that stands highest over the spectrum about it, which falls with frequency
     // under pink noise and most music: each bin against the mean of the logarithms about it
     // (a running sum; the peak's own lobe left out).
-    m_logs.resize(power.size() + 1);
-    m_logs[0] = 0.0;
-    for (size_t k = 0; k < power.size(); ++k)
+    // (Only over the bins the search and its floors reach.)
+    const size_t logEnd = std::min(power.size(), high + span + 2);
+    m_logs.assign(logEnd + 1, 0.0);
+    const size_t logStart = low > span + 1 ? low - span - 1 : 0;
+    for (size_t k = logStart; k < logEnd; ++k)
         m_logs[k + 1] = m_logs[k] + std::log(static_cast<double>(power[k]) + 1e-30);
     const auto sumOf = [&](size_t from, size_t to) { return m_logs[to] - m_logs[from]; };
     size_t best = low;
@@ -263,8 +271,8 @@ BeatFinder::Peak BeatFinder::PickPeak(const std::vector<float>& power, double lo
     for (size_t k = low; k <= high; ++k) {
         const size_t a = k > span ? k - span : 1;
         const size_t b = k + 1 > gap ? k + 1 - gap : a;
-        const size_t c = std::min(power.size(), k + gap);
-        const size_t d = std::min(power.size(), k + span + 1);
+        const size_t c = std::min(logEnd, k + gap);
+        const size_t d = std::min(logEnd, k + span + 1);
         const double count = static_cast<double>((b > a ? b - a : 0) + (d > c ? d - c : 0));
         if (count <= 0.0)
             continue;
@@ -360,29 +368,40 @@ void BeatFinder::Baseband(const float* x, size_t n, double hz, size_t box, size_
             turn = std::polar(1.0, phaseAt(mid + 0.5) - phaseAt(mid - 0.5));
         }
         m_work[i] = static_cast<double>(x[i]) * phasor;
-        phasor *= turn;
+        phasor = Mul(phasor, turn);
     }
-    // Three running means in place; each leaves box - 1 fewer samples.
-    size_t length = n;
-    for (int pass = 0; pass < 3 && length >= box; ++pass) {
-        Complex sum = 0.0;
-        for (size_t i = 0; i < box; ++i)
-            sum += m_work[i];
-        const double scale = 1.0 / static_cast<double>(box);
-        const size_t outLength = length - box + 1;
-        for (size_t i = 0; i < outLength; ++i) {
-            const Complex first = m_work[i];
-            m_work[i] = sum * scale;
-            if (i + box < length)
-                sum += m_work[i + box] - first;
-        }
-        length = outLength;
-    }
+    // A running mean of box samples taken every keep-th sample, then two running means of
+    // box / keep of those: nearly three running means of box, at an eighth of the work. Each
+    // leaves fewer samples than it takes.
     out.clear();
-    if (length < box)
+    if (n < box)
         return;
-    for (size_t i = 0; i < length; i += keep)
-        out.push_back(m_work[i]);
+    Complex sum = 0.0;
+    for (size_t i = 0; i < box; ++i)
+        sum += m_work[i];
+    const double scale = 1.0 / static_cast<double>(box);
+    for (size_t i = 0;; i += keep) {
+        out.push_back(sum * scale);
+        if (i + keep + box > n)
+            break;
+        for (size_t k = i; k < i + keep; ++k)
+            sum += m_work[k + box] - m_work[k];
+    }
+    const size_t low = LowBox(box);
+    for (int pass = 0; pass < 2 && out.size() >= low; ++pass) {
+        Complex lowSum = 0.0;
+        for (size_t i = 0; i < low; ++i)
+            lowSum += out[i];
+        const double lowScale = 1.0 / static_cast<double>(low);
+        const size_t outLength = out.size() - low + 1;
+        for (size_t i = 0; i < outLength; ++i) {
+            const Complex first = out[i];
+            out[i] = lowSum * lowScale;
+            if (i + low < out.size())
+                lowSum += out[i + low] - first;
+        }
+        out.resize(outLength);
+    }
 }
 
 BeatFinder::PhaseFit BeatFinder::FitPhase(const std::vector<Complex>& z, size_t box, size_t keep,
@@ -392,14 +411,14 @@ BeatFinder::PhaseFit BeatFinder::FitPhase(const std::vector<Complex>& z, size_t 
     if (z.size() < 8)
         return fit;
     const double dt = static_cast<double>(keep) / m_dRate;
-    const double t0 = (static_cast<double>(First(box)) - static_cast<double>(n) / 2.0) / m_dRate;
+    const double t0 = (First(box) - static_cast<double>(n) / 2.0) / m_dRate;
     // Moments of the weights (|z|^2) and of the unwrapped phase.
     double s[5] = {};
     double r[3] = {};
     double phase = std::arg(z[0]);
     for (size_t j = 0; j < z.size(); ++j) {
         if (j > 0)
-            phase += std::arg(z[j] * std::conj(z[j - 1]));
+            phase += std::arg(Mul(z[j], std::conj(z[j - 1])));
         const double t = t0 + static_cast<double>(j) * dt;
         const double w = std::norm(z[j]);
         double tp = 1.0;
@@ -440,7 +459,7 @@ BeatFinder::PhaseFit BeatFinder::FitPhase(const std::vector<Complex>& z, size_t 
     phase = std::arg(z[0]);
     for (size_t j = 0; j < z.size(); ++j) {
         if (j > 0)
-            phase += std::arg(z[j] * std::conj(z[j - 1]));
+            phase += std::arg(Mul(z[j], std::conj(z[j - 1])));
         const double t = t0 + static_cast<double>(j) * dt;
         const double e = phase - (fit.a + fit.b * t + fit.c * t * t);
         scatter += std::norm(z[j]) * e * e;
@@ -492,6 +511,14 @@ BeatFinder::TwoTones BeatFinder::Amplitudes(const float* x, size_t n, double lef
         if (std::abs(hz - rightHz) >= kFloorClearHz && std::abs(hz - leftHz) >= kFloorClearHz)
             offsets[nOffsets++] = off;
     }
+    if (m_hann.size() != n) {
+        m_hann.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const double sine =
+                std::sin(kPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n));
+            m_hann[i] = sine * sine;
+        }
+    }
     Complex yL = 0.0, yR = 0.0, g = 0.0;
     std::array<Complex, kFloorOffsetsHz.size()> yOff{};
     double weights = 0.0;
@@ -512,20 +539,19 @@ BeatFinder::TwoTones BeatFinder::Amplitudes(const float* x, size_t n, double lef
                 offTurn[k] = std::polar(1.0, 2.0 * kPi * offsets[k] * dt);
             }
         }
-        const double s = std::sin(kPi * (fi + 0.5) / static_cast<double>(n));
-        const double w = s * s;
+        const double w = m_hann[i];
         const double v = w * static_cast<double>(x[i]);
         const Complex cL = std::conj(uL);
         yL += v * cL;
         yR += v * std::conj(uR);
-        g += w * uR * cL;
+        g += w * Mul(uR, cL);
         weights += w;
         for (size_t k = 0; k < nOffsets; ++k) {
-            yOff[k] += v * cL * std::conj(offPhasor[k]);
-            offPhasor[k] *= offTurn[k];
+            yOff[k] += v * Mul(cL, std::conj(offPhasor[k]));
+            offPhasor[k] = Mul(offPhasor[k], offTurn[k]);
         }
-        uL *= turnL;
-        uR *= turnR;
+        uL = Mul(uL, turnL);
+        uR = Mul(uR, turnR);
     }
     TwoTones tones;
     // x = Re(alpha uL) + Re(beta uR) + rest: the projections give
@@ -578,7 +604,7 @@ bool BeatFinder::FindBinaural(const float* left, const float* right, size_t n, c
     // The phase between the ears, turning at the beat less what the tracks already turn.
     m_zM.resize(m_zL.size());
     for (size_t j = 0; j < m_zL.size(); ++j)
-        m_zM[j] = m_zR[j] * std::conj(m_zL[j]);
+        m_zM[j] = Mul(m_zR[j], std::conj(m_zL[j]));
     PhaseFit between = FitPhase(m_zM, track, kKeep, n);
     between.b += firstTurn;
     between.c += firstBend;
@@ -709,8 +735,8 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
     double carrier = peak.hz;
     if (m_fullWindow.size() != n)
         BlackmanHarris(m_fullWindow, n);
-    m_spectrum.Power(mid, m_fullWindow.data(), n, m_power);
-    const double lineHz = m_dRate / static_cast<double>(m_spectrum.Size());
+    m_fullSpectrum.Power(mid, m_fullWindow.data(), n, m_power);
+    const double lineHz = m_dRate / static_cast<double>(m_fullSpectrum.Size());
     const auto strongest = [&](double hz, double reach) {
         const auto from = static_cast<size_t>(std::max(1.0, (hz - reach) / lineHz));
         const auto to = std::min(m_power.size() - 2, static_cast<size_t>((hz + reach) / lineHz));
@@ -741,8 +767,7 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
             turns += m_zM[j] * std::conj(m_zM[j - 1]);
         const double dt = static_cast<double>(kKeep) / m_dRate;
         const double shift = std::arg(turns) / (2.0 * kPi * dt);
-        const double t0 =
-            (static_cast<double>(First(box)) - static_cast<double>(n) / 2.0) / m_dRate;
+        const double t0 = (First(box) - static_cast<double>(n) / 2.0) / m_dRate;
         for (size_t j = 0; j < m; ++j)
             m_zM[j] *= std::polar(1.0, -2.0 * kPi * shift * (t0 + static_cast<double>(j) * dt));
         const double twoTones = UnexplainedShare<2>(m_zM, t0, dt, {-rate / 2.0, rate / 2.0});
@@ -759,7 +784,7 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
         Baseband(mid, n, hz, box, kKeep, m_zL);
         if (squared)
             for (Complex& z : m_zL)
-                z *= z;
+                z = Mul(z, z);
         return FitPhase(m_zL, box, kKeep, n).residual <= kMaxResidual;
     };
     const double lineNull = std::clamp(rate, kMinPhaseNullHz, kNarrowNullHz);

@@ -3,6 +3,7 @@
 #include "engine/measure/BeatWindow.h"
 #include "engine/measure/RealSpectrum.h"
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -23,6 +24,9 @@
 class BeatFinder
 {
 public:
+    // The basebands are kept at the band rate over this.
+    static constexpr size_t kKeep = 8;
+
     static constexpr double kLowHz = 40.0;
     static constexpr double kHighHz = 600.0;
     static constexpr double kProminenceDb = 10.0;
@@ -74,7 +78,12 @@ private:
     // First(box) + j * keep.
     void Baseband(const float* x, size_t n, double hz, size_t box, size_t keep,
                   std::vector<Complex>& out, const PhaseFit* model = nullptr);
-    static size_t First(size_t box) { return 3 * (box - 1) / 2; }
+    static size_t LowBox(size_t box) { return std::max<size_t>(1, (box + kKeep / 2) / kKeep); }
+    static double First(size_t box)
+    {
+        return (static_cast<double>(box) - 1.0) / 2.0 +
+               static_cast<double>((LowBox(box) - 1) * kKeep);
+    }
     PhaseFit FitPhase(const std::vector<Complex>& z, size_t box, size_t keep, size_t n) const;
     // Amplitudes of the two tones whose phases follow `fits` (around hz) in x, and the
     // amplitude the same estimate finds where there is no tone.
@@ -92,7 +101,8 @@ private:
 
     double m_dRate;
     size_t m_nSamples;
-    RealSpectrum m_spectrum; // of a quarter window, padded four times
+    RealSpectrum m_spectrum;     // of a quarter window, padded four times
+    RealSpectrum m_fullSpectrum; // of the whole window
     RealSpectrum m_envelopeSpectrum;
     std::vector<float> m_quarterWindow; // Blackman-Harris over a quarter of the window
     std::vector<float> m_envWindow;     // the same over the envelope's samples
@@ -103,5 +113,6 @@ private:
     std::vector<float> m_envelope;
     std::vector<Complex> m_zL, m_zR, m_zM, m_work;
     mutable std::vector<float> m_scratch;
+    mutable std::vector<double> m_hann; // Hann weights over the window, for Amplitudes
     mutable std::vector<double> m_logs; // running sum of the spectrum's logarithms
 };
