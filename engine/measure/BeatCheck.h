@@ -12,7 +12,7 @@ struct BeatCheckSettings
     static constexpr double kMaxWindow = 60.0;
     static constexpr double kMinStep = 0.1;
     static constexpr double kDefaultWindow = 8.0;
-    static constexpr double kDefaultStep = 2.0;
+    static constexpr double kDefaultStep = 4.0;
 
     double windowSeconds = kDefaultWindow;
     double stepSeconds = kDefaultStep; // at most the window: every moment lies in a window

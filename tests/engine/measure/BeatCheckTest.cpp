@@ -1,5 +1,7 @@
 #include "engine/measure/BeatCheck.h"
 
+#include "engine/model/MixSettings.h"
+
 #include "engine/model/CBeatCurve.h"
 #include "engine/sound/CToneGenerator.h"
 #include "engine/sound/NoiseGenerator.h"
@@ -433,5 +435,70 @@ TEST(BeatCheckFile, ShowsTheLowerSeparationOfLowBitrateOpus)
     EXPECT_GT(files[0].separation, 45.0);
     EXPECT_LT(files[1].separation, files[0].separation - 10.0);
 }
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+
+// The program's own binaural tone restarts its right ear's phase on the sample after every 11th
+// upward crossing, so each stretch of 11 cycles lasts a sample or two longer than 11 cycles and
+// its beat lies under the curve's: by 0.02 Hz at 100 + 1 Hz, 0.06 Hz at 150 + 7 Hz, 0.2 Hz at
+// 200 + 30 Hz (past the default tolerance of a check against the mix, which is not widened to
+// hide it). The check finds the beat the tone really has.
+struct OwnToneCase
+{
+    int carrier;
+    int beat;
+};
+
+class OwnTone : public testing::TestWithParam<OwnToneCase>
+{
+};
+
+TEST_P(OwnTone, MeasuresTheBeatItsWholeSampleRestartsLeave)
+{
+    const OwnToneCase c = GetParam();
+    auto curve = std::make_shared<CBeatCurve>();
+    curve->SetConstant(FlatBeatLevel(c.beat));
+    constexpr double kSeconds = 24.0;
+    auto tone = std::make_shared<CToneGenerator>();
+    tone->m_sound.carrierHz = c.carrier;
+    tone->m_pCurve = curve.get();
+    tone->m_nTotalFrames = static_cast<uint32_t>(kSeconds * kRate);
+    tone->Start();
+    const auto signal = [=](uint64_t, double* l, double* r) {
+        tone->NextFrame(l, r);
+        *l *= 0.3;
+        *r *= 0.3;
+    };
+    std::vector<double> beats;
+    for (const BeatWindow& w : Check(signal, kSeconds)) {
+        SCOPED_TRACE(Describe(w));
+        ASSERT_EQ(w.form, ToneForm::Binaural);
+        EXPECT_TRUE(w.sure);
+        beats.push_back(w.beatHz);
+    }
+    std::sort(beats.begin(), beats.end());
+    const double measured = beats[beats.size() / 2];
+    // 11 cycles span x samples; the stretch ends on the sample after the crossing, or, where
+    // x is whole and the sine there comes out at or just above 0, on the crossing's own.
+    const double cycles = 11.0 * kRate;
+    const double x = cycles / (c.carrier + c.beat);
+    const double after = cycles / (std::floor(x) + 2.0) - c.carrier;
+    const double on = cycles / (std::floor(x) + 1.0) - c.carrier;
+    const bool whole = x == std::floor(x);
+    EXPECT_TRUE(std::abs(measured - after) < 0.01 || (whole && std::abs(measured - on) < 0.01))
+        << measured << " Hz, not " << after << (whole ? " or " + std::to_string(on) : "");
+    RecordProperty("stray_hz", std::to_string(measured - c.beat));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OwnTone,
+                         testing::Values(OwnToneCase{100, 1}, OwnToneCase{100, 7},
+                                         OwnToneCase{100, 30}, OwnToneCase{150, 4},
+                                         OwnToneCase{150, 7}, OwnToneCase{150, 15},
+                                         OwnToneCase{200, 2}, OwnToneCase{200, 12},
+                                         OwnToneCase{200, 30}));
 
 } // namespace
