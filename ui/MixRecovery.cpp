@@ -1,11 +1,15 @@
 #include "ui/MixRecovery.h"
 
 #include "engine/model/RecoveryFile.h"
+#include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
+#include "ui/CMessageBox.h"
+
+#include <QFile>
+#include <QWidget>
 
 #include <QTimer>
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -47,9 +51,13 @@ void MixRecovery::Check()
     const RecoveryInfo info{CurrentProcessId(), WallClockSeconds(), state.mixFile};
     std::string error;
     if (!WriteRecoveryFile(m_path, state.current, info, error)) {
-        if (!m_bFailureTold)
-            std::fprintf(stderr, "velmira: cannot keep the unsaved mix: %s\n", error.c_str());
-        m_bFailureTold = true;
+        // Said once, in the window: the user keeps working, unaware, otherwise.
+        if (!m_bFailureTold) {
+            m_bFailureTold = true;
+            CMessageBox::Show(qobject_cast<QWidget*>(parent()),
+                              QString::fromUtf8(LoadString(IDS_RECOVERY_NOT_KEPT)) +
+                                  QFile::decodeName(error.c_str()));
+        }
         return;
     }
     m_kept = std::move(state.current);

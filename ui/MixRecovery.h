@@ -43,5 +43,5 @@ private:
     QTimer* m_pTimer;
     std::optional<MixDocument> m_kept; // what the file holds, when there is one
     std::string m_keptMixFile;
-    bool m_bFailureTold = false; // a failure to write is told once on stderr
+    bool m_bFailureTold = false; // a failure to write is told once, in a message
 };

@@ -105,7 +105,8 @@ enum StringId : int
     IDS_NAME_CURVE = 61765,
     IDS_RECOVER_MIX = 61770, // %1: the time it was kept, %2: its mix file (or IDS_RECOVER_NEW_MIX)
     IDS_RECOVER_NEW_MIX = 61771,
-    IDS_CURVE_POINTS = 61766, // %1: the number of points, %2: each point's moment and beat
+    IDS_RECOVERY_NOT_KEPT = 61772, // followed by the file and the reason
+    IDS_CURVE_POINTS = 61766,      // %1: the number of points, %2: each point's moment and beat
     IDS_OUTPUT_FORMAT_UNKNOWN = 61780,
     IDS_LOUDNESS_AS_MIXED = 61781, // the loudness chooser's items
     IDS_LOUDNESS_STREAMING = 61782,

@@ -125,6 +125,9 @@ constexpr Entry kStrings[] = {
     {IDS_RECOVER_MIX, "Velmira Mixer ended without saving a mix. The mix was kept as it stood at "
                       "%1:\n\n%2\n\nRestore it? (No discards it.)"},
     {IDS_RECOVER_NEW_MIX, "a new mix, not saved yet"},
+    {IDS_RECOVERY_NOT_KEPT,
+     "Unsaved changes cannot be kept for a restore: they are lost if Velmira Mixer ends "
+     "without saving.\n\n"},
     {IDS_LOUDNESS_AS_MIXED, "As mixed"},
     {IDS_LOUDNESS_STREAMING, "-14 LUFS (streaming)"},
     {IDS_LOUDNESS_PODCASTS, "-16 LUFS (podcasts, Apple)"},

@@ -270,6 +270,25 @@ TEST_F(Recovery, AFileThatCannotBeReadIsToldOfAndKept)
     std::filesystem::remove(pipe);
 }
 
+// A state folder that cannot be written: the window says so once, not at every change.
+TEST_F(Recovery, AFolderThatCannotKeepTheMixIsSaidOnce)
+{
+    const std::string blocked = dir.Write("state", {'x'}); // a file where the folder goes
+    MixDocument changed;
+    changed.playlist = {song.toStdString()};
+    MixRecovery recovery(&dlg, blocked + "/velmira", [&] {
+        return MixRecovery::State{changed, MixDocument{}, ""};
+    });
+    messages.shown.clear();
+    recovery.Check();
+    changed.settings.fadeSeconds = 3;
+    recovery.Check();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(Q(LoadString(IDS_RECOVERY_NOT_KEPT))));
+    EXPECT_TRUE(messages.shown[0].text.contains(Q(blocked)))
+        << messages.shown[0].text.toStdString();
+}
+
 // A mix taken whose playlist is still being read when the user cancels is not lost: the window
 // stays as it was, and that mix and the older one not offered yet are both offered again at
 // the next start.
