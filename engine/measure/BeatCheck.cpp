@@ -63,8 +63,11 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
     BandDecimator left;
     BandDecimator right;
     BandHistory history;
-    double powerSum = 0.0; // of the band sample being gathered
+    // The band sample being gathered: l^2 + r^2 summed in whole 16-bit steps (exact), and its
+    // frames so far.
+    int64_t powerSum = 0;
     int powerFrames = 0;
+    constexpr double kPowerScale = 1.0 / (2.0 * 32768.0 * 32768.0);
     bool anyWindow = false;
     std::vector<BeatWindow> results;
     std::vector<uint64_t> starts;
@@ -125,12 +128,10 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
             if (channel == 0) {
                 left.Push(samples, frames.size(), 2, history.left);
                 for (const Frame& f : frames) {
-                    const double l = f.left / 32768.0;
-                    const double r = f.right / 32768.0;
-                    powerSum += (l * l + r * r) / 2.0;
+                    powerSum += int64_t{f.left} * f.left + int64_t{f.right} * f.right;
                     if (++powerFrames == BandDecimator::kFactor) {
-                        history.power.push_back(static_cast<float>(powerSum));
-                        powerSum = 0.0;
+                        history.power.push_back(static_cast<float>(powerSum * kPowerScale));
+                        powerSum = 0;
                         powerFrames = 0;
                     }
                 }
@@ -149,7 +150,7 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
     left.Finish(history.left);
     right.Finish(history.right);
     if (powerFrames > 0)
-        history.power.push_back(static_cast<float>(powerSum));
+        history.power.push_back(static_cast<float>(powerSum * kPowerScale));
     work(true);
     return SourceError::None;
 }

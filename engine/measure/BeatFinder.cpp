@@ -490,11 +490,12 @@ BeatFinder::PhaseFit BeatFinder::FitPhase(const std::vector<Complex>& z, size_t 
     return fit;
 }
 
-BeatFinder::TwoTones BeatFinder::Amplitudes(const float* x, size_t n, double leftHz,
-                                            const PhaseFit& leftFit, double rightHz,
-                                            const PhaseFit& rightFit) const
+std::array<BeatFinder::TwoTones, 2> BeatFinder::Amplitudes(const float* left, const float* right,
+                                                           size_t n, double leftHz,
+                                                           const PhaseFit& leftFit, double rightHz,
+                                                           const PhaseFit& rightFit) const
 {
-    // Each tone as a unit phasor following its fitted phase; x is taken through a Hann
+    // Each tone as a unit phasor following its fitted phase; each ear is taken through a Hann
     // window onto both at once (they may lie within the window's resolution of each other),
     // and onto the left one moved to offsets where no tone is.
     constexpr size_t kBlock = 32; // phasors set exactly this often, turned in between
@@ -519,11 +520,20 @@ BeatFinder::TwoTones BeatFinder::Amplitudes(const float* x, size_t n, double lef
             m_hann[i] = sine * sine;
         }
     }
-    Complex yL = 0.0, yR = 0.0, g = 0.0;
-    std::array<Complex, kFloorOffsetsHz.size()> yOff{};
+    // Per ear: its projections onto the left tone, the right tone and the offsets.
+    struct Sums
+    {
+        Complex onLeft = 0.0;
+        Complex onRight = 0.0;
+        std::array<Complex, kFloorOffsetsHz.size()> onOffset{};
+    };
+    std::array<Sums, 2> sums{};
+    const float* ears[2] = {left, right};
+    Complex g = 0.0;
     double weights = 0.0;
     Complex uL, uR, turnL, turnR;
     std::array<Complex, kFloorOffsetsHz.size()> offPhasor{}, offTurn{};
+    std::array<Complex, kFloorOffsetsHz.size()> offConj{};
     for (size_t i = 0; i < n; ++i) {
         const auto fi = static_cast<double>(i);
         if (i % kBlock == 0) {
@@ -540,32 +550,42 @@ BeatFinder::TwoTones BeatFinder::Amplitudes(const float* x, size_t n, double lef
             }
         }
         const double w = m_hann[i];
-        const double v = w * static_cast<double>(x[i]);
         const Complex cL = std::conj(uL);
-        yL += v * cL;
-        yR += v * std::conj(uR);
+        const Complex cR = std::conj(uR);
+        for (size_t k = 0; k < nOffsets; ++k)
+            offConj[k] = Mul(cL, std::conj(offPhasor[k]));
+        for (size_t e = 0; e < 2; ++e) {
+            const double v = w * static_cast<double>(ears[e][i]);
+            sums[e].onLeft += v * cL;
+            sums[e].onRight += v * cR;
+            for (size_t k = 0; k < nOffsets; ++k)
+                sums[e].onOffset[k] += v * offConj[k];
+        }
         g += w * Mul(uR, cL);
         weights += w;
-        for (size_t k = 0; k < nOffsets; ++k) {
-            yOff[k] += v * Mul(cL, std::conj(offPhasor[k]));
+        for (size_t k = 0; k < nOffsets; ++k)
             offPhasor[k] = Mul(offPhasor[k], offTurn[k]);
-        }
         uL = Mul(uL, turnL);
         uR = Mul(uR, turnR);
     }
-    TwoTones tones;
+    std::array<TwoTones, 2> tones{};
     // x = Re(alpha uL) + Re(beta uR) + rest: the projections give
     // [W g; g* W] [alpha; beta] = 2 [yL; yR], W the weights' sum.
     const double det = weights * weights - std::norm(g);
     if (det <= 1e-9 * weights * weights)
         return tones;
-    tones.left = std::abs(2.0 * (weights * yL - g * yR) / det);
-    tones.right = std::abs(2.0 * (weights * yR - std::conj(g) * yL) / det);
-    double noise = 0.0;
-    for (size_t k = 0; k < nOffsets; ++k)
-        noise += std::norm(2.0 * yOff[k] / weights);
-    if (nOffsets > 0)
-        tones.floor = std::sqrt(noise / static_cast<double>(nOffsets) * weights * weights / det);
+    for (size_t e = 0; e < 2; ++e) {
+        const Complex yL = sums[e].onLeft;
+        const Complex yR = sums[e].onRight;
+        tones[e].left = std::abs(2.0 * (weights * yL - g * yR) / det);
+        tones[e].right = std::abs(2.0 * (weights * yR - std::conj(g) * yL) / det);
+        double noise = 0.0;
+        for (size_t k = 0; k < nOffsets; ++k)
+            noise += std::norm(2.0 * sums[e].onOffset[k] / weights);
+        if (nOffsets > 0)
+            tones[e].floor =
+                std::sqrt(noise / static_cast<double>(nOffsets) * weights * weights / det);
+    }
     return tones;
 }
 
@@ -617,8 +637,9 @@ bool BeatFinder::FindBinaural(const float* left, const float* right, size_t n, c
         return false;
     const double leftHz = l.hz + fitL.b / (2.0 * kPi);
     const double rightHz = r.hz + fitR.b / (2.0 * kPi);
-    const TwoTones inLeft = Amplitudes(left, n, l.hz, fitL, r.hz, fitR);
-    const TwoTones inRight = Amplitudes(right, n, l.hz, fitL, r.hz, fitR);
+    const std::array<TwoTones, 2> ears = Amplitudes(left, right, n, l.hz, fitL, r.hz, fitR);
+    const TwoTones& inLeft = ears[0];
+    const TwoTones& inRight = ears[1];
     // Each ear's separation; the other ear's tone lost under the floor gives a bound.
     struct Separation
     {

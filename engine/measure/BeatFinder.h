@@ -4,6 +4,7 @@
 #include "engine/measure/RealSpectrum.h"
 
 #include <algorithm>
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -85,7 +86,7 @@ private:
                static_cast<double>((LowBox(box) - 1) * kKeep);
     }
     PhaseFit FitPhase(const std::vector<Complex>& z, size_t box, size_t keep, size_t n) const;
-    // Amplitudes of the two tones whose phases follow `fits` (around hz) in x, and the
+    // Amplitudes of the two tones whose phases follow the fits (around their hz) in an ear, and the
     // amplitude the same estimate finds where there is no tone.
     struct TwoTones
     {
@@ -93,8 +94,10 @@ private:
         double right = 0.0;
         double floor = 0.0;
     };
-    TwoTones Amplitudes(const float* x, size_t n, double leftHz, const PhaseFit& leftFit,
-                        double rightHz, const PhaseFit& rightFit) const;
+    // Of both ears, left then right.
+    std::array<TwoTones, 2> Amplitudes(const float* left, const float* right, size_t n,
+                                       double leftHz, const PhaseFit& leftFit, double rightHz,
+                                       const PhaseFit& rightFit) const;
     bool FindBinaural(const float* left, const float* right, size_t n, const Peak& l, const Peak& r,
                       BeatWindow& found);
     bool FindPulse(const float* mid, size_t n, const Peak& peak, BeatWindow& found);
