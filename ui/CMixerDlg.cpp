@@ -27,6 +27,7 @@
 #include "ui/controls/CSkinSlider.h"
 #include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
+#include "ui/graph/CurveReadout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -285,8 +286,7 @@ bool CMixerDlg::OnInitDialog()
 
     m_graph = new CGraphDlg(this);
     m_graph->hide();
-    m_graph->m_dMaxBeat = kBeatScaleHz;
-    m_graph->m_pReadout = Item<QLabel>(IDC_FLAT_BEAT_TEXT);
+    m_graph->SetUp({&m_curve, kBeatScaleHz, Item<QLabel>(IDC_FLAT_BEAT_TEXT)});
 
     m_listPlaylist->SetEntries({});
     connect(m_listPlaylist, &PlaylistTable::DeleteRequested, this, &CMixerDlg::OnDeleteEntry);
@@ -294,7 +294,6 @@ bool CMixerDlg::OnInitDialog()
     UpdateLength();
 
     PlaceGraphEditor();
-    m_graph->m_pCurve = &m_curve;
     CreatePresetChooser();
     CreateToneChoosers();
     CreateLoudnessChooser();
@@ -443,7 +442,7 @@ void CMixerDlg::PlaceGraphEditor()
     // the beat: it widens about its centre to hold the widest line.
     QLabel* readout = Item<QLabel>(IDC_FLAT_BEAT_TEXT);
     int needed = 0;
-    for (const QString& line : CGraphDlg::FormatReadout(0, kBeatScaleHz, true).split('\n'))
+    for (const QString& line : CurveReadout::Format(0, kBeatScaleHz, true).split('\n'))
         needed = std::max(needed, readout->fontMetrics().horizontalAdvance(line));
     needed += kReadoutPadding;
     if (readout->width() < needed) {

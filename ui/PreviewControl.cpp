@@ -39,7 +39,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const CGraphDlg::Rect& plot = m_graph->m_rcPlot;
+        const CGraphDlg::Rect& plot = m_graph->Plot();
         if (plot.right <= plot.left)
             return;
         const int x = plot.left + static_cast<int>(m_dPosition * (plot.right - 1 - plot.left));

@@ -542,7 +542,7 @@ TEST_F(MainWindow, CurveEditorShowsThePlaylistAndTheFade)
     ASSERT_NE(graph, nullptr);
     const QImage empty = graph->grab().toImage();
     Add({SparseWav("one.wav", 180), SparseWav("two.wav", 180)});
-    const CGraphDlg::Rect& plot = graph->m_rcPlot;
+    const CGraphDlg::Rect& plot = graph->Plot();
     const auto pixelOf = [&](int seconds, int total) {
         return QPoint(plot.left + (plot.right - plot.left) * seconds / total,
                       (plot.top + plot.bottom) / 2);
@@ -906,6 +906,9 @@ TEST_F(MainWindow, EveryTextShowsWholeAndNoControlCoversAnother)
     expectClean("at 1500x950");
 }
 
+// Set VELMIRA_WINDOW_SHOT to a file name to keep the picture of the window at its least size,
+// to compare a change of the window's code with the window before it (cmp): the free space,
+// which changes from run to run, reads a fixed text there.
 TEST_F(MainWindow, TheWindowGrowsIntoThePlaylistAndTheCurveAndKeepsItsPlace)
 {
     const QSize base = FindDialogTemplate(kDialogMain)->PixelSize();
@@ -913,19 +916,27 @@ TEST_F(MainWindow, TheWindowGrowsIntoThePlaylistAndTheCurveAndKeepsItsPlace)
     EXPECT_EQ(dlg.size(), base);
     EXPECT_TRUE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
     const QImage baseLook = dlg.grab().toImage();
+    const QByteArray shot = qgetenv("VELMIRA_WINDOW_SHOT");
+    if (!shot.isEmpty()) {
+        auto* freeSpace = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_FREE_SPACE));
+        const QString measured = freeSpace->text();
+        freeSpace->setText(QStringLiteral("100.0 GB"));
+        EXPECT_TRUE(dlg.grab().toImage().save(QString::fromLocal8Bit(shot)));
+        freeSpace->setText(measured);
+    }
     std::map<QWidget*, QRect> baseRects;
     for (QWidget* control : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         baseRects[control] = control->geometry();
     auto* graph = dlg.findChild<CGraphDlg*>();
-    const int basePlotWidth = graph->m_rcPlot.right - graph->m_rcPlot.left;
+    const int basePlotWidth = graph->Plot().right - graph->Plot().left;
 
     dlg.resize(1500, 950);
     const QImage grown = dlg.grab().toImage();
     const int dx = 1500 - base.width();
     const int dy = 950 - base.height();
-    EXPECT_GE(graph->m_rcPlot.right - graph->m_rcPlot.left, 900);
-    EXPECT_GE(graph->m_rcPlot.bottom - graph->m_rcPlot.top, 300);
-    EXPECT_GT(graph->m_rcPlot.right - graph->m_rcPlot.left, basePlotWidth);
+    EXPECT_GE(graph->Plot().right - graph->Plot().left, 900);
+    EXPECT_GE(graph->Plot().bottom - graph->Plot().top, 300);
+    EXPECT_GT(graph->Plot().right - graph->Plot().left, basePlotWidth);
     EXPECT_EQ(List()->width(), baseRects[List()].width() + dx);
     EXPECT_EQ(List()->height(), baseRects[List()].height() + dy / 3);
     // The mix's commands stay put; the playlist's and the output's buttons and the carrier
@@ -1040,7 +1051,7 @@ TEST_F(MainWindow, EscapeDoesNothingTabWalksTheControlsSpacePressesEnterEnds)
                             "Save mix as",
                             "User's guide",
                             "Playlist"};
-    const int points = dlg.findChild<CGraphDlg*>()->m_pCurve->GetCount();
+    const int points = dlg.findChild<CGraphDlg*>()->Curve()->GetCount();
     for (int i = 1; i < points; ++i)
         expected.insert(expected.indexOf("Beat curve"), "Beat curve");
     QStringList walked;

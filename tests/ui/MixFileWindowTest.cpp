@@ -98,7 +98,7 @@ protected:
     void DrawPoint(double fx, double fy)
     {
         auto* graph = dlg.findChild<CGraphDlg*>();
-        const CGraphDlg::Rect& plot = graph->m_rcPlot;
+        const CGraphDlg::Rect& plot = graph->Plot();
         const QPoint at(plot.left + static_cast<int>(fx * (plot.right - plot.left)),
                         plot.top + static_cast<int>(fy * (plot.bottom - plot.top)));
         QTest::mouseClick(graph, Qt::LeftButton, {}, at);

@@ -140,7 +140,7 @@ TEST(Preview, PressOverTheMusicMarksWherePlayStarts)
     QTest::mouseClick(dlg.GetDlgItem(CMixerDlg::ID_ADD), Qt::LeftButton);
     CGraphDlg* editor = dlg.findChild<CGraphDlg*>();
     editor->repaint();
-    const CGraphDlg::Rect plot = editor->m_rcPlot;
+    const CGraphDlg::Rect plot = editor->Plot();
     ASSERT_GT(plot.right - plot.left, 0);
     EXPECT_EQ(dlg.GetPreview()->Start(), 0u);
     QTest::mouseClick(editor, Qt::LeftButton, {},

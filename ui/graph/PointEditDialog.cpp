@@ -1,5 +1,6 @@
 #include "ui/graph/PointEditDialog.h"
 
+#include "engine/model/CBeatCurve.h"
 #include "engine/text/StringTable.h"
 
 #include <QDialogButtonBox>
@@ -93,6 +94,36 @@ double PointEditDialog::Position() const
     if (!seconds)
         return m_setup.position;
     return std::clamp(static_cast<double>(*seconds), m_setup.minPosition, m_setup.maxPosition);
+}
+
+PointEditDialog::Setup PointEditDialog::SetupFor(const CBeatCurve& curve, int i,
+                                                 double musicSeconds, double maxHertz, bool pulse)
+{
+    const int count = curve.GetCount();
+    CurvePoint point{0.0, 0.0};
+    CurvePoint before{0.0, 0.0};
+    CurvePoint after{1.0, 0.0};
+    curve.GetPoint(i, &point);
+    // The end points' neighbours are themselves: their moment is fixed.
+    curve.GetPoint(i > 0 ? i - 1 : i, &before);
+    curve.GetPoint(i < count - 1 ? i + 1 : i, &after);
+    Setup setup;
+    setup.hasTime = musicSeconds > 0.0;
+    setup.unit = setup.hasTime ? musicSeconds : 100.0;
+    setup.position = point.x * setup.unit;
+    setup.minPosition = before.x * setup.unit;
+    setup.maxPosition = after.x * setup.unit;
+    setup.positionFixed = i == 0 || i == count - 1;
+    setup.hertz = point.y * maxHertz;
+    setup.maxHertz = maxHertz;
+    setup.pulse = pulse;
+    return setup;
+}
+
+CurvePoint PointEditDialog::ChosenPoint() const
+{
+    return CurvePoint{std::clamp(Position() / m_setup.unit, 0.0, 1.0),
+                      std::clamp(Hertz() / m_setup.maxHertz, 0.0, 1.0)};
 }
 
 double PointEditDialog::Hertz() const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/model/CurvePoint.h"
+
 #include <QDialog>
 
 #include <optional>
 
+class CBeatCurve;
 class QDoubleSpinBox;
 class QLineEdit;
 
@@ -25,14 +28,22 @@ public:
         bool positionFixed = false;
         double hertz = 0.0;
         double maxHertz = 0.0;
-        bool pulse = false; // the curve sets a pulse rate: the field says so
+        bool pulse = false;  // the curve sets a pulse rate: the field says so
+        double unit = 100.0; // positions per whole mix: its seconds with a time
     };
+
+    // Point i of curve (a valid index) for a mix of musicSeconds (0 when its music is not
+    // known) and a curve whose top is maxHertz.
+    static Setup SetupFor(const CBeatCurve& curve, int i, double musicSeconds, double maxHertz,
+                          bool pulse);
 
     PointEditDialog(const Setup& setup, QWidget* parent = nullptr);
 
     // The moment entered, held between the limits: seconds or percent as given.
     double Position() const;
     double Hertz() const;
+    // The point entered, as a curve holds it: its share of the mix and its fraction of the top.
+    CurvePoint ChosenPoint() const;
 
     // "h:mm:ss" of whole seconds, and its reading (nullopt for anything else).
     static QString FormatTime(int seconds);

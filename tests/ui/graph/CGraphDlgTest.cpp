@@ -65,9 +65,7 @@ protected:
     void SetUp() override
     {
         editor = new CGraphDlg(&host);
-        editor->m_pCurve = &curve;
-        editor->m_dMaxBeat = 30.0;
-        editor->m_pReadout = &readout;
+        editor->SetUp({&curve, 30.0, &readout});
         editor->setGeometry(10, 30, kWidth, kHeight);
         host.resize(kWidth + 20, kHeight + 120);
         host.show();
@@ -121,10 +119,10 @@ TEST_F(GraphEditor, DrawingOf135PixelsGivesStep14AndTheColoursOfEachPart)
     curve.SetConstant(0.6); // row 120 - trunc(112 * 0.6) = 53
     const QImage image = Paint();
 
-    EXPECT_EQ(editor->m_rcPlot.left, kLeft);
-    EXPECT_EQ(editor->m_rcPlot.top, kTop);
-    EXPECT_EQ(editor->m_rcPlot.right, kRight);
-    EXPECT_EQ(editor->m_rcPlot.bottom, kBottom);
+    EXPECT_EQ(editor->Plot().left, kLeft);
+    EXPECT_EQ(editor->Plot().top, kTop);
+    EXPECT_EQ(editor->Plot().right, kRight);
+    EXPECT_EQ(editor->Plot().bottom, kBottom);
 
     struct Probe
     {
@@ -218,7 +216,7 @@ TEST_F(GraphEditor, ClickInTheBandAddsAnUnclampedPointThere)
         const CurvePoint added = PointAt(c.index);
         EXPECT_DOUBLE_EQ(added.x, static_cast<double>(c.at.x() - kLeft) / kW) << c.what;
         EXPECT_DOUBLE_EQ(added.y, static_cast<double>(kBottom - c.at.y()) / kH) << c.what;
-        EXPECT_EQ(editor->m_bDragging, 0) << c.what;
+        EXPECT_FALSE(editor->IsDragging()) << c.what;
     }
     curve.Reset();
     Click({kRight + 1, 40});
@@ -245,13 +243,13 @@ TEST_F(GraphEditor, DraggedPointStaysBetweenItsNeighboursAndInsideThePlot)
         UseFourPointCurve();
         const QPoint from = PixelOf(c.index);
         Press(from);
-        EXPECT_EQ(editor->m_nSel, c.index) << c.what;
-        EXPECT_EQ(editor->m_bDragging, 1) << c.what;
+        EXPECT_EQ(editor->HoveredPoint(), c.index) << c.what;
+        EXPECT_TRUE(editor->IsDragging()) << c.what;
         EXPECT_EQ(editor->cursor().shape(), Qt::BitmapCursor) << c.what << ": hand while dragging";
         MoveTo((from + c.to) / 2);
         MoveTo(c.to);
         Release(c.to);
-        EXPECT_EQ(editor->m_bDragging, 0) << c.what;
+        EXPECT_FALSE(editor->IsDragging()) << c.what;
         ASSERT_EQ(curve.GetCount(), 4) << c.what;
         EXPECT_DOUBLE_EQ(PointAt(c.index).x, c.x) << c.what;
         EXPECT_DOUBLE_EQ(PointAt(c.index).y, c.y) << c.what;
@@ -266,29 +264,29 @@ TEST_F(GraphEditor, DraggingATenthOfThePlotAwayRemovesInnerPointsAndPinsEndPoint
         int index;
         QPoint to;
         bool removed;
-        int dragging; // after the move
-        double y;     // of a point that stays
+        bool dragging; // after the move
+        double y;      // of a point that stays
     };
     // The limit lies 11.2 pixels beyond the plot: rows 132 and -4 are past it.
     const Case cases[] = {
-        {"inner point within the limit below", 1, {71, 131}, false, 1, 0.0},
-        {"inner point past the limit below", 1, {71, 132}, true, 0, 0.0},
-        {"inner point within the limit above", 2, {134, -3}, false, 1, 1.0},
-        {"inner point past the limit above", 2, {134, -4}, true, 0, 0.0},
-        {"start point far below", 0, {8, 200}, false, 0, 0.0},
-        {"end point far above", 3, {219, -25}, false, 0, 1.0},
+        {"inner point within the limit below", 1, {71, 131}, false, true, 0.0},
+        {"inner point past the limit below", 1, {71, 132}, true, false, 0.0},
+        {"inner point within the limit above", 2, {134, -3}, false, true, 1.0},
+        {"inner point past the limit above", 2, {134, -4}, true, false, 0.0},
+        {"start point far below", 0, {8, 200}, false, false, 0.0},
+        {"end point far above", 3, {219, -25}, false, false, 1.0},
     };
     for (const Case& c : cases) {
         UseFourPointCurve();
         Press(PixelOf(c.index));
         MoveTo(c.to);
         EXPECT_EQ(curve.GetCount(), c.removed ? 3 : 4) << c.what;
-        EXPECT_EQ(editor->m_bDragging, c.dragging) << c.what;
+        EXPECT_EQ(editor->IsDragging(), c.dragging) << c.what;
         if (!c.removed) {
             EXPECT_DOUBLE_EQ(PointAt(c.index).y, c.y) << c.what;
         }
-        if (c.dragging == 0) {
-            EXPECT_EQ(editor->m_nSel, -1) << c.what;
+        if (!c.dragging) {
+            EXPECT_EQ(editor->HoveredPoint(), -1) << c.what;
             EXPECT_EQ(editor->cursor().shape(), Qt::ArrowCursor) << c.what;
             const std::vector<CurvePoint> before = PointsOf(curve);
             MoveTo({100, 40});
@@ -364,7 +362,7 @@ TEST_F(GraphEditor, DisabledEditorIgnoresTheMouseAndPaintsAsEnabled)
     Release({100, 30});
     EXPECT_TRUE(SamePoints(PointsOf(curve), before));
     EXPECT_EQ(readout.text().toStdString(), "4 Hz");
-    EXPECT_EQ(editor->m_bDragging, 0);
+    EXPECT_FALSE(editor->IsDragging());
 }
 
 TEST_F(GraphEditor, SetFlatLevelMakesTheCurveFlatAndRepaintsIt)
@@ -391,7 +389,7 @@ TEST_F(GraphEditor, DrawingRectangleBelow24PixelsShowsGreyOnlyAndTakesNoInput)
         editor->resize(kWidth, c.height);
         const QImage image = Paint();
         if (c.plot) {
-            EXPECT_EQ(editor->m_rcPlot.bottom, kTop + 8) << "step 1";
+            EXPECT_EQ(editor->Plot().bottom, kTop + 8) << "step 1";
         } else {
             bool allGrey = true;
             for (int y = 2; y < c.height - 2; ++y) {
@@ -411,9 +409,8 @@ TEST(GraphEditorInput, MouseBeforeTheFirstPaintIsIgnored)
     CBeatCurve curve;
     QWidget host;
     auto* editor = new CGraphDlg(&host);
-    editor->m_pCurve = &curve;
     QLabel readout("4 Hz");
-    editor->m_pReadout = &readout;
+    editor->SetUp({&curve, 0.0, &readout});
     auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, at, editor->mapToGlobal(at), Qt::LeftButton, buttons,
                           Qt::NoModifier);
@@ -421,7 +418,7 @@ TEST(GraphEditorInput, MouseBeforeTheFirstPaintIsIgnored)
     };
     for (const QPointF at : {QPointF(0, 0), QPointF(1, 1), QPointF(100, 40)}) {
         send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        EXPECT_EQ(editor->m_bDragging, 0);
+        EXPECT_FALSE(editor->IsDragging());
         send(QEvent::MouseMove, at + QPointF(0, -1), Qt::LeftButton);
         send(QEvent::MouseButtonRelease, at + QPointF(0, -1), Qt::NoButton);
     }
@@ -447,20 +444,6 @@ TEST(GraphEditorWindow, MinimumTrackingSizeAppliesOnlyToATopLevelEditor)
     EXPECT_EQ(child.size(), QSize(249, 135));
 }
 
-TEST(GraphEditorWindow, FaceColourFollowsThePalette)
-{
-    QWidget host;
-    CGraphDlg editor(&host);
-    const QColor face = editor.palette().color(QPalette::Button);
-    EXPECT_EQ(editor.m_clrFace, CColorRGB(static_cast<std::uint8_t>(face.red()),
-                                          static_cast<std::uint8_t>(face.green()),
-                                          static_cast<std::uint8_t>(face.blue())));
-    QPalette palette = host.palette();
-    palette.setColor(QPalette::Button, QColor(10, 20, 30));
-    host.setPalette(palette);
-    EXPECT_EQ(editor.m_clrFace, CColorRGB(10, 20, 30));
-}
-
 // The main window's placeholder, 166 x 83 dialog units, holding the default curve. Set
 // VELMIRA_GRAPH_SHOT to a file name to keep the picture.
 TEST(GraphEditorWindow, PlaceholderSizeShowsTheDefaultCurve)
@@ -471,16 +454,15 @@ TEST(GraphEditorWindow, PlaceholderSizeShowsTheDefaultCurve)
     const QRect placeholder = DialogUnitsToPixels(29, 189, 166, 83);
     host.resize(placeholder.right() + 20, placeholder.bottom() + 20);
     auto* editor = new CGraphDlg(&host);
-    editor->m_pCurve = &curve;
-    editor->m_dMaxBeat = 30.0;
+    editor->SetUp({&curve, 30.0, nullptr});
     editor->setGeometry(placeholder);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     const QImage image = editor->grab().toImage();
 
     ASSERT_EQ(image.size(), QSize(249, 135));
-    EXPECT_EQ(editor->m_rcPlot.right, 228);
-    EXPECT_EQ(editor->m_rcPlot.bottom, 120);
+    EXPECT_EQ(editor->Plot().right, 228);
+    EXPECT_EQ(editor->Plot().bottom, 120);
     // 20 Hz at the start, 4 Hz from a tenth to nine tenths, 16 Hz at the end.
     for (const QPoint square : {QPoint(8, 46), QPoint(30, 106), QPoint(206, 106), QPoint(228, 61)})
         EXPECT_EQ(Rgb(image.pixel(square)), Rgb(kPointSquare)) << square.x() << "," << square.y();
@@ -609,7 +591,7 @@ TEST_F(GraphEditor, HistoryKeepsOnlyChangesAndANewChangeDropsTheRedo)
     Press(PixelOf(1));
     MoveTo({100, 90});
     editor->Undo();
-    EXPECT_EQ(editor->m_bDragging, 0);
+    EXPECT_FALSE(editor->IsDragging());
     EXPECT_TRUE(SamePoints(PointsOf(curve), clicked));
     MoveTo({100, 20});
     Release({100, 20});

@@ -1,6 +1,7 @@
 // The curve editor at any length: zoom and scroll, the time axis's labels, points placed
 // exactly through the point dialog or the keys, and the snap of a Shift drag.
 #include "ui/graph/CGraphDlg.h"
+#include "ui/graph/ZoomScrollBar.h"
 
 #include "engine/model/CBeatCurve.h"
 #include "ui/graph/PointEditDialog.h"
@@ -114,9 +115,7 @@ protected:
         after = new QLineEdit(&host);
         before->setGeometry(0, 0, 50, 20);
         after->setGeometry(60, 0, 50, 20);
-        editor->m_pCurve = &curve;
-        editor->m_dMaxBeat = 30.0;
-        editor->m_pReadout = &readout;
+        editor->SetUp({&curve, 30.0, &readout});
         editor->setGeometry(10, 30, 240, 135);
         curve.SetConstant(0.5);
         for (double x : {0.3, 0.6}) {
@@ -145,7 +144,7 @@ protected:
     {
         CurvePoint p{};
         curve.GetPoint(i, &p);
-        const CGraphDlg::Rect& plot = editor->m_rcPlot;
+        const CGraphDlg::Rect& plot = editor->Plot();
         return QPoint(
             plot.left + static_cast<int>((plot.right - plot.left) * editor->View().FractionOf(p.x)),
             plot.bottom - static_cast<int>((plot.bottom - plot.top) * p.y));
@@ -198,7 +197,7 @@ TEST_F(CurveEditing, CtrlWheelZoomsAboutThePointerAndFitShowsTheWholeMixAgain)
 {
     UseMusic();
     const QImage whole = Paint();
-    EXPECT_FALSE(editor->m_pScroll->isVisible());
+    EXPECT_FALSE(editor->ScrollBar()->isVisible());
 
     const QPoint at(kLeft + kW / 4, 60);
     const double anchor = static_cast<double>(at.x() - kLeft) / kW;
@@ -208,17 +207,17 @@ TEST_F(CurveEditing, CtrlWheelZoomsAboutThePointerAndFitShowsTheWholeMixAgain)
     Wheel(at, 3 * 120, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(editor->View().Span(), 1 / (1.25 * 1.25 * 1.25));
     EXPECT_DOUBLE_EQ(editor->View().ShareAt(anchor), shareAt);
-    EXPECT_TRUE(editor->m_pScroll->isVisible());
+    EXPECT_TRUE(editor->ScrollBar()->isVisible());
     EXPECT_NE(Paint(), whole);
     // The scroll bar takes room under the time strip; the plot keeps its width.
-    EXPECT_LT(editor->m_rcPlot.bottom, kMusicBottom);
-    EXPECT_EQ(editor->m_rcPlot.right - editor->m_rcPlot.left, kW);
+    EXPECT_LT(editor->Plot().bottom, kMusicBottom);
+    EXPECT_EQ(editor->Plot().right - editor->Plot().left, kW);
     // Point 1 (at 0.3 of the mix) lies at its zoomed column.
     EXPECT_EQ(editor->HitTest(PixelOf(1)), 1);
     EXPECT_EQ(PixelOf(1).x(), kLeft + static_cast<int>(kW * editor->View().FractionOf(0.3)));
 
     // The scroll bar and the plain wheel move the window, not its width.
-    editor->m_pScroll->setValue(editor->m_pScroll->maximum());
+    editor->ScrollBar()->setValue(editor->ScrollBar()->maximum());
     EXPECT_DOUBLE_EQ(editor->View().End(), 1.0);
     Wheel(at, 120, Qt::NoModifier);
     EXPECT_LT(editor->View().End(), 1.0);
@@ -232,7 +231,7 @@ TEST_F(CurveEditing, CtrlWheelZoomsAboutThePointerAndFitShowsTheWholeMixAgain)
     EXPECT_DOUBLE_EQ(editor->View().Span(), 1 / (1.25 * 1.25));
     QTest::keyClick(editor, Qt::Key_0, Qt::ControlModifier);
     EXPECT_FALSE(editor->View().IsZoomed());
-    EXPECT_FALSE(editor->m_pScroll->isVisible());
+    EXPECT_FALSE(editor->ScrollBar()->isVisible());
     editor->clearFocus();
     EXPECT_EQ(Paint(), whole);
 }
@@ -278,7 +277,7 @@ TEST_F(CurveEditing, PointDialogSetsTimeAndBeatExactly)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     before->setFocus();
     QTest::keyClick(before, Qt::Key_Tab);
-    ASSERT_EQ(editor->m_nFocus, 0);
+    ASSERT_EQ(editor->FocusedPoint(), 0);
     Answer([](PointEditDialog& dialog) {
         EXPECT_FALSE(dialog.m_pTime->isEnabled());
         dialog.m_pHertz->setValue(20.0);
@@ -313,9 +312,9 @@ TEST_F(CurveEditing, TabWalksThePointsAndTheKeysMoveAndDeleteTheSelectedOne)
     before->setFocus();
     QTest::keyClick(before, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), editor);
-    EXPECT_EQ(editor->m_nFocus, 0);
+    EXPECT_EQ(editor->FocusedPoint(), 0);
     QTest::keyClick(editor, Qt::Key_Tab);
-    EXPECT_EQ(editor->m_nFocus, 1);
+    EXPECT_EQ(editor->FocusedPoint(), 1);
 
     // Without music a step is a thousandth of the mix, Shift ten; 0.1 Hz up, Shift 1 Hz.
     QTest::keyClick(editor, Qt::Key_Right);
@@ -329,13 +328,13 @@ TEST_F(CurveEditing, TabWalksThePointsAndTheKeysMoveAndDeleteTheSelectedOne)
 
     QTest::keyClick(editor, Qt::Key_Delete);
     ASSERT_EQ(curve.GetCount(), 3);
-    EXPECT_EQ(editor->m_nFocus, 1) << "the next point takes its place";
+    EXPECT_EQ(editor->FocusedPoint(), 1) << "the next point takes its place";
     curve.GetPoint(1, &p);
     EXPECT_EQ(p.x, 0.6);
 
     // The end points keep their time and stay.
     QTest::keyClick(editor, Qt::Key_Tab);
-    EXPECT_EQ(editor->m_nFocus, 2);
+    EXPECT_EQ(editor->FocusedPoint(), 2);
     QTest::keyClick(editor, Qt::Key_Left);
     QTest::keyClick(editor, Qt::Key_Delete);
     EXPECT_EQ(curve.GetCount(), 3);
@@ -347,7 +346,7 @@ TEST_F(CurveEditing, TabWalksThePointsAndTheKeysMoveAndDeleteTheSelectedOne)
     EXPECT_EQ(QApplication::focusWidget(), after);
     QTest::keyClick(after, Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), editor);
-    EXPECT_EQ(editor->m_nFocus, 2);
+    EXPECT_EQ(editor->FocusedPoint(), 2);
 
     // Each key is a step of history: the Delete comes back first.
     editor->Undo();

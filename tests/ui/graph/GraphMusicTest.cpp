@@ -56,9 +56,7 @@ protected:
     void SetUp() override
     {
         editor = new CGraphDlg(&host);
-        editor->m_pCurve = &curve;
-        editor->m_dMaxBeat = 30.0;
-        editor->m_pReadout = &readout;
+        editor->SetUp({&curve, 30.0, &readout});
         editor->setGeometry(10, 30, kWidth, kHeight);
         curve.SetConstant(0.1); // along row 109, clear of the rows probed
         host.resize(kWidth + 20, kHeight + 120);
@@ -306,9 +304,7 @@ TEST(GraphMusicPictures, ThreeEntriesAtOneAndTwiceThePixels)
     BuildDefaultCurve(curve);
     QLabel readout;
     auto* editor = new CGraphDlg(&host);
-    editor->m_pCurve = &curve;
-    editor->m_dMaxBeat = 30.0;
-    editor->m_pReadout = &readout;
+    editor->SetUp({&curve, 30.0, &readout});
     editor->setGeometry(0, 0, 249, 135); // the main window's placeholder
     host.resize(249, 135);
     host.show();
@@ -323,7 +319,7 @@ TEST(GraphMusicPictures, ThreeEntriesAtOneAndTwiceThePixels)
     two.setDevicePixelRatio(2);
     editor->render(&two);
     // The second and third entries are heard from the fade before the end of the one before.
-    const CGraphDlg::Rect& plot = editor->m_rcPlot;
+    const CGraphDlg::Rect& plot = editor->Plot();
     const auto column = [&](double seconds) {
         return plot.left + static_cast<int>((plot.right - plot.left) * (seconds / total));
     };

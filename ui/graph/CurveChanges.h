@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/model/CurvePoint.h"
+#include "ui/graph/CurveHistory.h"
+
+#include <span>
+#include <vector>
+
+class CBeatCurve;
+
+// The curve editor's changes of its curve as steps of the undo history: a whole gesture (from
+// its start to its end) is one step, a replaced curve one, and flat levels set one after the
+// other join into one. Each call that may change the curve returns true when it did.
+class CurveChanges
+{
+public:
+    // The curve changed from now on (not owned); null for none, when nothing changes.
+    void SetCurve(CBeatCurve* curve) { m_curve = curve; }
+
+    bool SetFlatLevel(double y);
+    bool Replace(std::span<const CurvePoint> points);
+    // Takes back (or redoes) the last step.
+    bool Step(bool undo);
+    void Clear();
+
+    // A gesture runs from a press to its release; the curve is compared at its end.
+    void BeginGesture();
+    bool EndGesture();
+
+private:
+    // Records before as one step when the curve now differs from it.
+    bool Record(std::vector<CurvePoint> before);
+
+    CBeatCurve* m_curve = nullptr;
+    CurveHistory m_history;
+    std::vector<CurvePoint> m_gestureStart; // the points at the press
+    bool m_gestureOpen = false;
+    bool m_flatStepOpen = false; // the last step is a flat level: more flat levels join it
+};

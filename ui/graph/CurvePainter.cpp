@@ -1,0 +1,288 @@
+#include "ui/graph/CurvePainter.h"
+
+#include "engine/model/CBeatCurve.h"
+#include "res/Resources.h"
+#include "ui/graph/TimeAxis.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr QRgb kPlotFill = qRgb(94, 110, 129);
+constexpr QRgb kGridLine = qRgb(132, 157, 180);
+constexpr QRgb kBorder = qRgb(170, 140, 30);
+constexpr QRgb kCurveLine = qRgb(255, 204, 0);
+constexpr QRgb kPointSquare = qRgb(255, 230, 145);
+constexpr QRgb kLabelText = qRgb(0, 0, 0);
+// The music beneath the curve: the bands a little lighter than the plot, the level a solid
+// shape of its own hue that reads at a glance.
+constexpr QRgb kFadeBand = qRgb(104, 121, 141);
+constexpr QRgb kEnvelope = qRgb(72, 148, 150);
+constexpr QRgb kEnvelopeInBand = qRgb(98, 170, 172);
+constexpr QRgb kEntryMark = qRgb(150, 170, 190);
+constexpr QRgb kTimeText = qRgb(170, 186, 202);
+constexpr QRgb kFocusRing = qRgb(255, 255, 255);
+// The follower's full level: a full-scale sample's magnitude.
+constexpr double kFullLevel = 32768.0;
+// Titles in the entries' parts: this far from the mark and the plot's top.
+constexpr int kTitleInset = 3;
+
+// A 1-pixel line as GDI's LineTo draws it: the start pixel is drawn, the end pixel is not.
+// Bresenham picks the pixels; the pixels of one row are filled as one run.
+void LineTo(QPainter& dc, QPoint from, QPoint to, QRgb colour)
+{
+    QRect run;
+    auto plot = [&](int x, int y) {
+        if (!run.isNull() && run.y() == y) {
+            run = run.united(QRect(x, y, 1, 1));
+            return;
+        }
+        if (!run.isNull())
+            dc.fillRect(run, QColor(colour));
+        run = QRect(x, y, 1, 1);
+    };
+
+    const int dx = std::abs(to.x() - from.x());
+    const int dy = std::abs(to.y() - from.y());
+    const int sx = from.x() < to.x() ? 1 : -1;
+    const int sy = from.y() < to.y() ? 1 : -1;
+    int err = dx - dy;
+    int x = from.x();
+    int y = from.y();
+    while (x != to.x() || y != to.y()) {
+        plot(x, y);
+        const int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    if (!run.isNull())
+        dc.fillRect(run, QColor(colour));
+}
+
+// Text at (x, y) as its top-left corner on an opaque box of the text's cell height.
+void TextOut(QPainter& dc, int x, int y, const QString& text)
+{
+    const QFontMetrics metrics = dc.fontMetrics();
+    dc.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), res::BaseGrey());
+    dc.setPen(QColor(kLabelText));
+    dc.drawText(x, y + metrics.ascent(), text);
+}
+
+} // namespace
+
+CurvePainter::CurvePainter(const Scene& scene)
+    : m_map(scene.map), m_curve(scene.curve), m_view(scene.view),
+      m_musicSeconds(scene.musicSeconds), m_timeline(scene.timeline), m_envelope(scene.envelope),
+      m_focusMark(scene.focusMark), m_labelFont(scene.labelFont), m_height(scene.height)
+{
+}
+
+bool CurvePainter::HasMusic() const
+{
+    return !m_timeline.empty() && m_musicSeconds > 0.0;
+}
+
+void CurvePainter::DrawGrid(QPainter& dc) const
+{
+    const int step = (m_map.Plot().Height()) / PlotMap::kGridSteps;
+    const PlotRect& plot = m_map.Plot();
+    dc.fillRect(plot.ToQRect(), QColor(kPlotFill));
+    if (HasMusic())
+        DrawMusic(dc);
+
+    for (int k = 0; k <= PlotMap::kGridSteps; ++k) {
+        const int y = plot.top + k * step;
+        LineTo(dc, QPoint(plot.left, y), QPoint(plot.right, y), kGridLine);
+    }
+    if (HasMusic()) {
+        DrawTitles(dc);
+        DrawTimeAxis(dc);
+    }
+
+    dc.setFont(m_labelFont);
+    const int textHeight = dc.fontMetrics().height();
+    for (int k = 0; k <= PlotMap::kGridSteps; ++k) {
+        const int y = plot.top + k * step;
+        // 30 Hz at the top, 3.75 Hz per step down, halves rounded up.
+        const int hertz = static_cast<int>(30 - 3.75 * k + 0.5);
+        TextOut(dc, plot.right + 5, y - textHeight / 2, QString::number(hertz));
+        LineTo(dc, QPoint(plot.right, y), QPoint(plot.right + 3, y), kBorder);
+    }
+
+    const QPoint topLeft(plot.left, plot.top);
+    const QPoint topRight(plot.right, plot.top);
+    const QPoint bottomRight(plot.right, plot.bottom);
+    const QPoint bottomLeft(plot.left, plot.bottom);
+    LineTo(dc, topLeft, topRight, kBorder);
+    LineTo(dc, topRight, bottomRight, kBorder);
+    LineTo(dc, bottomRight, bottomLeft, kBorder);
+    LineTo(dc, bottomLeft, topLeft, kBorder);
+}
+
+void CurvePainter::DrawCurve(QPainter& dc) const
+{
+    if (!m_curve)
+        return;
+    const int count = m_curve->GetCount();
+    if (!m_view.IsZoomed()) {
+        for (int i = 1; i < count; ++i)
+            LineTo(dc, m_map.PointPixel(*m_curve, i - 1), m_map.PointPixel(*m_curve, i),
+                   kCurveLine);
+        for (int i = 0; i < count; ++i) {
+            const QPoint p = m_map.PointPixel(*m_curve, i);
+            dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), QColor(kPointSquare));
+        }
+    } else {
+        // Zoomed, most of the curve lies outside the plot: each segment is cut to the columns
+        // shown (and a square's width either side), so that drawing costs the plot's width.
+        const PlotRect& plot = m_map.Plot();
+        const double left = plot.left - 3;
+        const double right = plot.right + 3;
+        dc.save();
+        dc.setClipRect(QRect(plot.left - 2, 0, plot.right - plot.left + 5, m_height));
+        const auto at = [&](int i) {
+            CurvePoint point{0.0, 0.0};
+            m_curve->GetPoint(i, &point);
+            return QPointF(plot.left + (plot.right - plot.left) * m_view.FractionOf(point.x),
+                           plot.bottom - (plot.bottom - plot.top) * point.y);
+        };
+        QPointF from = at(0);
+        for (int i = 1; i < count; ++i) {
+            const QPointF to = at(i);
+            if (to.x() >= left && from.x() <= right) {
+                const auto cut = [&](double x) {
+                    const double t =
+                        to.x() == from.x() ? 0.0 : (x - from.x()) / (to.x() - from.x());
+                    return QPointF(x, from.y() + t * (to.y() - from.y()));
+                };
+                const QPointF a = from.x() < left ? cut(left) : from;
+                const QPointF b = to.x() > right ? cut(right) : to;
+                LineTo(dc, QPoint(PlotMap::TruncToPixel(a.x()), PlotMap::TruncToPixel(a.y())),
+                       QPoint(PlotMap::TruncToPixel(b.x()), PlotMap::TruncToPixel(b.y())),
+                       kCurveLine);
+            }
+            from = to;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QPoint p = m_map.PointPixel(*m_curve, i);
+            if (p.x() >= left && p.x() <= right)
+                dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), QColor(kPointSquare));
+        }
+        dc.restore();
+    }
+    if (m_focusMark >= 0) {
+        const QPoint p = m_map.PointPixel(*m_curve, m_focusMark);
+        dc.setPen(QColor(kFocusRing));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(QRect(p.x() - 4, p.y() - 4, 8, 8));
+    }
+}
+
+void CurvePainter::DrawMusic(QPainter& dc) const
+{
+    const PlotRect& plot = m_map.Plot();
+    const int height = plot.bottom - plot.top;
+    for (const EntryTimeline& entry : m_timeline) {
+        if (!entry.HasFade())
+            continue;
+        const int from = std::max(m_map.TimeToPixel(entry.fadeFromSeconds), plot.left);
+        const int to = std::max(m_map.TimeToPixel(entry.fadeToSeconds), from + 1);
+        if (from < plot.right)
+            dc.fillRect(QRect(from, plot.top, std::min(to, plot.right) - from, height),
+                        QColor(kFadeBand));
+    }
+    if (!m_envelope.empty()) {
+        // Inside a cross-fade band the level is lighter, so that the band shows through it.
+        std::vector<bool> inBand(static_cast<size_t>(plot.right - plot.left), false);
+        for (const EntryTimeline& entry : m_timeline) {
+            if (!entry.HasFade())
+                continue;
+            const int from = m_map.TimeToPixel(entry.fadeFromSeconds) - plot.left;
+            const int to = std::max(m_map.TimeToPixel(entry.fadeToSeconds) - plot.left, from + 1);
+            for (int k = std::max(from, 0); k < std::min<int>(to, inBand.size()); ++k)
+                inBand[static_cast<size_t>(k)] = true;
+        }
+        // Each column shows the loudest of the levels computed within it: the level may have
+        // been computed for another zoom, and is shown at this one until the new one comes.
+        const auto columns = static_cast<double>(m_envelope.size());
+        const double first = m_view.Start() * columns;
+        const double perColumn = m_view.Span() * columns / (plot.right - plot.left);
+        for (size_t k = 0; k < inBand.size(); ++k) {
+            const auto from = static_cast<size_t>(
+                std::clamp(first + static_cast<double>(k) * perColumn, 0.0, columns - 1));
+            const auto to =
+                std::clamp(static_cast<size_t>(first + static_cast<double>(k + 1) * perColumn),
+                           from + 1, m_envelope.size());
+            const int loudest = *std::max_element(m_envelope.begin() + static_cast<long>(from),
+                                                  m_envelope.begin() + static_cast<long>(to));
+            const int level = PlotMap::TruncToPixel(height * (loudest / kFullLevel));
+            if (level > 0)
+                dc.fillRect(QRect(plot.left + static_cast<int>(k), plot.bottom - level, 1, level),
+                            QColor(inBand[k] ? kEnvelopeInBand : kEnvelope));
+        }
+    }
+    for (const EntryTimeline& entry : m_timeline) {
+        const int x = m_map.TimeToPixel(entry.startSeconds);
+        if (x >= plot.left && x <= plot.right)
+            LineTo(dc, QPoint(x, plot.top), QPoint(x, plot.bottom), kEntryMark);
+    }
+}
+
+void CurvePainter::DrawTimeAxis(QPainter& dc) const
+{
+    const PlotRect& plot = m_map.Plot();
+    const int width = plot.right - plot.left;
+    dc.setFont(m_labelFont);
+    const QFontMetrics metrics = dc.fontMetrics();
+    const double shownSeconds = m_view.Span() * m_musicSeconds;
+    const int step =
+        TimeAxis::ChooseStep(width / shownSeconds, m_musicSeconds,
+                             [&](const QString& text) { return metrics.horizontalAdvance(text); });
+    const int tickBottom = plot.bottom + 1 + PlotMap::kTickHeight;
+    dc.setPen(QColor(kLabelText));
+    for (const TimeAxis::Tick& tick :
+         TimeAxis::Ticks(m_view.Start() * m_musicSeconds, m_view.End() * m_musicSeconds, step,
+                         m_musicSeconds)) {
+        const int x = m_map.TimeToPixel(tick.seconds);
+        if (x < plot.left || x > plot.right)
+            continue;
+        LineTo(dc, QPoint(x, plot.bottom + 1), QPoint(x, tickBottom), kBorder);
+        if (x + 2 + metrics.horizontalAdvance(tick.text) < plot.right + PlotMap::kLabelMargin - 2)
+            dc.drawText(x + 2, tickBottom + metrics.ascent(), tick.text);
+    }
+}
+
+void CurvePainter::DrawTitles(QPainter& dc) const
+{
+    const PlotRect& plot = m_map.Plot();
+    dc.setFont(m_labelFont);
+    const QFontMetrics metrics = dc.fontMetrics();
+    if (plot.bottom - plot.top < metrics.height() + 2 * kTitleInset)
+        return;
+    dc.setPen(QColor(kTimeText));
+    for (size_t i = 0; i < m_timeline.size(); ++i) {
+        const double endSeconds =
+            i + 1 < m_timeline.size() ? m_timeline[i + 1].startSeconds : m_musicSeconds;
+        const int from = std::max(m_map.TimeToPixel(m_timeline[i].startSeconds), plot.left);
+        const int to = std::min(m_map.TimeToPixel(endSeconds), plot.right);
+        const int room = to - from - 2 * kTitleInset;
+        if (room <= 0)
+            continue;
+        const QString title = QString::fromStdString(m_timeline[i].title);
+        const QString shown = metrics.elidedText(title, Qt::ElideRight, room);
+        // A title cut to its ellipsis alone tells nothing: the tip still names it.
+        if (shown.isEmpty() || (shown != title && shown.size() < 4))
+            continue;
+        dc.drawText(from + kTitleInset, plot.top + kTitleInset + metrics.ascent(), shown);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/model/EntryTimeline.h"
+#include "ui/graph/PlotMap.h"
+#include "ui/graph/TimeView.h"
+
+#include <QFont>
+
+#include <vector>
+
+class CBeatCurve;
+class QPainter;
+
+// Paints the curve editor's plot, one paint at a time: the grid and its labels, the music
+// beneath the curve (cross-fade bands, the music's level, entry marks, titles and the time
+// axis), then the curve with its points and the mark of the focused point. Pixels as GDI drew
+// them: 1-pixel lines without antialiasing, the end pixel of a line left out.
+class CurvePainter
+{
+public:
+    // What one paint shows; everything is read, nothing kept past the paint.
+    struct Scene
+    {
+        const PlotMap& map;
+        const CBeatCurve* curve; // may be null: no curve is drawn
+        const TimeView& view;
+        double musicSeconds; // the mix's length, 0 without music
+        const std::vector<EntryTimeline>& timeline;
+        const std::vector<int>& envelope; // the music's level a column (0 .. 32768), or none
+        int focusMark;                    // the point marked as focused, -1 for none
+        QFont labelFont;
+        int height; // the editor's height, the clip of the zoomed curve
+    };
+
+    explicit CurvePainter(const Scene& scene);
+
+    // The plot's fill, the music beneath the grid, the grid, the titles and the time axis over
+    // it, the labels and the border.
+    void DrawGrid(QPainter& dc) const;
+    void DrawCurve(QPainter& dc) const;
+
+private:
+    bool HasMusic() const;
+    // Beneath the grid lines: the cross-fade bands, the music's level and the entry marks.
+    void DrawMusic(QPainter& dc) const;
+    // In the strip under the plot: ticks and times as the scale asks (TimeAxis).
+    void DrawTimeAxis(QPainter& dc) const;
+    // Over the grid lines: each entry's title at the top of its part of the mix, where it fits.
+    void DrawTitles(QPainter& dc) const;
+
+    const PlotMap& m_map;
+    const CBeatCurve* m_curve;
+    const TimeView& m_view;
+    double m_musicSeconds;
+    const std::vector<EntryTimeline>& m_timeline;
+    const std::vector<int>& m_envelope;
+    int m_focusMark;
+    QFont m_labelFont;
+    int m_height;
+};
