@@ -3,7 +3,6 @@
 #include "audio/OutputFormat.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/PlaylistEntry.h"
-#include "engine/model/RecoveryFile.h"
 #include "engine/text/SecondsToHMS.h"
 #include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
@@ -34,7 +33,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -43,7 +41,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
@@ -56,7 +53,6 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -891,8 +887,7 @@ void CMixerDlg::OnStartMix()
     }
     m_pPreview->Stop();
     m_graph->PauseEnvelope();
-    CMixingDlg mixing(this);
-    mixing.m_params = MakeMixParams(m_outputPath, m_entries, m_settings, m_curve, m_mixPath);
+    CMixingDlg mixing(this, MakeMixParams(m_outputPath, m_entries, m_settings, m_curve, m_mixPath));
     mixing.DoModal();
     m_graph->ResumeEnvelope();
 }
@@ -1217,47 +1212,9 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
 
 void CMixerDlg::OfferRecovery()
 {
-    for (const std::string& path : OrphanedRecoveryFiles(GetStateDir())) {
-        std::error_code noSize;
-        if (std::filesystem::file_size(path, noSize) == 0 && !noSize) {
-            // Killed as it began a first write: nothing was kept yet.
-            std::filesystem::remove(path, noSize);
-            continue;
-        }
-        MixDocument mix;
-        RecoveryInfo info;
-        std::string error;
-        if (!ReadRecoveryFile(path, mix, info, error)) {
-            // Kept: what cannot be read now may be read by a later program, or by hand.
-            CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_CANNOT_OPEN_MIX)) +
-                                        QFile::decodeName(error.c_str()));
-            continue;
-        }
-        const QString when =
-            QLocale().toString(QDateTime::fromSecsSinceEpoch(info.savedAt), QLocale::LongFormat);
-        const QString file =
-            info.mixFile.empty()
-                ? QString::fromUtf8(LoadString(IDS_RECOVER_NEW_MIX))
-                : QDir::toNativeSeparators(QFile::decodeName(info.mixFile.c_str()));
-        const MessageAnswer answer =
-            CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_RECOVER_MIX)).arg(when, file),
-                              MessageKind::Question);
-        std::error_code gone; // declined, or taken once shown: it is not offered again
-        if (answer != MessageAnswer::Yes) {
-            std::filesystem::remove(path, gone);
-            continue;
-        }
-        // Unsaved against the mix's file as it is now, or against a new mix.
-        MixDocument saved;
-        if (info.mixFile.empty() || !ReadMixFile(info.mixFile, saved, error))
-            saved = m_savedMix;
-        if (!ShowMix(mix, info.mixFile, saved))
-            return; // cancelled: it stays to be offered at the next start
-        // This run keeps the mix before the file of the run that ended goes.
-        m_pRecovery->Check();
-        std::filesystem::remove(path, gone);
-        return;
-    }
+    m_pRecovery->Offer(this,
+                       [this](const MixDocument& mix, const std::string& mixFile,
+                              const MixDocument& saved) { return ShowMix(mix, mixFile, saved); });
 }
 
 bool CMixerDlg::OnSaveMix()

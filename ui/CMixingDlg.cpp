@@ -14,8 +14,10 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
-CMixingDlg::CMixingDlg(QWidget* owner) : QDialog(owner)
+CMixingDlg::CMixingDlg(QWidget* owner, MixParams params)
+    : QDialog(owner), m_params(std::move(params))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

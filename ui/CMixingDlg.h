@@ -28,7 +28,8 @@ class CMixingDlg : public QDialog, public IRenderHost
     Q_OBJECT
 
 public:
-    explicit CMixingDlg(QWidget* owner = nullptr);
+    // Renders the mix params describe.
+    explicit CMixingDlg(QWidget* owner = nullptr, MixParams params = {});
     ~CMixingDlg() override;
 
     // Runs the window modally; always returns the cancel result.
@@ -46,9 +47,6 @@ public:
     Answer GoOnOrStop() override;
     int64_t WallClockSeconds() override;
     void HideAndShowCompletion(const MixReport& report) override;
-
-    // Filled by the Start command between construction and DoModal.
-    MixParams m_params;
 
 public slots:
     void accept() override;
@@ -68,6 +66,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    MixParams m_params;
     static constexpr int kStartDelayMs = 100;
 
     void CreateControls();
