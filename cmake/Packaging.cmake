@@ -19,7 +19,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "music's loudness and the entries cross-fade into each other.\n"
        ".\n"
        "It reads WAV, FLAC, MP3, AAC/M4A, Ogg Vorbis, Opus, AIFF, WavPack and whatever\n"
-       "else FFmpeg decodes, and writes WAV (RF64 past 4 GiB) or FLAC. The package\n"
+       "else FFmpeg decodes, and writes WAV (RF64 past 4 GiB), FLAC, MP3, Ogg Vorbis,\n"
+       "Opus or M4A (AAC), the format chosen by the output file's name. The package\n"
        "holds the window program (velmira), the command-line renderer\n"
        "(velmira-render), the beat check of any sound file (velmira-check) and the\n"
        "user's guide.")
