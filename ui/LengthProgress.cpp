@@ -18,13 +18,13 @@ constexpr int kRefreshMs = 50;
 } // namespace
 
 LengthProgress::LengthProgress(QWidget* owner, const QString& label)
-    : m_pOwner(owner), m_label(label)
+    : m_owner(owner), m_label(label)
 {
 }
 
 bool LengthProgress::Run(const std::function<void(const CountProgress& progress)>& work)
 {
-    QProgressDialog dialog(m_pOwner);
+    QProgressDialog dialog(m_owner);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setLabelText(m_label);
     dialog.setRange(0, kSteps);

@@ -27,6 +27,6 @@ public:
     bool Run(const std::function<void(const CountProgress& progress)>& work);
 
 private:
-    QWidget* m_pOwner;
+    QWidget* m_owner;
     QString m_label;
 };

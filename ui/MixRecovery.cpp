@@ -25,14 +25,14 @@ constexpr int kCheckMs = 1000;
 
 MixRecovery::MixRecovery(QObject* parent, std::string stateDir, StateSource source)
     : QObject(parent), m_source(std::move(source)), m_stateDir(std::move(stateDir)),
-      m_pTimer(new QTimer(this))
+      m_timer(new QTimer(this))
 {
     if (m_stateDir.empty())
         return;
     m_path = RecoveryFilePath(m_stateDir, CurrentProcessId());
-    m_pTimer->setInterval(kCheckMs);
-    connect(m_pTimer, &QTimer::timeout, this, &MixRecovery::Check);
-    m_pTimer->start();
+    m_timer->setInterval(kCheckMs);
+    connect(m_timer, &QTimer::timeout, this, &MixRecovery::Check);
+    m_timer->start();
 }
 
 MixRecovery::~MixRecovery()
@@ -55,8 +55,8 @@ void MixRecovery::Check()
     std::string error;
     if (!WriteRecoveryFile(m_path, state.current, info, error)) {
         // Said once, in the window: the user keeps working, unaware, otherwise.
-        if (!m_bFailureTold) {
-            m_bFailureTold = true;
+        if (!m_failureTold) {
+            m_failureTold = true;
             CMessageBox::Show(qobject_cast<QWidget*>(parent()),
                               QString::fromUtf8(LoadString(IDS_RECOVERY_NOT_KEPT)) +
                                   QFile::decodeName(error.c_str()));

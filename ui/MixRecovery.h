@@ -55,8 +55,8 @@ private:
     StateSource m_source;
     std::string m_stateDir;
     std::string m_path;
-    QTimer* m_pTimer;
+    QTimer* m_timer;
     std::optional<MixDocument> m_kept; // what the file holds, when there is one
     std::string m_keptMixFile;
-    bool m_bFailureTold = false; // a failure to write is told once, in a message
+    bool m_failureTold = false; // a failure to write is told once, in a message
 };

@@ -63,25 +63,25 @@ bool SameSound(const PreviewMix& a, const PreviewMix& b)
 
 PreviewControl::PreviewControl(QWidget* window, CGraphDlg* graph, const QRect& buttonRect,
                                MixSource mix)
-    : QObject(window), m_pWindow(window), m_pButton(new CHoverButton(window)),
-      m_pPlayHead(new PlayHead(graph)), m_pFollow(new QTimer(this)), m_mix(std::move(mix))
+    : QObject(window), m_window(window), m_button(new CHoverButton(window)),
+      m_playHead(new PlayHead(graph)), m_follow(new QTimer(this)), m_mix(std::move(mix))
 {
-    m_pButton->setObjectName(QStringLiteral("preview"));
-    m_pButton->setGeometry(buttonRect);
+    m_button->setObjectName(QStringLiteral("preview"));
+    m_button->setGeometry(buttonRect);
     ShowPlaying(false);
-    m_pButton->show();
-    connect(m_pButton, &QAbstractButton::clicked, this, &PreviewControl::Toggle);
+    m_button->show();
+    connect(m_button, &QAbstractButton::clicked, this, &PreviewControl::Toggle);
     connect(new QShortcut(QKeySequence(Qt::Key_Space), window), &QShortcut::activated, this,
             &PreviewControl::Toggle);
-    m_pFollow->setInterval(kFollowMs);
-    connect(m_pFollow, &QTimer::timeout, this, &PreviewControl::Follow);
+    m_follow->setInterval(kFollowMs);
+    connect(m_follow, &QTimer::timeout, this, &PreviewControl::Follow);
 }
 
 PreviewControl::~PreviewControl() = default;
 
 bool PreviewControl::IsPlaying() const
 {
-    return m_pPlayer != nullptr && m_pPlayer->IsPlaying();
+    return m_player != nullptr && m_player->IsPlaying();
 }
 
 void PreviewControl::Toggle()
@@ -98,37 +98,37 @@ void PreviewControl::Play()
     const uint32_t total = m_playing.params.totalFrames;
     if (total == 0)
         return; // nothing to hear
-    if (m_pPlayer == nullptr) {
-        m_pPlayer = new PreviewPlayer(this);
-        connect(m_pPlayer, &PreviewPlayer::Ended, this, &PreviewControl::OnEnded);
+    if (m_player == nullptr) {
+        m_player = new PreviewPlayer(this);
+        connect(m_player, &PreviewPlayer::Ended, this, &PreviewControl::OnEnded);
     }
-    const uint32_t from = m_nStart < total ? m_nStart : 0;
-    if (!m_pPlayer->Play(m_playing.params, m_playing.curve, from)) {
-        CMessageBox::ShowString(m_pWindow, IDS_PREVIEW_NO_DEVICE);
+    const uint32_t from = m_start < total ? m_start : 0;
+    if (!m_player->Play(m_playing.params, m_playing.curve, from)) {
+        CMessageBox::ShowString(m_window, IDS_PREVIEW_NO_DEVICE);
         return;
     }
     ShowPlaying(true);
-    m_pFollow->start();
+    m_follow->start();
     Follow();
 }
 
 void PreviewControl::Stop()
 {
-    if (m_pPlayer != nullptr)
-        m_pPlayer->Stop();
+    if (m_player != nullptr)
+        m_player->Stop();
     ShowPlaying(false);
 }
 
 void PreviewControl::ShowPlaying(bool playing)
 {
-    m_pButton->LoadStrip(playing ? res::kBitmapStop : res::kBitmapPlay);
-    m_pButton->SetTip(LoadString(playing ? IDS_TIP_STOP : IDS_TIP_PLAY), true);
-    m_pButton->setAccessibleName(
+    m_button->LoadStrip(playing ? res::kBitmapStop : res::kBitmapPlay);
+    m_button->SetTip(LoadString(playing ? IDS_TIP_STOP : IDS_TIP_PLAY), true);
+    m_button->setAccessibleName(
         QString::fromUtf8(LoadString(playing ? IDS_NAME_STOP : IDS_NAME_PLAY)));
-    m_pButton->update();
+    m_button->update();
     if (!playing) {
-        m_pFollow->stop();
-        m_pPlayHead->hide();
+        m_follow->stop();
+        m_playHead->hide();
     }
 }
 
@@ -143,24 +143,24 @@ void PreviewControl::Follow()
             Stop();
             return;
         }
-        m_pPlayer->Change(m_playing.params, m_playing.curve);
+        m_player->Change(m_playing.params, m_playing.curve);
     }
     const uint32_t total = m_playing.params.totalFrames;
-    static_cast<PlayHead*>(m_pPlayHead)
-        ->Show(static_cast<double>(std::min(m_pPlayer->HeardFrame(), total)) / total);
+    static_cast<PlayHead*>(m_playHead)
+        ->Show(static_cast<double>(std::min(m_player->HeardFrame(), total)) / total);
 }
 
 void PreviewControl::OnEnded(PreviewEnd why)
 {
     ShowPlaying(false);
     if (why == PreviewEnd::DeviceLost) {
-        CMessageBox::ShowString(m_pWindow, IDS_PREVIEW_DEVICE_LOST);
+        CMessageBox::ShowString(m_window, IDS_PREVIEW_DEVICE_LOST);
     } else if (why == PreviewEnd::EntryFailed) {
         SourceFailure failure;
         int entry = 0;
-        m_pPlayer->Feed().Failed(failure, entry);
+        m_player->Feed().Failed(failure, entry);
         const std::string& title = m_playing.params.entries[static_cast<size_t>(entry)].title;
-        CMessageBox::Show(m_pWindow,
+        CMessageBox::Show(m_window,
                           QString::fromUtf8(std::string(LoadString(IDS_PREVIEW_CANNOT_READ)) + " " +
                                             title + ": " + SourceFailureText(failure)));
     }

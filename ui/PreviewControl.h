@@ -44,24 +44,24 @@ public:
     void Stop();
     bool IsPlaying() const;
     // The output frame playing starts from.
-    void SetStart(uint32_t frame) { m_nStart = frame; }
-    uint32_t Start() const { return m_nStart; }
+    void SetStart(uint32_t frame) { m_start = frame; }
+    uint32_t Start() const { return m_start; }
 
-    CHoverButton* Button() const { return m_pButton; }
-    PreviewPlayer* Player() const { return m_pPlayer; }
+    CHoverButton* Button() const { return m_button; }
+    PreviewPlayer* Player() const { return m_player; }
 
 private:
     void ShowPlaying(bool playing);
     void Follow();
     void OnEnded(PreviewEnd why);
 
-    QWidget* m_pWindow;
-    CHoverButton* m_pButton;
-    QWidget* m_pPlayHead; // over the curve editor, deaf to the mouse
-    QTimer* m_pFollow;    // while playing: the mix's changes and the play head
+    QWidget* m_window;
+    CHoverButton* m_button;
+    QWidget* m_playHead; // over the curve editor, deaf to the mouse
+    QTimer* m_follow;    // while playing: the mix's changes and the play head
     MixSource m_mix;
-    PreviewMix m_playing;               // what was last passed to the player
-    PreviewPlayer* m_pPlayer = nullptr; // made at the first Play: no sound device is looked
-                                        // for before the user asks for sound
-    uint32_t m_nStart = 0;
+    PreviewMix m_playing;              // what was last passed to the player
+    PreviewPlayer* m_player = nullptr; // made at the first Play: no sound device is looked
+                                       // for before the user asks for sound
+    uint32_t m_start = 0;
 };

@@ -65,10 +65,10 @@ qint64 PreviewSource::writeData(const char*, qint64)
 }
 
 PreviewPlayer::PreviewPlayer(QObject* parent)
-    : QObject(parent), m_source(m_feed), m_pWatch(new QTimer(this))
+    : QObject(parent), m_source(m_feed), m_watch(new QTimer(this))
 {
-    m_pWatch->setInterval(kWatchMs);
-    connect(m_pWatch, &QTimer::timeout, this, &PreviewPlayer::CheckFeed);
+    m_watch->setInterval(kWatchMs);
+    connect(m_watch, &QTimer::timeout, this, &PreviewPlayer::CheckFeed);
 }
 
 PreviewPlayer::~PreviewPlayer()
@@ -85,15 +85,15 @@ bool PreviewPlayer::Play(const MixParams& params, const std::vector<CurvePoint>&
         return false;
     m_feed.Play(params, curve, frame);
     m_source.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    m_pSink = new QAudioSink(device, MixFormat(), this);
-    m_pSink->setBufferSize(kOutputBufferBytes);
-    connect(m_pSink, &QAudioSink::stateChanged, this, &PreviewPlayer::OnStateChanged);
-    m_pSink->start(&m_source);
-    if (m_pSink->error() != QAudio::NoError || m_pSink->state() == QAudio::StoppedState) {
+    m_sink = new QAudioSink(device, MixFormat(), this);
+    m_sink->setBufferSize(kOutputBufferBytes);
+    connect(m_sink, &QAudioSink::stateChanged, this, &PreviewPlayer::OnStateChanged);
+    m_sink->start(&m_source);
+    if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         Stop();
         return false;
     }
-    m_pWatch->start();
+    m_watch->start();
     return true;
 }
 
@@ -105,10 +105,10 @@ void PreviewPlayer::Change(const MixParams& params, const std::vector<CurvePoint
 
 void PreviewPlayer::Stop()
 {
-    m_pWatch->stop();
-    if (m_pSink != nullptr) {
-        QAudioSink* sink = m_pSink;
-        m_pSink = nullptr; // its last state change is not an end
+    m_watch->stop();
+    if (m_sink != nullptr) {
+        QAudioSink* sink = m_sink;
+        m_sink = nullptr; // its last state change is not an end
         sink->disconnect(this);
         sink->stop();
         sink->deleteLater();
@@ -120,10 +120,10 @@ void PreviewPlayer::Stop()
 uint32_t PreviewPlayer::HeardFrame() const
 {
     const uint32_t taken = m_feed.Position();
-    if (m_pSink == nullptr)
+    if (m_sink == nullptr)
         return taken;
     const auto held = static_cast<uint32_t>(
-        std::max<qsizetype>(0, m_pSink->bufferSize() - m_pSink->bytesFree()) / kBytesPerFrame);
+        std::max<qsizetype>(0, m_sink->bufferSize() - m_sink->bytesFree()) / kBytesPerFrame);
     return taken > held ? taken - held : 0;
 }
 
@@ -138,8 +138,8 @@ void PreviewPlayer::CheckFeed()
 
 void PreviewPlayer::OnStateChanged()
 {
-    if (m_pSink != nullptr && m_pSink->state() == QAudio::StoppedState &&
-        m_pSink->error() != QAudio::NoError)
+    if (m_sink != nullptr && m_sink->state() == QAudio::StoppedState &&
+        m_sink->error() != QAudio::NoError)
         End(PreviewEnd::DeviceLost);
 }
 

@@ -59,7 +59,7 @@ public:
     // New settings, curve or music while playing.
     void Change(const MixParams& params, const std::vector<CurvePoint>& curve);
     void Stop();
-    bool IsPlaying() const { return m_pSink != nullptr; }
+    bool IsPlaying() const { return m_sink != nullptr; }
     // The output frame heard now: the frames taken from the feed, less those the sound
     // output still holds.
     uint32_t HeardFrame() const;
@@ -77,6 +77,6 @@ private:
 
     MixFeed m_feed;
     PreviewSource m_source;
-    QAudioSink* m_pSink = nullptr;
-    QTimer* m_pWatch = nullptr; // looks at the feed's end while playing
+    QAudioSink* m_sink = nullptr;
+    QTimer* m_watch = nullptr; // looks at the feed's end while playing
 };

@@ -38,27 +38,27 @@ PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
     auto* form = new QFormLayout(this);
     QWidget* moment = nullptr;
     if (setup.hasTime) {
-        m_pTime = new QLineEdit(FormatTime(static_cast<int>(std::lround(setup.position))), this);
-        m_pTime->setValidator(new QRegularExpressionValidator(TimePattern(), m_pTime));
-        moment = m_pTime;
-        form->addRow(Text(IDS_POINT_TIME), m_pTime);
+        m_timeEdit = new QLineEdit(FormatTime(static_cast<int>(std::lround(setup.position))), this);
+        m_timeEdit->setValidator(new QRegularExpressionValidator(TimePattern(), m_timeEdit));
+        moment = m_timeEdit;
+        form->addRow(Text(IDS_POINT_TIME), m_timeEdit);
     } else {
-        m_pPosition = new QDoubleSpinBox(this);
-        m_pPosition->setDecimals(1);
-        m_pPosition->setSingleStep(0.1);
-        m_pPosition->setRange(setup.minPosition, setup.maxPosition);
-        m_pPosition->setValue(setup.position);
-        moment = m_pPosition;
-        form->addRow(Text(IDS_POINT_POSITION), m_pPosition);
+        m_positionBox = new QDoubleSpinBox(this);
+        m_positionBox->setDecimals(1);
+        m_positionBox->setSingleStep(0.1);
+        m_positionBox->setRange(setup.minPosition, setup.maxPosition);
+        m_positionBox->setValue(setup.position);
+        moment = m_positionBox;
+        form->addRow(Text(IDS_POINT_POSITION), m_positionBox);
     }
     moment->setEnabled(!setup.positionFixed);
 
-    m_pHertz = new QDoubleSpinBox(this);
-    m_pHertz->setDecimals(1);
-    m_pHertz->setSingleStep(0.1);
-    m_pHertz->setRange(0.0, setup.maxHertz);
-    m_pHertz->setValue(setup.hertz);
-    form->addRow(Text(setup.pulse ? IDS_POINT_PULSE : IDS_POINT_BEAT), m_pHertz);
+    m_hertzBox = new QDoubleSpinBox(this);
+    m_hertzBox->setDecimals(1);
+    m_hertzBox->setSingleStep(0.1);
+    m_hertzBox->setRange(0.0, setup.maxHertz);
+    m_hertzBox->setValue(setup.hertz);
+    form->addRow(Text(setup.pulse ? IDS_POINT_PULSE : IDS_POINT_BEAT), m_hertzBox);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
@@ -66,31 +66,31 @@ PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // A field left as it opened gives back the exact value it was opened with, not its
     // rounding to whole seconds or tenths.
-    if (m_pTime)
-        connect(m_pTime, &QLineEdit::textChanged, this,
-                [this, opened = m_pTime->text()](const QString& text) {
+    if (m_timeEdit)
+        connect(m_timeEdit, &QLineEdit::textChanged, this,
+                [this, opened = m_timeEdit->text()](const QString& text) {
                     m_positionEdited = text != opened;
                 });
     else
-        connect(m_pPosition, &QDoubleSpinBox::valueChanged, this,
+        connect(m_positionBox, &QDoubleSpinBox::valueChanged, this,
                 [this] { m_positionEdited = true; });
-    connect(m_pHertz, &QDoubleSpinBox::valueChanged, this, [this] { m_hertzEdited = true; });
-    if (m_pTime) {
+    connect(m_hertzBox, &QDoubleSpinBox::valueChanged, this, [this] { m_hertzEdited = true; });
+    if (m_timeEdit) {
         // A time half typed cannot be taken.
         QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-        connect(m_pTime, &QLineEdit::textChanged, this,
-                [this, ok] { ok->setEnabled(m_pTime->hasAcceptableInput()); });
+        connect(m_timeEdit, &QLineEdit::textChanged, this,
+                [this, ok] { ok->setEnabled(m_timeEdit->hasAcceptableInput()); });
     }
-    (setup.positionFixed ? static_cast<QWidget*>(m_pHertz) : moment)->setFocus();
+    (setup.positionFixed ? static_cast<QWidget*>(m_hertzBox) : moment)->setFocus();
 }
 
 double PointEditDialog::Position() const
 {
     if (m_setup.positionFixed || !m_positionEdited)
         return m_setup.position;
-    if (m_pPosition)
-        return m_pPosition->value();
-    const std::optional<int> seconds = ParseTime(m_pTime->text());
+    if (m_positionBox)
+        return m_positionBox->value();
+    const std::optional<int> seconds = ParseTime(m_timeEdit->text());
     if (!seconds)
         return m_setup.position;
     return std::clamp(static_cast<double>(*seconds), m_setup.minPosition, m_setup.maxPosition);
@@ -128,7 +128,7 @@ CurvePoint PointEditDialog::ChosenPoint() const
 
 double PointEditDialog::Hertz() const
 {
-    return m_hertzEdited ? m_pHertz->value() : m_setup.hertz;
+    return m_hertzEdited ? m_hertzBox->value() : m_setup.hertz;
 }
 
 QString PointEditDialog::FormatTime(int seconds)

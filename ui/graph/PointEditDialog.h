@@ -49,9 +49,9 @@ public:
     static QString FormatTime(int seconds);
     static std::optional<int> ParseTime(const QString& text);
 
-    QLineEdit* m_pTime = nullptr;          // with a time
-    QDoubleSpinBox* m_pPosition = nullptr; // without
-    QDoubleSpinBox* m_pHertz = nullptr;
+    QLineEdit* m_timeEdit = nullptr;         // with a time
+    QDoubleSpinBox* m_positionBox = nullptr; // without
+    QDoubleSpinBox* m_hertzBox = nullptr;
 
 private:
     Setup m_setup;

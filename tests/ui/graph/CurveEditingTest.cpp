@@ -241,10 +241,10 @@ TEST_F(CurveEditing, PointDialogSetsTimeAndBeatExactly)
     UseMusic();
     // Point 1 at 180 s: moved to 3:30 and 12.3 Hz.
     Answer([](PointEditDialog& dialog) {
-        ASSERT_NE(dialog.m_pTime, nullptr);
-        EXPECT_EQ(dialog.m_pTime->text().toStdString(), "0:03:00");
-        dialog.m_pTime->setText("0:03:30");
-        dialog.m_pHertz->setValue(12.3);
+        ASSERT_NE(dialog.m_timeEdit, nullptr);
+        EXPECT_EQ(dialog.m_timeEdit->text().toStdString(), "0:03:00");
+        dialog.m_timeEdit->setText("0:03:30");
+        dialog.m_hertzBox->setValue(12.3);
     });
     QTest::mouseDClick(editor, Qt::LeftButton, {}, PixelOf(1));
     ASSERT_TRUE(answered);
@@ -255,18 +255,18 @@ TEST_F(CurveEditing, PointDialogSetsTimeAndBeatExactly)
     EXPECT_EQ(curve.GetCount(), 4);
 
     // Past its neighbour it stops there; a cancelled dialog changes nothing.
-    Answer([](PointEditDialog& dialog) { dialog.m_pTime->setText("0:09:00"); });
+    Answer([](PointEditDialog& dialog) { dialog.m_timeEdit->setText("0:09:00"); });
     editor->EditPoint(1);
     curve.GetPoint(1, &p);
     EXPECT_DOUBLE_EQ(p.x, 0.6);
     const std::vector<CurvePoint> kept = PointsOf(curve);
-    Answer([](PointEditDialog& dialog) { dialog.m_pHertz->setValue(1.0); }, false);
+    Answer([](PointEditDialog& dialog) { dialog.m_hertzBox->setValue(1.0); }, false);
     editor->EditPoint(1);
     EXPECT_EQ(PointsOf(curve), kept);
 
     // A time left as it opened keeps the point's exact moment, not its whole second.
     curve.SetPoint(2, 0.6123, 0.5);
-    Answer([](PointEditDialog& dialog) { dialog.m_pHertz->setValue(9.0); });
+    Answer([](PointEditDialog& dialog) { dialog.m_hertzBox->setValue(9.0); });
     editor->EditPoint(2);
     curve.GetPoint(2, &p);
     EXPECT_EQ(p.x, 0.6123);
@@ -279,8 +279,8 @@ TEST_F(CurveEditing, PointDialogSetsTimeAndBeatExactly)
     QTest::keyClick(before, Qt::Key_Tab);
     ASSERT_EQ(editor->FocusedPoint(), 0);
     Answer([](PointEditDialog& dialog) {
-        EXPECT_FALSE(dialog.m_pTime->isEnabled());
-        dialog.m_pHertz->setValue(20.0);
+        EXPECT_FALSE(dialog.m_timeEdit->isEnabled());
+        dialog.m_hertzBox->setValue(20.0);
     });
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(answered);
@@ -295,9 +295,9 @@ TEST_F(CurveEditing, PointDialogSetsTimeAndBeatExactly)
 TEST_F(CurveEditing, WithoutMusicTheDialogTakesAShareOfTheMix)
 {
     Answer([](PointEditDialog& dialog) {
-        ASSERT_EQ(dialog.m_pTime, nullptr);
-        EXPECT_DOUBLE_EQ(dialog.m_pPosition->value(), 60.0);
-        dialog.m_pPosition->setValue(45.5);
+        ASSERT_EQ(dialog.m_timeEdit, nullptr);
+        EXPECT_DOUBLE_EQ(dialog.m_positionBox->value(), 60.0);
+        dialog.m_positionBox->setValue(45.5);
     });
     editor->EditPoint(2);
     ASSERT_TRUE(answered);
