@@ -2,35 +2,31 @@
 
 #include "audio/OutputFormat.h"
 #include "engine/model/CurvePresets.h"
-#include "engine/model/PlaylistEntry.h"
-#include "engine/text/SecondsToHMS.h"
-#include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
 #include "platform/InstallPath.h"
 #include "platform/SystemServices.h"
-#include "res/ButtonLayout.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 #include "ui/CFileDialog.h"
 #include "ui/CMessageBox.h"
 #include "ui/CMixingDlg.h"
-#include "ui/LengthProgress.h"
+#include "ui/CarrierPanel.h"
+#include "ui/CommandPanel.h"
+#include "ui/CurvePanel.h"
 #include "ui/MixRecovery.h"
 #include "ui/NaturalOrder.h"
 #include "ui/OpenDocument.h"
+#include "ui/OutputPanel.h"
+#include "ui/PlaylistPanel.h"
 #include "ui/PlaylistTable.h"
 #include "ui/PreviewControl.h"
-#include "ui/SpaceText.h"
+#include "ui/TemplateControls.h"
 #include "ui/TextFields.h"
-#include "ui/controls/CHoverButton.h"
-#include "ui/controls/CSkinSlider.h"
-#include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
-#include "ui/graph/CurveReadout.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -46,66 +42,13 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
-#include <optional>
 #include <utility>
 
 namespace {
-
-constexpr int kBeatModeGraph = 0;
-constexpr int kBeatModeSlider = 1;
-// Pixels the editor's readout keeps beside its widest text.
-constexpr int kReadoutPadding = 6;
-
-// The five sliders: each with its readout, the readout's text of a position, the setting it
-// sets and that setting's range and default.
-struct SliderSetting
-{
-    int sliderId;
-    int readoutId;
-    const char* format;
-    int& (*value)(MixSettings&);
-    const IntSetting& setting;
-};
-
-const SliderSetting kSliders[] = {
-    {IDC_FADE, IDC_FADE_TEXT, "%d seconds", [](MixSettings& s) -> int& { return s.fadeSeconds; },
-     kFadeSetting},
-    {IDC_CARRIER, IDC_CARRIER_TEXT, "%d Hz",
-     [](MixSettings& s) -> int& { return s.sound.carrierHz; }, kCarrierSetting},
-    {IDC_MIN_VOLUME, IDC_MIN_VOLUME_TEXT, "%d%%",
-     [](MixSettings& s) -> int& { return s.sound.minVolume; }, kMinVolumeSetting},
-    {IDC_DYNAMICS, IDC_DYNAMICS_TEXT, "%d%%",
-     [](MixSettings& s) -> int& { return s.sound.dynamics; }, kDynamicsSetting},
-    {IDC_NOISE_LEVEL, IDC_NOISE_LEVEL_TEXT, "%d%%",
-     [](MixSettings& s) -> int& { return s.sound.noiseLevel; }, kNoiseLevelSetting},
-    {IDC_FLAT_BEAT, IDC_FLAT_BEAT_TEXT, "%d Hz",
-     [](MixSettings& s) -> int& { return s.flatBeatHz; }, kFlatBeatSetting},
-};
-
-Qt::Alignment StaticAlignment(const DialogControl& control)
-{
-    Qt::Alignment alignment = Qt::AlignLeft;
-    if (control.Has(dlgstyle::StaticRight))
-        alignment = Qt::AlignRight;
-    else if (control.Has(dlgstyle::StaticCenter))
-        alignment = Qt::AlignHCenter;
-    return alignment | (control.Has(dlgstyle::StaticCenterImage) ? Qt::AlignVCenter : Qt::AlignTop);
-}
-
-// Sets a slider's range and position without it reporting a movement: only the user's
-// movements reach OnHScroll.
-void SetSlider(QAbstractSlider* slider, int minimum, int maximum, int position)
-{
-    const QSignalBlocker blocker(slider);
-    slider->setRange(minimum, maximum);
-    slider->setValue(position);
-}
 
 // The local files among dropped items, in their order.
 QStringList DroppedFiles(const QMimeData* data)
@@ -124,14 +67,6 @@ bool IsMixFile(const QString& path)
     return IsMixFileName(QFile::encodeName(path).toStdString());
 }
 
-const SliderSetting* SliderOf(int sliderId)
-{
-    for (const SliderSetting& row : kSliders)
-        if (row.sliderId == sliderId)
-            return &row;
-    return nullptr;
-}
-
 } // namespace
 
 CMixerDlg::CMixerDlg(QWidget* parent) : QDialog(parent)
@@ -139,8 +74,15 @@ CMixerDlg::CMixerDlg(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    CreateControls();
-    ConnectControls();
+    const DialogTemplate* layout = FindDialogTemplate(kDialogMain);
+    setWindowTitle(QString::fromUtf8(layout->caption));
+    setFont(DialogFont());
+    // The layout's size is the least; the window grows from it.
+    m_layout.emplace(layout->PixelSize());
+    setMinimumSize(layout->PixelSize());
+    resize(layout->PixelSize());
+    CreateTemplateControls(*this, *layout);
+    FitTextFields(*this);
     CreateShortcuts();
     setAcceptDrops(true);
     OnInitDialog();
@@ -160,17 +102,12 @@ int CMixerDlg::DoModal()
 
 QWidget* CMixerDlg::GetDlgItem(int id) const
 {
-    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
-}
-
-template <class Control> Control* CMixerDlg::Item(int id) const
-{
-    return dynamic_cast<Control*>(GetDlgItem(id));
+    return TemplateControl<QWidget>(*this, id);
 }
 
 int CMixerDlg::GetTotalSeconds() const
 {
-    return TotalLengthSeconds(m_entries, m_settings.fadeSeconds);
+    return TotalLengthSeconds(Entries(), m_settings.fadeSeconds);
 }
 
 QString CMixerDlg::GetOutputPath() const
@@ -178,132 +115,47 @@ QString CMixerDlg::GetOutputPath() const
     return QFile::decodeName(QByteArray::fromStdString(m_outputPath));
 }
 
-void CMixerDlg::CreateControls()
+const std::vector<PlaylistEntry>& CMixerDlg::Entries() const
 {
-    const DialogTemplate* layout = FindDialogTemplate(kDialogMain);
-    setWindowTitle(QString::fromUtf8(layout->caption));
-    setFont(DialogFont());
-    // The layout's size is the least; the window grows from it.
-    m_layout.emplace(layout->PixelSize());
-    setMinimumSize(layout->PixelSize());
-    resize(layout->PixelSize());
-
-    m_beatModeGroup = new QButtonGroup(this);
-    for (const DialogControl& control : layout->controls) {
-        QWidget* widget = nullptr;
-        const QString text = QString::fromUtf8(control.text);
-        switch (control.kind) {
-        case ControlKind::ListBox:
-            m_listPlaylist = new PlaylistTable(this);
-            m_listPlaylist->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            m_listPlaylist->setLineWidth(1);
-            widget = m_listPlaylist;
-            break;
-        case ControlKind::Trackbar: {
-            auto* slider = new CSkinSlider(this);
-            slider->setOrientation(Qt::Horizontal);
-            widget = slider;
-            break;
-        }
-        case ControlKind::Button:
-            if (control.Has(dlgstyle::AutoRadioButton)) {
-                auto* radio = new QRadioButton(text, this);
-                m_beatModeGroup->addButton(radio, control.id == IDC_GRAPH_MODE ? kBeatModeGraph
-                                                                               : kBeatModeSlider);
-                widget = radio;
-            } else {
-                auto* check = new QCheckBox(text, this);
-                if (control.Has(dlgstyle::LeftText))
-                    check->setLayoutDirection(Qt::RightToLeft);
-                widget = check;
-            }
-            break;
-        case ControlKind::Static:
-            if (control.Has(dlgstyle::StaticBlackFrame)) {
-                widget = new QWidget(this); // the hidden place holder of the graph editor
-                break;
-            }
-            {
-                // A long output name ends in an ellipsis rather than a cut letter.
-                auto* label = control.id == IDC_OUTPUT_NAME ? new ElidingLabel(text, this)
-                                                            : new QLabel(text, this);
-                label->setAlignment(StaticAlignment(control));
-                if (control.Has(dlgstyle::StaticSunken)) {
-                    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                    label->setLineWidth(1);
-                }
-                widget = label;
-            }
-            break;
-        case ControlKind::ProgressBar:
-            break;
-        case ControlKind::ComboBox:
-            widget = new QComboBox(this);
-            if (control.id == IDC_PRESET)
-                m_comboPreset = static_cast<QComboBox*>(widget);
-            break;
-        }
-        if (widget == nullptr)
-            continue;
-        widget->setGeometry(control.PixelRect());
-        if (control.id != kNoControlId)
-            widget->setObjectName(QString::number(control.id));
-        widget->setVisible(control.visible);
-    }
-    FitTextFields(*this);
-}
-
-void CMixerDlg::ConnectControls()
-{
-    for (const SliderSetting& row : kSliders) {
-        QAbstractSlider* slider = Item<QAbstractSlider>(row.sliderId);
-        connect(slider, &QAbstractSlider::valueChanged, this,
-                [this, slider] { OnHScroll(slider); });
-    }
-    connect(Item<QCheckBox>(IDC_MEDIUM_TONE), &QCheckBox::clicked, this, &CMixerDlg::OnMediumTone);
-    connect(Item<QCheckBox>(IDC_HIGH_TONE), &QCheckBox::clicked, this, &CMixerDlg::OnHighTone);
-    connect(Item<QComboBox>(IDC_TONE_FORM), &QComboBox::activated, this, &CMixerDlg::OnToneForm);
-    connect(Item<QComboBox>(IDC_NOISE), &QComboBox::activated, this, &CMixerDlg::OnNoise);
-    connect(Item<QRadioButton>(IDC_GRAPH_MODE), &QRadioButton::clicked, this,
-            &CMixerDlg::OnGraphMode);
-    connect(Item<QRadioButton>(IDC_SLIDER_MODE), &QRadioButton::clicked, this,
-            &CMixerDlg::OnSliderMode);
+    return m_pPlaylist->Entries();
 }
 
 bool CMixerDlg::OnInitDialog()
 {
     setWindowIcon(res::LoadAppIcon());
-
     m_outputPath.clear();
-    Item<QLabel>(IDC_OUTPUT_NAME)->clear();
 
-    for (const SliderSetting& row : kSliders)
-        Item<CSkinSlider>(row.sliderId)->SetBitmaps(res::kBitmapChannel, res::kBitmapThumb);
-
-    m_graph = new CGraphDlg(this);
-    m_graph->hide();
-    m_graph->SetUp({&m_curve, kBeatScaleHz, Item<QLabel>(IDC_FLAT_BEAT_TEXT)});
-
-    m_listPlaylist->SetEntries({});
-    connect(m_listPlaylist, &PlaylistTable::DeleteRequested, this, &CMixerDlg::OnDeleteEntry);
-    connect(m_listPlaylist, &PlaylistTable::MoveRequested, this, &CMixerDlg::MoveEntries);
-    UpdateLength();
-
-    PlaceGraphEditor();
-    CreatePresetChooser();
-    CreateToneChoosers();
-    CreateLoudnessChooser();
+    m_pCommands = new CommandPanel(*this);
+    connect(m_pCommands, &CommandPanel::Command, this, &CMixerDlg::OnCommand);
+    m_pPlaylist = new PlaylistPanel(*this);
+    connect(m_pPlaylist, &PlaylistPanel::Changed, this, &CMixerDlg::UpdateLength);
+    m_pOutput = new OutputPanel(*this);
+    connect(m_pOutput, &OutputPanel::Command, this, &CMixerDlg::OnCommand);
+    connect(m_pOutput, &OutputPanel::FadeMoved, this, &CMixerDlg::OnFade);
+    connect(m_pOutput, &OutputPanel::LoudnessChosen, this,
+            [this](std::optional<double> lufs) { m_settings.loudnessLufs = lufs; });
+    m_pCurvePanel = new CurvePanel(*this, m_curve, [this] {
+        return PreviewMix{MakeMixParams(m_outputPath, Entries(), m_settings, m_curve),
+                          CurvePointsOf(m_curve)};
+    });
+    connect(m_pCurvePanel, &CurvePanel::ModeChosen, this, &CMixerDlg::OnBeatMode);
+    connect(m_pCurvePanel, &CurvePanel::FlatBeatMoved, this, &CMixerDlg::OnFlatBeat);
+    // The preview plays from the moment last clicked over the music.
+    connect(m_pCurvePanel->Graph(), &CGraphDlg::MomentClicked, this, [this](double share) {
+        const auto frames = static_cast<double>(TotalMixFrames(Entries(), m_settings.fadeSeconds));
+        SetPreviewStart(static_cast<uint32_t>(share * frames));
+    });
+    m_pCarrier = new CarrierPanel(*this);
+    connect(m_pCarrier, &CarrierPanel::Changed, this, &CMixerDlg::OnSound);
 
     RestoreDefaults();
-    m_graph->ClearHistory(); // the window opens with nothing to undo
+    m_pCurvePanel->Graph()->ClearHistory(); // the window opens with nothing to undo
 
     OnCtlColor(this);
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         OnCtlColor(control);
 
-    LoadBackground();
-    CreateButtons();
-    CreatePreview();
+    m_bmpBackground = res::LoadBitmap(res::kBitmapBackground);
     SetUpKeyboardAccess();
     m_savedMix = CurrentMix();
     m_pRecovery = new MixRecovery(this, GetStateDir(), [this] {
@@ -318,10 +170,12 @@ bool CMixerDlg::OnInitDialog()
 void CMixerDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    const QWidget* table = m_pPlaylist->Table();
+    const QWidget* graph = m_pCurvePanel->Graph();
     for (const auto& [control, base] : m_baseRects)
         if (control)
             control->setGeometry(
-                m_layout->Place(base, control == m_listPlaylist || control == m_graph, size()));
+                m_layout->Place(base, control == table || control == graph, size()));
 }
 
 namespace {
@@ -358,66 +212,17 @@ void CMixerDlg::SetUpKeyboardAccess()
     // Tab follows the panels as they are read: the mix's commands at the left, the playlist,
     // the output, the curve, the carrier tone; the check boxes and radio buttons are named by
     // their own text.
-    const struct
-    {
-        QWidget* control;
-        std::optional<StringId> name;
-    } order[] = {
-        {GetDlgItem(ID_START), IDS_NAME_START},
-        {GetDlgItem(ID_RESTORE), IDS_NAME_RESTORE},
-        {GetDlgItem(ID_NEW), IDS_NAME_NEW},
-        {GetDlgItem(ID_OPEN), IDS_NAME_OPEN},
-        {GetDlgItem(ID_SAVE), IDS_NAME_SAVE},
-        {GetDlgItem(ID_SAVE_AS), IDS_NAME_SAVE_AS},
-        {GetDlgItem(ID_GUIDE), IDS_NAME_GUIDE},
-        {m_listPlaylist, IDS_NAME_PLAYLIST},
-        {GetDlgItem(ID_ADD), IDS_NAME_ADD},
-        {GetDlgItem(ID_DELETE), IDS_NAME_DELETE},
-        {GetDlgItem(ID_CLEAR), IDS_NAME_CLEAR},
-        {GetDlgItem(ID_UP), IDS_NAME_UP},
-        {GetDlgItem(ID_DOWN), IDS_NAME_DOWN},
-        {GetDlgItem(ID_OUTPUT), IDS_NAME_OUTPUT},
-        {GetDlgItem(IDC_FADE), IDS_NAME_FADE},
-        {GetDlgItem(IDC_LOUDNESS), IDS_NAME_LOUDNESS},
-        {m_comboPreset, IDS_NAME_PRESET},
-        {m_pPreview->Button(), std::nullopt}, // named Play or Stop as it stands
-        {m_graph, std::nullopt},              // named by its accessible interface
-        {GetDlgItem(IDC_GRAPH_MODE), std::nullopt},
-        {GetDlgItem(IDC_SLIDER_MODE), std::nullopt},
-        {GetDlgItem(IDC_FLAT_BEAT), IDS_NAME_FLAT_BEAT},
-        {GetDlgItem(IDC_CARRIER), IDS_NAME_CARRIER},
-        {GetDlgItem(IDC_MEDIUM_TONE), std::nullopt},
-        {GetDlgItem(IDC_HIGH_TONE), std::nullopt},
-        {GetDlgItem(IDC_TONE_FORM), IDS_NAME_TONE_FORM},
-        {GetDlgItem(IDC_NOISE), IDS_NAME_NOISE},
-        {GetDlgItem(IDC_NOISE_LEVEL), IDS_NAME_NOISE_LEVEL},
-        {GetDlgItem(IDC_MIN_VOLUME), IDS_NAME_MIN_VOLUME},
-        {GetDlgItem(IDC_DYNAMICS), IDS_NAME_DYNAMICS},
-    };
     QWidget* previous = nullptr;
-    for (const auto& step : order) {
-        if (step.name)
-            step.control->setAccessibleName(QString::fromUtf8(LoadString(*step.name)));
-        if (previous != nullptr)
-            setTabOrder(previous, step.control);
-        previous = step.control;
-    }
-    // The label beside a slider or chooser is its buddy: a screen reader hears the control
-    // labelled by it.
-    const struct
-    {
-        const char* label; // the label's text in the dialog template
-        int control;
-    } buddies[] = {
-        {"Fade", IDC_FADE},   {"Frequency", IDC_CARRIER},      {"Tone", IDC_TONE_FORM},
-        {"Noise", IDC_NOISE}, {"Min. volume", IDC_MIN_VOLUME}, {"Dynamics", IDC_DYNAMICS},
-    };
-    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        for (const auto& buddy : buddies)
-            if (label->text() == QLatin1String(buddy.label))
-                label->setBuddy(GetDlgItem(buddy.control));
+    for (const std::vector<QWidget*>& panel :
+         {m_pCommands->SetUpKeyboard(), m_pPlaylist->SetUpKeyboard(), m_pOutput->SetUpKeyboard(),
+          m_pCurvePanel->SetUpKeyboard(), m_pCarrier->SetUpKeyboard()})
+        for (QWidget* control : panel) {
+            if (previous != nullptr)
+                setTabOrder(previous, control);
+            previous = control;
+        }
     // The window opens with the playlist in hand, as it always has.
-    m_listPlaylist->setFocus();
+    m_pPlaylist->Table()->setFocus();
 }
 
 void CMixerDlg::CreateShortcuts()
@@ -430,168 +235,14 @@ void CMixerDlg::CreateShortcuts()
     add(Qt::CTRL | Qt::SHIFT | Qt::Key_S, [this] { OnSaveMixAs(); });
 }
 
-void CMixerDlg::PlaceGraphEditor()
+PreviewControl* CMixerDlg::GetPreview() const
 {
-    m_graph->setGeometry(GetDlgItem(IDC_GRAPH_FRAME)->geometry());
-    m_graph->show();
-    // The editor's readout shows the time too once there is music, on a line of its own above
-    // the beat: it widens about its centre to hold the widest line.
-    QLabel* readout = Item<QLabel>(IDC_FLAT_BEAT_TEXT);
-    int needed = 0;
-    for (const QString& line : CurveReadout::Format(0, kBeatScaleHz, true).split('\n'))
-        needed = std::max(needed, readout->fontMetrics().horizontalAdvance(line));
-    needed += kReadoutPadding;
-    if (readout->width() < needed) {
-        QRect widened = readout->geometry();
-        widened.setLeft(widened.center().x() - needed / 2);
-        widened.setWidth(needed);
-        readout->setGeometry(widened);
-    }
-}
-
-void CMixerDlg::CreatePresetChooser()
-{
-    for (const CurvePreset& preset : CurvePresets()) {
-        m_comboPreset->addItem(QString::fromUtf8(preset.name));
-        m_comboPreset->setItemData(m_comboPreset->count() - 1,
-                                   QString::fromUtf8(preset.description), Qt::ToolTipRole);
-    }
-    // The list opens as a window of its own, which does not inherit the dialog's font.
-    m_comboPreset->view()->setFont(font());
-    m_comboPreset->setPlaceholderText(QString::fromUtf8(LoadString(IDS_CUSTOM_CURVE)));
-    m_comboPreset->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_PRESET)));
-    connect(m_comboPreset, &QComboBox::activated, this, &CMixerDlg::OnPresetChosen);
-    connect(m_graph, &CGraphDlg::CurveChanged, this, &CMixerDlg::ShowPreset);
-    // The preview plays from the moment last clicked over the music.
-    connect(m_graph, &CGraphDlg::MomentClicked, this, [this](double share) {
-        const auto frames = static_cast<double>(TotalMixFrames(m_entries, m_settings.fadeSeconds));
-        SetPreviewStart(static_cast<uint32_t>(share * frames));
-    });
-
-    const auto addShortcut = [this](QKeyCombination keys, void (CGraphDlg::*step)()) {
-        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, m_graph, step);
-    };
-    addShortcut(Qt::CTRL | Qt::Key_Z, &CGraphDlg::Undo);
-    addShortcut(Qt::CTRL | Qt::Key_Y, &CGraphDlg::Redo);
-    addShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &CGraphDlg::Redo);
-}
-
-void CMixerDlg::CreateToneChoosers()
-{
-    // Items in the order of ToneForm and NoiseColor, so that an index is the value.
-    const struct
-    {
-        int id;
-        std::vector<StringId> items;
-        StringId tip;
-    } choosers[] = {
-        {IDC_TONE_FORM,
-         {IDS_TONE_BINAURAL, IDS_TONE_MONAURAL, IDS_TONE_ISOCHRONIC},
-         IDS_TIP_TONE_FORM},
-        {IDC_NOISE,
-         {IDS_NOISE_OFF, IDS_NOISE_WHITE, IDS_NOISE_PINK, IDS_NOISE_BROWN},
-         IDS_TIP_NOISE},
-    };
-    for (const auto& chooser : choosers) {
-        auto* combo = Item<QComboBox>(chooser.id);
-        for (const StringId item : chooser.items)
-            combo->addItem(QString::fromUtf8(LoadString(item)));
-        combo->view()->setFont(font());
-        combo->setToolTip(QString::fromUtf8(LoadString(chooser.tip)));
-    }
-    Item<QWidget>(IDC_NOISE_LEVEL)->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_NOISE)));
-}
-
-void CMixerDlg::CreateLoudnessChooser()
-{
-    // Each item holds its target (none for "as mixed"); an item for a target of a mix file
-    // that no preset names is added after them when needed.
-    auto* combo = Item<QComboBox>(IDC_LOUDNESS);
-    combo->addItem(QString::fromUtf8(LoadString(IDS_LOUDNESS_AS_MIXED)));
-    for (const LoudnessPreset& preset : kLoudnessPresets)
-        combo->addItem(QString::fromUtf8(LoadString(preset.name)), preset.lufs);
-    combo->view()->setFont(font());
-    combo->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_LOUDNESS)));
-    connect(combo, &QComboBox::activated, this, &CMixerDlg::OnLoudness);
-}
-
-void CMixerDlg::OnLoudness(int index)
-{
-    const QVariant lufs = Item<QComboBox>(IDC_LOUDNESS)->itemData(index);
-    m_settings.loudnessLufs =
-        lufs.isValid() ? std::optional<double>(lufs.toDouble()) : std::optional<double>();
-}
-
-void CMixerDlg::ShowLoudness()
-{
-    auto* combo = Item<QComboBox>(IDC_LOUDNESS);
-    constexpr int kPresetItems = 1 + static_cast<int>(std::size(kLoudnessPresets));
-    while (combo->count() > kPresetItems)
-        combo->removeItem(kPresetItems);
-    if (!m_settings.loudnessLufs) {
-        combo->setCurrentIndex(0);
-        return;
-    }
-    int index = combo->findData(*m_settings.loudnessLufs);
-    if (index < 0) {
-        const QString lufs = QString::number(*m_settings.loudnessLufs, 'g', 4);
-        combo->addItem(QString::fromUtf8(LoadString(IDS_LOUDNESS_OTHER)).arg(lufs),
-                       *m_settings.loudnessLufs);
-        index = kPresetItems;
-    }
-    combo->setCurrentIndex(index);
-}
-
-void CMixerDlg::OnToneForm(int index)
-{
-    m_settings.sound.form = static_cast<ToneForm>(index);
-    m_graph->SetPulse(m_settings.sound.form == ToneForm::Isochronic);
-}
-
-void CMixerDlg::OnNoise(int index)
-{
-    m_settings.sound.noise = static_cast<NoiseColor>(index);
-    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.sound.noise != NoiseColor::Off);
-}
-
-void CMixerDlg::CreatePreview()
-{
-    // In the curve panel: at the right edge of the preset chooser, between the beat modes.
-    constexpr int kSide = 24;
-    const QRect combo = GetDlgItem(IDC_PRESET)->geometry();
-    const QRect graph = GetDlgItem(IDC_GRAPH_MODE)->geometry();
-    const QRect slider = GetDlgItem(IDC_SLIDER_MODE)->geometry();
-    const QRect rect(combo.right() + 1 - kSide, (graph.top() + slider.bottom() + 1 - kSide) / 2,
-                     kSide, kSide);
-    m_pPreview = new PreviewControl(this, m_graph, rect, [this] {
-        return PreviewMix{MakeMixParams(m_outputPath, m_entries, m_settings, m_curve),
-                          CurvePointsOf(m_curve)};
-    });
+    return m_pCurvePanel->Preview();
 }
 
 void CMixerDlg::SetPreviewStart(uint32_t frame)
 {
-    m_pPreview->SetStart(frame);
-}
-
-void CMixerDlg::LoadBackground()
-{
-    m_bmpBackground = res::LoadBitmap(res::kBitmapBackground);
-}
-
-void CMixerDlg::CreateButtons()
-{
-    for (const ButtonPlacement& placement : MainWindowButtons()) {
-        auto* button = new CHoverButton(this);
-        button->setObjectName(QString::number(placement.command));
-        button->LoadStrip(placement.strip);
-        button->SetTip(LoadString(placement.tipStringId), true);
-        button->setGeometry(placement.rect);
-        button->show();
-        button->update();
-        const int command = placement.command;
-        connect(button, &QAbstractButton::clicked, this, [this, command] { OnCommand(command); });
-    }
+    m_pCurvePanel->Preview()->SetStart(frame);
 }
 
 void CMixerDlg::OnCommand(int id)
@@ -608,21 +259,6 @@ void CMixerDlg::OnCommand(int id)
         break;
     case ID_GUIDE:
         OnUserGuide();
-        break;
-    case ID_ADD:
-        OnAddFiles();
-        break;
-    case ID_DELETE:
-        OnDeleteEntry();
-        break;
-    case ID_CLEAR:
-        OnClearPlaylist();
-        break;
-    case ID_UP:
-        OnMoveUp();
-        break;
-    case ID_DOWN:
-        OnMoveDown();
         break;
     case ID_OUTPUT:
         OnChooseOutput();
@@ -756,63 +392,41 @@ void CMixerDlg::OnUserGuide()
 
 void CMixerDlg::ShowSettings()
 {
-    for (const SliderSetting& row : kSliders) {
-        const int value = row.value(m_settings);
-        SetSlider(Item<QAbstractSlider>(row.sliderId), row.setting.low, row.setting.high, value);
-        Item<QLabel>(row.readoutId)->setText(QString::asprintf(row.format, value));
+    m_pOutput->ShowFade(m_settings.fadeSeconds);
+    m_pOutput->ShowLoudness(m_settings.loudnessLufs);
+    m_pCurvePanel->ShowFlatBeat(m_settings.flatBeatHz);
+    m_pCurvePanel->ShowMode(m_settings.beatMode);
+    m_pCarrier->Show(m_settings.sound);
+    m_pCurvePanel->Graph()->SetPulse(m_settings.sound.form == ToneForm::Isochronic);
+}
+
+void CMixerDlg::OnSound(const ToneSound& sound)
+{
+    m_settings.sound = sound;
+    m_pCurvePanel->Graph()->SetPulse(sound.form == ToneForm::Isochronic);
+}
+
+void CMixerDlg::OnFade(int seconds)
+{
+    m_settings.fadeSeconds = seconds;
+    UpdateLength(); // the total length depends on the fade
+}
+
+void CMixerDlg::OnFlatBeat(int hertz)
+{
+    m_settings.flatBeatHz = hertz;
+    m_pCurvePanel->Graph()->SetFlatLevel(FlatBeatLevel(hertz));
+}
+
+void CMixerDlg::OnBeatMode(BeatMode mode)
+{
+    m_settings.beatMode = mode;
+    m_pCurvePanel->ShowMode(mode);
+    // Graph mode keeps the curve as it is: after Slider mode the user edits the flat line.
+    if (mode == BeatMode::Slider) {
+        m_pCurvePanel->Graph()->SetFlatLevel(FlatBeatLevel(m_settings.flatBeatHz));
+        ShowSettings();
     }
-    Item<QCheckBox>(IDC_MEDIUM_TONE)->setChecked(m_settings.sound.mediumTone);
-    Item<QCheckBox>(IDC_HIGH_TONE)->setChecked(m_settings.sound.highTone);
-    Item<QComboBox>(IDC_TONE_FORM)->setCurrentIndex(static_cast<int>(m_settings.sound.form));
-    Item<QComboBox>(IDC_NOISE)->setCurrentIndex(static_cast<int>(m_settings.sound.noise));
-    ShowLoudness();
-    Item<QWidget>(IDC_NOISE_LEVEL)->setEnabled(m_settings.sound.noise != NoiseColor::Off);
-    m_graph->SetPulse(m_settings.sound.form == ToneForm::Isochronic);
-    const bool graph = m_settings.beatMode == BeatMode::Graph;
-    Item<QRadioButton>(graph ? IDC_GRAPH_MODE : IDC_SLIDER_MODE)->setChecked(true);
-}
-
-void CMixerDlg::OnHScroll(QAbstractSlider* slider)
-{
-    const SliderSetting* row = SliderOf(slider->objectName().toInt());
-    if (row == nullptr)
-        return;
-    const int position = slider->value();
-    row->value(m_settings) = position;
-    Item<QLabel>(row->readoutId)->setText(QString::asprintf(row->format, position));
-    if (row->sliderId == IDC_FLAT_BEAT)
-        m_graph->SetFlatLevel(FlatBeatLevel(position));
-    else if (row->sliderId == IDC_FADE)
-        UpdateLength(); // the total length depends on the fade
-}
-
-void CMixerDlg::OnMediumTone()
-{
-    m_settings.sound.mediumTone = Item<QCheckBox>(IDC_MEDIUM_TONE)->isChecked();
-}
-
-void CMixerDlg::OnHighTone()
-{
-    m_settings.sound.highTone = Item<QCheckBox>(IDC_HIGH_TONE)->isChecked();
-}
-
-void CMixerDlg::OnGraphMode()
-{
-    // The curve stays as it is: after Slider mode the user edits the flat line.
-    m_settings.beatMode = BeatMode::Graph;
-    m_graph->setEnabled(true);
-    m_comboPreset->setEnabled(true);
-    GetDlgItem(IDC_FLAT_BEAT)->hide();
-}
-
-void CMixerDlg::OnSliderMode()
-{
-    m_settings.beatMode = BeatMode::Slider;
-    m_graph->setEnabled(false);
-    m_comboPreset->setEnabled(false); // the curve is the slider's flat line
-    GetDlgItem(IDC_FLAT_BEAT)->show();
-    m_graph->SetFlatLevel(FlatBeatLevel(m_settings.flatBeatHz));
-    ShowSettings();
 }
 
 void CMixerDlg::RestoreDefaults()
@@ -825,9 +439,9 @@ void CMixerDlg::RestoreDefaults()
     defaults.truePeakDbtp = m_settings.truePeakDbtp;
     m_settings = defaults;
     ShowSettings();
-    OnGraphMode();
+    OnBeatMode(BeatMode::Graph);
     // One step of the curve's history, so that Ctrl+Z brings back the curve it replaces.
-    m_graph->ReplaceCurve(PresetCurvePoints(DefaultCurvePreset()));
+    m_pCurvePanel->Graph()->ReplaceCurve(PresetCurvePoints(DefaultCurvePreset()));
     UpdateLength();
 }
 
@@ -837,13 +451,19 @@ void CMixerDlg::OnNewMix()
         return;
     RestoreDefaults();
     m_settings = MixSettings();
-    OnClearPlaylist();
+    m_pPlaylist->OnClearPlaylist();
     m_outputPath.clear();
-    Item<QLabel>(IDC_OUTPUT_NAME)->clear();
+    ShowOutputName(QString());
     // A new mix has no file yet.
     m_mixPath.clear();
     m_savedMix = CurrentMix();
     ShowTitle();
+}
+
+void CMixerDlg::ShowOutputName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    m_pOutput->ShowName(dot < 0 ? fileName : fileName.left(dot));
 }
 
 void CMixerDlg::OnChooseOutput()
@@ -868,9 +488,8 @@ void CMixerDlg::OnChooseOutput()
     if (OutputFormat::ForName(output) != OutputFormat::ForName(m_outputPath))
         m_settings.quality.reset();
     m_outputPath = output;
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    Item<QLabel>(IDC_OUTPUT_NAME)->setText(dot < 0 ? fileName : fileName.left(dot));
-    UpdateRequiredSpace(TotalMixFrames(m_entries, m_settings.fadeSeconds));
+    ShowOutputName(fileName);
+    UpdateRequiredSpace();
 }
 
 void CMixerDlg::OnStartMix()
@@ -881,100 +500,15 @@ void CMixerDlg::OnStartMix()
         CMessageBox::ShowString(this, IDS_OUTPUT_IS_MIX_FILE);
         return;
     }
-    if (const std::optional<StringId> refusal = CheckStart(m_outputPath, m_entries, m_settings)) {
+    if (const std::optional<StringId> refusal = CheckStart(m_outputPath, Entries(), m_settings)) {
         CMessageBox::ShowString(this, *refusal);
         return;
     }
-    m_pPreview->Stop();
-    m_graph->PauseEnvelope();
-    CMixingDlg mixing(this, MakeMixParams(m_outputPath, m_entries, m_settings, m_curve, m_mixPath));
+    GetPreview()->Stop();
+    m_pCurvePanel->Graph()->PauseEnvelope();
+    CMixingDlg mixing(this, MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, m_mixPath));
     mixing.DoModal();
-    m_graph->ResumeEnvelope();
-}
-
-void CMixerDlg::OnPresetChosen(int index)
-{
-    const std::vector<CurvePreset>& presets = CurvePresets();
-    if (index < 0 || static_cast<size_t>(index) >= presets.size())
-        return;
-    m_graph->ReplaceCurve(PresetCurvePoints(presets[static_cast<size_t>(index)]));
-    ShowPreset();
-}
-
-void CMixerDlg::ShowPreset()
-{
-    const CurvePreset* preset = MatchingPreset(m_curve);
-    m_comboPreset->setCurrentIndex(preset ? static_cast<int>(preset - CurvePresets().data()) : -1);
-}
-
-// ---- Playlist ----
-
-void CMixerDlg::OnAddFiles()
-{
-    QStringList paths = CFileDialog::GetOpenFileNames(this);
-    SortNaturally(paths);
-    AddFiles(paths, AfterRefused::Stop);
-}
-
-void CMixerDlg::AddFiles(const QStringList& paths, AfterRefused after)
-{
-    if (paths.isEmpty())
-        return;
-    std::vector<std::string> files;
-    for (const QString& path : paths)
-        files.push_back(QFile::encodeName(path).toStdString());
-    const QString label =
-        paths.size() == 1 ? QString::fromUtf8(LoadString(IDS_COUNTING_LENGTH)) +
-                                QFileInfo(paths.front()).fileName()
-                          : QString::fromUtf8(LoadString(IDS_COUNTING_LENGTHS)).arg(paths.size());
-    std::optional<FilesRead> read = ReadFiles(files, label);
-    if (!read)
-        return; // the user stopped it: the add ends without a message
-
-    std::vector<PlaylistEntry> added;
-    QStringList refusals;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (read->failures[i].error == SourceError::None) {
-            added.push_back(read->entries[i]);
-            continue;
-        }
-        refusals << QString::fromStdString(
-            RefusedFileMessage(paths[static_cast<qsizetype>(i)].toStdString(), read->failures[i]));
-        if (after == AfterRefused::Stop)
-            break;
-    }
-    if (!added.empty()) {
-        m_entries.insert(m_entries.end(), added.begin(), added.end());
-        read->formats.resize(added.size()); // past a refused file that ends the add
-        m_listPlaylist->AppendEntries(added, read->formats);
-        m_listPlaylist->SelectRows({static_cast<int>(m_entries.size()) - 1});
-        UpdateLength();
-    }
-    for (const QString& refusal : refusals)
-        CMessageBox::Show(this, refusal);
-}
-
-std::optional<CMixerDlg::FilesRead> CMixerDlg::ReadFiles(const std::vector<std::string>& files,
-                                                         const QString& label)
-{
-    FilesRead read;
-    LengthProgress progress(this, label);
-    const bool finished = progress.Run([&](const CountProgress& goOn) {
-        read.failures = ReadEntries(files, read.entries, goOn);
-        const auto cancelled = [](const SourceFailure& failure) {
-            return failure.error == SourceError::Cancelled;
-        };
-        if (std::any_of(read.failures.begin(), read.failures.end(), cancelled))
-            return; // the formats would be read for nothing
-        std::vector<std::string> taken;
-        for (size_t i = 0; i < files.size(); ++i)
-            if (read.failures[i].error == SourceError::None)
-                taken.push_back(files[i]);
-        read.formats = PlaylistTable::ReadFormats(taken);
-    });
-    if (!finished)
-        return std::nullopt;
-    return read;
+    m_pCurvePanel->Graph()->ResumeEnvelope();
 }
 
 void CMixerDlg::OpenFiles(const QStringList& paths)
@@ -985,125 +519,25 @@ void CMixerDlg::OpenFiles(const QStringList& paths)
     QStringList music = paths;
     if (mix != paths.end())
         music.removeAt(mix - paths.begin());
-    AddFiles(music, AfterRefused::GoOn);
-}
-
-int CMixerDlg::SelectedEntry() const
-{
-    const std::vector<int> selected = m_listPlaylist->SelectedRows();
-    return selected.empty() ? -1 : selected.front();
-}
-
-void CMixerDlg::OnDeleteEntry()
-{
-    const std::vector<int> rows = m_listPlaylist->SelectedRows();
-    if (rows.empty() || m_entries.empty())
-        return;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
-        if (*row < static_cast<int>(m_entries.size()))
-            m_entries.erase(m_entries.begin() + *row);
-    // The entry before the first one deleted is selected, or the first.
-    ShowEntries(m_entries.empty() ? std::vector<int>{}
-                                  : std::vector<int>{rows.front() > 0 ? rows.front() - 1 : 0});
-    UpdateLength();
-}
-
-void CMixerDlg::DeleteEntry(int i)
-{
-    if (i < 0 || static_cast<size_t>(i) >= m_entries.size())
-        return;
-    m_entries.erase(m_entries.begin() + i);
-    ShowEntries({});
-}
-
-void CMixerDlg::OnClearPlaylist()
-{
-    m_entries.clear();
-    ShowEntries({});
-    UpdateLength();
-}
-
-void CMixerDlg::OnMoveUp()
-{
-    MoveSelection(true);
-}
-
-void CMixerDlg::OnMoveDown()
-{
-    MoveSelection(false);
-}
-
-void CMixerDlg::MoveSelection(bool up)
-{
-    std::vector<int> rows = m_listPlaylist->SelectedRows();
-    const int count = static_cast<int>(m_entries.size());
-    if (rows.empty() || rows.back() >= count || (up ? rows.front() == 0 : rows.back() == count - 1))
-        return;
-    if (!up)
-        std::reverse(rows.begin(), rows.end());
-    // Nearest the end first: each swaps with the entry beyond it, which is never selected
-    // once the ones nearer the end have moved.
-    for (int& row : rows) {
-        const int to = up ? row - 1 : row + 1;
-        std::swap(m_entries[static_cast<size_t>(row)], m_entries[static_cast<size_t>(to)]);
-        row = to;
-    }
-    std::sort(rows.begin(), rows.end());
-    ShowEntries(rows);
-    UpdateLength();
-}
-
-void CMixerDlg::MoveEntries(const std::vector<int>& rows, int before)
-{
-    const int count = static_cast<int>(m_entries.size());
-    std::vector<PlaylistEntry> moved;
-    std::vector<PlaylistEntry> rest;
-    int insertAt = std::clamp(before, 0, count);
-    for (int row = 0; row < count; ++row) {
-        const bool chosen = std::binary_search(rows.begin(), rows.end(), row);
-        (chosen ? moved : rest).push_back(m_entries[static_cast<size_t>(row)]);
-        if (chosen && row < before)
-            --insertAt;
-    }
-    if (moved.empty())
-        return;
-    rest.insert(rest.begin() + insertAt, moved.begin(), moved.end());
-    m_entries = std::move(rest);
-    std::vector<int> selected;
-    for (int k = 0; k < static_cast<int>(moved.size()); ++k)
-        selected.push_back(insertAt + k);
-    ShowEntries(selected);
-    UpdateLength();
-}
-
-void CMixerDlg::ShowEntries(const std::vector<int>& selected)
-{
-    m_listPlaylist->SetEntries(m_entries);
-    m_listPlaylist->SelectRows(selected);
+    m_pPlaylist->AddFiles(music, PlaylistPanel::AfterRefused::GoOn);
 }
 
 void CMixerDlg::UpdateLength()
 {
     // The run's own rule: only joints that can cross-fade shorten the mix, so Start hands
     // the run exactly the total it will produce.
-    const int totalSeconds = GetTotalSeconds();
-    Item<QLabel>(IDC_LENGTH)->setText(QString::fromStdString(FormatHMS(totalSeconds)));
+    m_pOutput->ShowLength(GetTotalSeconds());
     // The curve is drawn over the music the entries and the fade make.
-    m_graph->SetMusic(m_entries, m_settings.fadeSeconds);
-    UpdateRequiredSpace(TotalMixFrames(m_entries, m_settings.fadeSeconds));
-    UpdateFreeSpace();
+    m_pCurvePanel->Graph()->SetMusic(Entries(), m_settings.fadeSeconds);
+    UpdateRequiredSpace();
+    m_pOutput->ShowFreeSpace();
     ShowSettings();
 }
 
-void CMixerDlg::UpdateRequiredSpace(uint64_t totalFrames)
+void CMixerDlg::UpdateRequiredSpace()
 {
-    const uint64_t bytes = OutputFileBytes(totalFrames, m_outputPath, m_settings.quality);
-    Item<QLabel>(IDC_REQUIRED_SPACE)->setText(SpaceText(bytes / 1048576u));
-}
-
-void CMixerDlg::UpdateFreeSpace()
-{
-    Item<QLabel>(IDC_FREE_SPACE)->setText(SpaceText(GetFreeDiskMB()));
+    m_pOutput->ShowRequiredSpace(OutputFileBytes(TotalMixFrames(Entries(), m_settings.fadeSeconds),
+                                                 m_outputPath, m_settings.quality));
 }
 
 // ---- Mix files ----
@@ -1111,7 +545,7 @@ void CMixerDlg::UpdateFreeSpace()
 MixDocument CMixerDlg::CurrentMix() const
 {
     MixDocument mix;
-    for (const PlaylistEntry& entry : m_entries)
+    for (const PlaylistEntry& entry : Entries())
         mix.playlist.push_back(entry.path);
     mix.output = m_outputPath;
     mix.settings = m_settings;
@@ -1172,8 +606,8 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
     // Read as a batch of added files is; nothing of the window changes until it is all read.
     const QString name = mixPath.empty() ? QString::fromUtf8(LoadString(IDS_RECOVER_NEW_MIX))
                                          : QFileInfo(QFile::decodeName(mixPath.c_str())).fileName();
-    const std::optional<FilesRead> read =
-        ReadFiles(mix.playlist, QString::fromUtf8(LoadString(IDS_OPENING_MIX)).arg(name));
+    const std::optional<PlaylistPanel::FilesRead> read = m_pPlaylist->ReadFiles(
+        mix.playlist, QString::fromUtf8(LoadString(IDS_OPENING_MIX)).arg(name));
     if (!read)
         return false;
     std::vector<PlaylistEntry> entries;
@@ -1190,18 +624,12 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);
     // A shown mix starts its own curve history; the chooser names its preset, if any.
-    m_graph->ClearHistory();
-    ShowPreset();
-    m_entries = entries;
-    m_listPlaylist->SetEntries(m_entries, read->formats);
+    m_pCurvePanel->Graph()->ClearHistory();
+    m_pCurvePanel->ShowPreset();
+    m_pPlaylist->SetEntries(entries, read->formats);
     m_outputPath = mix.output;
-    Item<QLabel>(IDC_OUTPUT_NAME)
-        ->setText(QFileInfo(QFile::decodeName(m_outputPath.c_str())).completeBaseName());
-    const bool graph = m_settings.beatMode == BeatMode::Graph;
-    m_graph->setEnabled(graph);
-    GetDlgItem(IDC_FLAT_BEAT)->setVisible(!graph);
-    m_graph->update();
-    UpdateLength();
+    m_pOutput->ShowName(QFileInfo(QFile::decodeName(m_outputPath.c_str())).completeBaseName());
+    UpdateLength(); // shows the settings, the beat mode with the controls it enables too
 
     ShowTitle();
     if (!missing.isEmpty())
@@ -1243,7 +671,7 @@ bool CMixerDlg::SaveMixTo(const std::string& path)
     MixDocument saved;
     if (MixFromJson(MixToJson(mix, folder), folder, saved, error) && saved.curve != mix.curve) {
         BuildCurveFromPoints(saved.curve, m_curve);
-        m_graph->update();
+        m_pCurvePanel->Graph()->update();
     }
     m_mixPath = path;
     m_savedMix = CurrentMix();
@@ -1272,5 +700,5 @@ void CMixerDlg::dropEvent(QDropEvent* event)
     }
     QStringList audio = paths;
     SortNaturally(audio);
-    AddFiles(audio, AfterRefused::Stop);
+    m_pPlaylist->AddFiles(audio, PlaylistPanel::AfterRefused::Stop);
 }

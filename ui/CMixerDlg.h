@@ -18,18 +18,19 @@
 #include <utility>
 #include <vector>
 
-class CGraphDlg;
+class CarrierPanel;
+class CommandPanel;
+class CurvePanel;
 class MixRecovery;
+class OutputPanel;
+class PlaylistPanel;
 class PreviewControl;
-class QAbstractSlider;
-class QButtonGroup;
-class QComboBox;
-class PlaylistTable;
 
-// The main window: playlist, output file, mix settings, the beat-frequency curve and
-// the thirteen command buttons on the skin's background picture. It shows and edits one mix
-// (settings, curve, entries, output), which it holds as data; the controls only show it.
-// Run modally by CMixerApp; the program ends when it closes.
+// The main window: the skin's background picture under five panels, each a class that owns
+// its controls (CommandPanel, PlaylistPanel, OutputPanel, CurvePanel, CarrierPanel). It shows
+// and edits one mix (settings, curve, entries, output), which it holds as data; the panels
+// only show it and tell what the user changes. Run modally by CMixerApp; the program ends when
+// it closes.
 class CMixerDlg : public QDialog
 {
     Q_OBJECT
@@ -51,14 +52,12 @@ public:
     QString GetOutputPath() const;
 
     // The live preview; playing starts from output frame `frame` of the mix.
-    PreviewControl* GetPreview() const { return m_pPreview; }
+    PreviewControl* GetPreview() const;
     void SetPreviewStart(uint32_t frame);
 
-    // Offers, one after the other, each mix kept by a run that ended without saving it; the
-    // first the user takes becomes the window's mix, unsaved. Each one declined is removed, and
-    // the one taken once the window shows it. Cancelling the reading of its playlist leaves the
-    // window as it was and ends the offers: that mix and the ones after it stay kept for the
-    // next start. The program calls it once the window shows.
+    // Offers the mixes kept by runs that ended without saving them (MixRecovery::Offer); the
+    // one the user takes becomes the window's mix, unsaved. The program calls it once the
+    // window shows.
     void OfferRecovery();
     MixRecovery* GetRecovery() const { return m_pRecovery; }
 
@@ -96,14 +95,10 @@ protected:
     void OnUserGuide();
 
     // Settings and Start.
-    void OnHScroll(QAbstractSlider* slider);
-    void OnMediumTone();
-    void OnHighTone();
-    void OnToneForm(int index);
-    void OnNoise(int index);
-    void OnLoudness(int index);
-    void OnGraphMode();
-    void OnSliderMode();
+    void OnSound(const ToneSound& sound);
+    void OnFade(int seconds);
+    void OnFlatBeat(int hertz);
+    void OnBeatMode(BeatMode mode);
     void RestoreDefaults();
     void OnNewMix();
     void OnChooseOutput();
@@ -125,90 +120,36 @@ protected:
     // True when the mix may be left: nothing unsaved, or the user saved or discarded it.
     bool ConfirmLeaveMix();
 
-    // Curve presets; Ctrl+Z and Ctrl+Y (Ctrl+Shift+Z) undo and redo the curve's changes.
-    void OnPresetChosen(int index);
-    // The preset the curve holds, or the custom-curve text when it holds none.
-    void ShowPreset();
-
-    // Playlist.
-    void OnAddFiles();
-    // What a refused file does to the files after it in an add.
-    enum class AfterRefused
-    {
-        Stop, // they are left out, as Add and a drop do
-        GoOn, // they still go in, as the files of the command line do
-    };
-    // Reads paths on all cores under one progress dialog and appends the files taken to the
-    // playlist in this order, in one step; each refused file is named with its reason once
-    // they are in. A cancelled add adds nothing and says nothing.
-    void AddFiles(const QStringList& paths, AfterRefused after);
-    // A batch of music files as read: each file's entry and failure in the batch's order, and
-    // the format of each file taken, in their order.
-    struct FilesRead
-    {
-        std::vector<PlaylistEntry> entries;
-        std::vector<SourceFailure> failures;
-        std::vector<std::string> formats;
-    };
-    // Reads files on all cores under one progress dialog that says label; nothing once the user
-    // cancels it.
-    std::optional<FilesRead> ReadFiles(const std::vector<std::string>& files, const QString& label);
-    void OnDeleteEntry();
-    void DeleteEntry(int i);
-    void OnClearPlaylist();
-    void OnMoveUp();
-    void OnMoveDown();
-    // The entries of rows (ascending) moved together to stand before row before (the count
-    // for the end), in their order; they stay selected.
-    void MoveEntries(const std::vector<int>& rows, int before);
-    // Each selected entry one place up (or down) past its unselected neighbour; nothing when
-    // the selection already touches that end.
-    void MoveSelection(bool up);
-    // The table shows m_entries again, with these rows selected.
-    void ShowEntries(const std::vector<int>& selected);
+    // The length, the space and the curve's music after a change of the playlist or the fade.
     void UpdateLength();
-    void UpdateRequiredSpace(uint64_t totalFrames);
-    void UpdateFreeSpace();
+    void UpdateRequiredSpace();
 
 private:
-    void CreateControls();
-    void LoadBackground();
-    void CreateButtons();
-    void PlaceGraphEditor();
-    void CreatePresetChooser();
-    void CreateToneChoosers();
-    void CreateLoudnessChooser();
-    // The loudness chooser on m_settings' target, with an item of its own for a target
-    // that none of the presets names.
-    void ShowLoudness();
-    void CreatePreview();
-    // Accessible names and the Tab order, one table.
+    void CreateShortcuts();
+    // Accessible names and the Tab order: the panels as they are read.
     void SetUpKeyboardAccess();
-    void ConnectControls();
     // Every setting's control and readout from m_settings.
     void ShowSettings();
+    void ShowOutputName(const QString& fileName);
     MixDocument CurrentMix() const;
     void ShowTitle();
-    void CreateShortcuts();
-    int SelectedEntry() const;
-    template <class Control> Control* Item(int id) const;
+    const std::vector<PlaylistEntry>& Entries() const;
 
-    PlaylistTable* m_listPlaylist = nullptr;
-    QButtonGroup* m_beatModeGroup = nullptr;
-    QComboBox* m_comboPreset = nullptr;
-    CGraphDlg* m_graph = nullptr;
-    PreviewControl* m_pPreview = nullptr;
+    CommandPanel* m_pCommands = nullptr;
+    PlaylistPanel* m_pPlaylist = nullptr; // holds the mix's entries
+    OutputPanel* m_pOutput = nullptr;
+    CurvePanel* m_pCurvePanel = nullptr;
+    CarrierPanel* m_pCarrier = nullptr;
     MixRecovery* m_pRecovery = nullptr;
     QPixmap m_bmpBackground;
     std::optional<WindowLayout> m_layout;
     // Every control's rectangle at the base size, from which each size places it.
     std::vector<std::pair<QPointer<QWidget>, QRect>> m_baseRects;
 
-    // The mix, each part held once.
+    // The mix, each part held once (the entries by the playlist panel).
     MixSettings m_settings;
-    CBeatCurve m_curve;                   // edited in place by the graph editor
-    std::vector<PlaylistEntry> m_entries; // the list box shows them in this order
-    std::string m_outputPath;             // file-system encoding; empty until chosen
+    CBeatCurve m_curve;       // edited in place by the graph editor
+    std::string m_outputPath; // file-system encoding; empty until chosen
 
     std::string m_mixPath;  // the mix file, file-system encoding; empty until saved or opened
     MixDocument m_savedMix; // the mix as its file holds it (the defaults before any file)

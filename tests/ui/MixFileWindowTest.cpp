@@ -518,6 +518,37 @@ TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
     EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - dropped.velmira");
 }
 
+// A beat mode enables the same controls whether it came with a mix file or with its button:
+// the curve mode the editor and the preset chooser, the slider mode the flat beat's slider.
+TEST_F(MixFileWindow, OpeningAMixEnablesTheControlsOfItsBeatMode)
+{
+    const auto expectMode = [this](BeatMode mode, const std::string& how) {
+        const bool curve = mode == BeatMode::Graph;
+        EXPECT_EQ(dlg.findChild<CGraphDlg*>()->isEnabled(), curve) << how;
+        EXPECT_EQ(dlg.GetDlgItem(IDC_PRESET)->isEnabled(), curve) << how;
+        EXPECT_EQ(dlg.GetDlgItem(IDC_FLAT_BEAT)->isVisible(), !curve) << how;
+        EXPECT_TRUE(
+            qobject_cast<QRadioButton*>(dlg.GetDlgItem(curve ? IDC_GRAPH_MODE : IDC_SLIDER_MODE))
+                ->isChecked())
+            << how;
+    };
+    for (const BeatMode mode : {BeatMode::Slider, BeatMode::Graph, BeatMode::Slider}) {
+        const bool curve = mode == BeatMode::Graph;
+        MixDocument mix;
+        mix.playlist = {first.toStdString()};
+        mix.settings.beatMode = mode;
+        if (curve)
+            mix.curve = PresetCurvePoints(DefaultCurvePreset());
+        std::string error;
+        const std::string path = dir.Path(curve ? "curve.velmira" : "flat.velmira");
+        ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
+        ASSERT_TRUE(dlg.OpenMix(Q(path)));
+        expectMode(mode, std::string("opened in ") + (curve ? "graph" : "slider") + " mode");
+        Click(curve ? IDC_SLIDER_MODE : IDC_GRAPH_MODE);
+        expectMode(curve ? BeatMode::Slider : BeatMode::Graph, "the other mode clicked");
+    }
+}
+
 TEST_F(MixFileWindow, OpeningStartsTheCurvesHistoryAfreshAndNamesItsPreset)
 {
     auto* chooser = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_PRESET));
