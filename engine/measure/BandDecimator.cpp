@@ -1,11 +1,50 @@
 #include "engine/measure/BandDecimator.h"
 
+#include "platform/VectorClones.h"
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
 constexpr int kHalf = BandDecimator::kTaps / 2;
+
+// out[j] = the filter over x from j * kFactor on, for `count` outputs. Eight sums side by side:
+// each stays in its order whatever the vector width, and the loop vectorises.
+VELMIRA_VECTOR_CLONES void FilterOutputs(const float* __restrict taps, const float* __restrict x,
+                                         float* __restrict out, size_t count)
+{
+    for (size_t j = 0; j < count; ++j, x += BandDecimator::kFactor) {
+        float acc[8] = {};
+        for (int k = 0; k < BandDecimator::kTaps; k += 8)
+            for (int i = 0; i < 8; ++i)
+                acc[i] += taps[k + i] * x[k + i];
+        out[j] = ((acc[0] + acc[1]) + (acc[2] + acc[3])) + ((acc[4] + acc[5]) + (acc[6] + acc[7]));
+    }
+}
+
+// to[i] = samples[i * stride] at full scale 1.0. A stereo frame's channel (stride 2) gets
+// its own build, whose loads the compiler can take in vectors.
+template <size_t Stride>
+VELMIRA_VECTOR_CLONES void ConvertStrided(const int16_t* __restrict samples, float* __restrict to,
+                                          size_t n)
+{
+    constexpr float kScale = 1.0f / 32768.0f;
+    for (size_t i = 0; i < n; ++i)
+        to[i] = static_cast<float>(samples[i * Stride]) * kScale;
+}
+
+void Convert(const int16_t* samples, size_t stride, float* to, size_t n)
+{
+    if (stride == 2) {
+        ConvertStrided<2>(samples, to, n);
+        return;
+    }
+    constexpr float kScale = 1.0f / 32768.0f;
+    for (size_t i = 0; i < n; ++i)
+        to[i] = static_cast<float>(samples[i * stride]) * kScale;
+}
 
 } // namespace
 
@@ -28,50 +67,56 @@ BandDecimator::BandDecimator() : m_taps(kTaps)
     for (float& t : m_taps)
         t = static_cast<float>(t / sum);
     // Output m centres on input kFactor * m: its span starts kHalf before, in silence at first.
-    m_held.assign(kHalf, 0.0f);
+    m_held.assign(kBlock + 2 * kTaps, 0.0f);
+    m_nHeld = kHalf;
 }
 
 void BandDecimator::Push(const int16_t* samples, size_t n, size_t stride, std::vector<float>& out)
 {
-    constexpr float kScale = 1.0f / 32768.0f;
-    const size_t at = m_held.size();
-    m_held.resize(at + n);
-    for (size_t i = 0; i < n; ++i)
-        m_held[at + i] = static_cast<float>(samples[i * stride]) * kScale;
-    m_nTaken += n;
-    Produce(out, UINT64_MAX);
+    while (n > 0) {
+        const size_t take = std::min(n, m_held.size() - m_nHeld);
+        Convert(samples, stride, m_held.data() + m_nHeld, take);
+        m_nHeld += take;
+        m_nTaken += take;
+        samples += take * stride;
+        n -= take;
+        Produce(out, UINT64_MAX);
+    }
 }
 
 void BandDecimator::Finish(std::vector<float>& out)
 {
     // Silence after the end completes every output up to the last sample.
-    m_held.resize(m_held.size() + kTaps, 0.0f);
-    Produce(out, (m_nTaken + kFactor - 1) / kFactor);
+    const uint64_t last = (m_nTaken + kFactor - 1) / kFactor;
+    for (size_t silence = kTaps; silence > 0;) {
+        const size_t take = std::min(silence, m_held.size() - m_nHeld);
+        std::fill_n(m_held.data() + m_nHeld, take, 0.0f);
+        m_nHeld += take;
+        silence -= take;
+        Produce(out, last);
+    }
 }
 
 void BandDecimator::Produce(std::vector<float>& out, uint64_t limit)
 {
     // m_held[i] is input sample m_nHeldAt + i - kHalf; output m reads the kTaps samples
     // from kFactor * m - kHalf on.
-    while (m_nNextOut < limit) {
-        const size_t at = static_cast<size_t>(m_nNextOut * kFactor - m_nHeldAt);
-        if (at + kTaps > m_held.size())
-            break;
-        const float* x = m_held.data() + at;
-        // Eight sums side by side: each stays in its order, and the loop vectorises.
-        float acc[8] = {};
-        for (int k = 0; k < kTaps; k += 8)
-            for (int j = 0; j < 8; ++j)
-                acc[j] += m_taps[k + j] * x[k + j];
-        out.push_back(((acc[0] + acc[1]) + (acc[2] + acc[3])) +
-                      ((acc[4] + acc[5]) + (acc[6] + acc[7])));
-        ++m_nNextOut;
+    const auto at = static_cast<size_t>(m_nNextOut * kFactor - m_nHeldAt);
+    size_t count = at + kTaps <= m_nHeld ? (m_nHeld - at - kTaps) / kFactor + 1 : 0;
+    if (limit != UINT64_MAX)
+        count = static_cast<size_t>(std::min<uint64_t>(count, limit - std::min(limit, m_nNextOut)));
+    if (count > 0) {
+        const size_t first = out.size();
+        out.resize(first + count);
+        FilterOutputs(m_taps.data(), m_held.data() + at, out.data() + first, count);
+        m_nNextOut += count;
     }
-    // Keep only the span the next output needs.
-    const uint64_t keepFrom = m_nNextOut * kFactor;
-    if (keepFrom > m_nHeldAt + 65536) {
-        const auto drop = static_cast<std::ptrdiff_t>(keepFrom - m_nHeldAt);
-        m_held.erase(m_held.begin(), m_held.begin() + drop);
-        m_nHeldAt = keepFrom;
+    // Keep only the samples from the next output's span on.
+    const auto keepFrom = static_cast<size_t>(m_nNextOut * kFactor - m_nHeldAt);
+    if (keepFrom > 0 && keepFrom <= m_nHeld) {
+        std::copy(m_held.begin() + static_cast<std::ptrdiff_t>(keepFrom),
+                  m_held.begin() + static_cast<std::ptrdiff_t>(m_nHeld), m_held.begin());
+        m_nHeld -= keepFrom;
+        m_nHeldAt += keepFrom;
     }
 }

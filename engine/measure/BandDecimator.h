@@ -8,7 +8,7 @@
 // that keeps 0 .. kPassHz and stops what would fold back into it: the band where a beat
 // tone's carrier and its partner lie, at a rate where a few seconds cost little to analyse.
 // Output m stands for input sample kFactor * m (its filter is centred there, the samples
-// before the first taken as silence). Streams: memory holds the filter's span only.
+// before the first taken as silence). Streams: memory holds the filter's span and a block.
 class BandDecimator
 {
 public:
@@ -25,12 +25,17 @@ public:
     void Finish(std::vector<float>& out);
 
 private:
-    // Appends the outputs the held samples complete, up to output `limit` (exclusive).
+    // Input samples converted at a time: the block and the filter's span stay in the cache.
+    static constexpr size_t kBlock = 4096;
+
+    // Appends the outputs the held samples complete, up to output `limit` (exclusive), then
+    // keeps only the samples later outputs read.
     void Produce(std::vector<float>& out, uint64_t limit);
 
     std::vector<float> m_taps;
-    std::vector<float> m_held; // input samples from m_nHeldAt on
-    uint64_t m_nHeldAt = 0;    // m_held[0] is input sample m_nHeldAt - kTaps / 2
-    uint64_t m_nNextOut = 0;   // the next output's number
-    uint64_t m_nTaken = 0;     // input samples taken
+    std::vector<float> m_held; // room for the filter's span and a block; m_nHeld in use
+    size_t m_nHeld = 0;
+    uint64_t m_nHeldAt = 0;  // m_held[0] is input sample m_nHeldAt - kTaps / 2
+    uint64_t m_nNextOut = 0; // the next output's number
+    uint64_t m_nTaken = 0;   // input samples taken
 };

@@ -40,6 +40,38 @@ struct BandHistory
     }
 };
 
+// The band sample's l^2 + r^2 summed in whole 16-bit steps is exact; this scales it to the
+// mean square of both ears' full-scale samples (before the division by the frames).
+constexpr double kPowerScale = 1.0 / (2.0 * 32768.0 * 32768.0);
+
+// l^2 + r^2 of frames summed over each band sample's kFactor frames, appended to out as they
+// complete; `sum` and `count` carry the band sample being gathered from one call to the next.
+void AddPower(const Frame* frames, size_t n, int64_t& sum, size_t& count, std::vector<float>& out)
+{
+    constexpr auto kGroup = static_cast<size_t>(BandDecimator::kFactor);
+    const auto square = [](const Frame& f) {
+        // Each square is at most 2^30: their sum fits 32 unsigned bits.
+        return static_cast<uint32_t>(int32_t{f.left} * f.left) +
+               static_cast<uint32_t>(int32_t{f.right} * f.right);
+    };
+    size_t i = 0;
+    for (; i < n && count > 0 && count < kGroup; ++i, ++count)
+        sum += square(frames[i]);
+    if (count == kGroup) {
+        out.push_back(static_cast<float>(static_cast<double>(sum) * kPowerScale));
+        sum = 0;
+        count = 0;
+    }
+    for (; i + kGroup <= n; i += kGroup) {
+        uint64_t group = 0;
+        for (size_t k = 0; k < kGroup; ++k)
+            group += square(frames[i + k]);
+        out.push_back(static_cast<float>(static_cast<double>(group) * kPowerScale));
+    }
+    for (; i < n; ++i, ++count)
+        sum += square(frames[i]);
+}
+
 } // namespace
 
 double BeatCheck::BandRate()
@@ -66,8 +98,7 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
     // The band sample being gathered: l^2 + r^2 summed in whole 16-bit steps (exact), and its
     // frames so far.
     int64_t powerSum = 0;
-    int powerFrames = 0;
-    constexpr double kPowerScale = 1.0 / (2.0 * 32768.0 * 32768.0);
+    size_t powerFrames = 0;
     bool anyWindow = false;
     std::vector<BeatWindow> results;
     std::vector<uint64_t> starts;
@@ -127,16 +158,14 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
         ForEachOnEveryCore(2, [&](size_t channel) {
             if (channel == 0) {
                 left.Push(samples, frames.size(), 2, history.left);
-                for (const Frame& f : frames) {
-                    powerSum += int64_t{f.left} * f.left + int64_t{f.right} * f.right;
-                    if (++powerFrames == BandDecimator::kFactor) {
-                        history.power.push_back(static_cast<float>(powerSum * kPowerScale));
-                        powerSum = 0;
-                        powerFrames = 0;
-                    }
-                }
-            } else {
-                right.Push(samples + 1, frames.size(), 2, history.right);
+                return;
+            }
+            // The power in the same pieces as the channel, while they are in the cache.
+            constexpr size_t kPiece = size_t{1} << 13;
+            for (size_t at = 0; at < frames.size(); at += kPiece) {
+                const size_t n = std::min(kPiece, frames.size() - at);
+                right.Push(samples + 2 * at + 1, n, 2, history.right);
+                AddPower(frames.data() + at, n, powerSum, powerFrames, history.power);
             }
         });
         work(false);

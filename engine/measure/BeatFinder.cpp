@@ -228,6 +228,10 @@ BeatFinder::Peak BeatFinder::FindPeak(const float* x, size_t n, double lowHz, do
     const double seconds = static_cast<double>(n) / m_dRate;
     const auto reach =
         static_cast<size_t>(std::max(kGlideReachHz, kGlideReachPerSecond * seconds) / binHz);
+    // Only the bins a peak up to kHighHz reads (its floor, its placing, a widened bin's reach)
+    // are combined: past them the arrays keep their first values, which nothing reads.
+    const size_t used = static_cast<size_t>(kHighHz / binHz) +
+                        static_cast<size_t>(kFloorSpanHz / binHz) + 2 * reach + 4;
     for (size_t q = 0; q < 4; ++q) {
         m_spectrum.Power(x + q * quarter, m_quarterWindow.data(), quarter, m_power);
         if (q == 0) {
@@ -235,6 +239,7 @@ BeatFinder::Peak BeatFinder::FindPeak(const float* x, size_t n, double lowHz, do
             m_least.assign(m_power.size(), 1e30f);
             m_leastWide.assign(m_power.size(), 1e30f);
         }
+        m_power.resize(std::min(m_power.size(), used));
         WidenToLargest(m_power, reach, m_widened);
         for (size_t k = 0; k < m_power.size(); ++k) {
             m_sum[k] += m_power[k];
@@ -262,9 +267,12 @@ BeatFinder::Peak BeatFinder::PickPeak(const std::vector<float>& power, double lo
     // (Only over the bins the search and its floors reach.)
     const size_t logEnd = std::min(power.size(), high + span + 2);
     m_logs.assign(logEnd + 1, 0.0);
+    m_logOf.resize(logEnd);
     const size_t logStart = low > span + 1 ? low - span - 1 : 0;
-    for (size_t k = logStart; k < logEnd; ++k)
-        m_logs[k + 1] = m_logs[k] + std::log(static_cast<double>(power[k]) + 1e-30);
+    for (size_t k = logStart; k < logEnd; ++k) {
+        m_logOf[k] = std::log(static_cast<double>(power[k]) + 1e-30);
+        m_logs[k + 1] = m_logs[k] + m_logOf[k];
+    }
     const auto sumOf = [&](size_t from, size_t to) { return m_logs[to] - m_logs[from]; };
     size_t best = low;
     double bestScore = -1e300;
@@ -277,7 +285,7 @@ BeatFinder::Peak BeatFinder::PickPeak(const std::vector<float>& power, double lo
         if (count <= 0.0)
             continue;
         const double floor = ((b > a ? sumOf(a, b) : 0.0) + (d > c ? sumOf(c, d) : 0.0)) / count;
-        const double score = std::log(static_cast<double>(power[k]) + 1e-30) - floor;
+        const double score = m_logOf[k] - floor;
         if (score > bestScore) {
             bestScore = score;
             best = k;

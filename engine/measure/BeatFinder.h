@@ -116,6 +116,7 @@ private:
     std::vector<float> m_envelope;
     std::vector<Complex> m_zL, m_zR, m_zM, m_work;
     mutable std::vector<float> m_scratch;
-    mutable std::vector<double> m_hann; // Hann weights over the window, for Amplitudes
-    mutable std::vector<double> m_logs; // running sum of the spectrum's logarithms
+    mutable std::vector<double> m_hann;  // Hann weights over the window, for Amplitudes
+    mutable std::vector<double> m_logs;  // running sum of the spectrum's logarithms
+    mutable std::vector<double> m_logOf; // and the logarithms themselves
 };
