@@ -397,16 +397,23 @@ void BeatFinder::Baseband(const float* x, size_t n, double hz, size_t box, size_
     }
     const size_t low = LowBox(box);
     for (int pass = 0; pass < 2 && out.size() >= low; ++pass) {
-        Complex lowSum = 0.0;
-        for (size_t i = 0; i < low; ++i)
-            lowSum += out[i];
+        // The sum's parts apart, as complex addition takes them: held in registers.
+        double sumRe = 0.0;
+        double sumIm = 0.0;
+        for (size_t i = 0; i < low; ++i) {
+            sumRe += out[i].real();
+            sumIm += out[i].imag();
+        }
         const double lowScale = 1.0 / static_cast<double>(low);
         const size_t outLength = out.size() - low + 1;
         for (size_t i = 0; i < outLength; ++i) {
-            const Complex first = out[i];
-            out[i] = lowSum * lowScale;
-            if (i + low < out.size())
-                lowSum += out[i + low] - first;
+            const double firstRe = out[i].real();
+            const double firstIm = out[i].imag();
+            out[i] = Complex(sumRe * lowScale, sumIm * lowScale);
+            if (i + low < out.size()) {
+                sumRe += out[i + low].real() - firstRe;
+                sumIm += out[i + low].imag() - firstIm;
+            }
         }
         out.resize(outLength);
     }
