@@ -6,16 +6,94 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-// Frames read at a time: a stretch decodes while the one before is worked out. Large enough
-// that every core has a few windows of each.
-constexpr size_t kStretchFrames = size_t{1} << 19;
+// Frames read at a time: small enough that a piece is still in the cache when it is filtered,
+// and the queue of pieces decoded ahead holds a few seconds, for the windows' bursts of work.
+constexpr size_t kPieceFrames = size_t{1} << 15;
+constexpr size_t kPiecesAhead = 16;
+
+// The pieces between the reader, which fills them, and the work, which empties them: a fixed
+// set, handed back and forth in order.
+class PieceQueue
+{
+public:
+    struct Full
+    {
+        std::vector<Frame>* piece = nullptr;
+        SourceError error = SourceError::None;
+        bool last = false; // the file's end: no piece follows
+    };
+
+    PieceQueue() : m_pieces(kPiecesAhead)
+    {
+        for (std::vector<Frame>& piece : m_pieces) {
+            piece.reserve(kPieceFrames);
+            m_empty.push_back(&piece);
+        }
+    }
+
+    // An empty piece for the reader; null once stopped.
+    std::vector<Frame>* TakeEmpty()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_bStopped || !m_empty.empty(); });
+        if (m_bStopped)
+            return nullptr;
+        std::vector<Frame>* piece = m_empty.front();
+        m_empty.pop_front();
+        return piece;
+    }
+    void PutFull(std::vector<Frame>* piece, SourceError error, bool last)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_full.push_back({piece, error, last});
+        }
+        m_changed.notify_all();
+    }
+    // The next piece read, in order; waits for the reader.
+    Full TakeFull()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_full.empty(); });
+        const Full full = m_full.front();
+        m_full.pop_front();
+        return full;
+    }
+    void GiveBack(std::vector<Frame>* piece)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_empty.push_back(piece);
+        }
+        m_changed.notify_all();
+    }
+    // The reader takes no more pieces.
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bStopped = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::vector<std::vector<Frame>> m_pieces;
+    std::deque<std::vector<Frame>*> m_empty;
+    std::deque<Full> m_full;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bStopped = false;
+};
 
 // The band's samples not yet behind every window still to come, from band sample `at` on.
 struct BandHistory
@@ -140,42 +218,54 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
     };
 
     const uint64_t total = source.GetFrameCount();
-    uint64_t read = 0;
-    std::vector<Frame> stretch[2];
-    const auto readNext = [&](std::vector<Frame>& into) {
-        const auto n = static_cast<size_t>(std::min<uint64_t>(kStretchFrames, total - read));
-        into.resize(n);
-        read += n;
-        return n == 0 ? SourceError::None : source.Read(into.data(), n);
-    };
-    SourceError error = readNext(stretch[0]);
-    int current = 0;
-    while (error == SourceError::None && !stretch[current].empty()) {
-        std::vector<Frame>& frames = stretch[current];
-        std::vector<Frame>& ahead = stretch[1 - current];
-        auto next = std::async(std::launch::async, [&] { return readNext(ahead); });
-        const auto* samples = reinterpret_cast<const int16_t*>(frames.data());
-        ForEachOnEveryCore(2, [&](size_t channel) {
-            if (channel == 0) {
-                left.Push(samples, frames.size(), 2, history.left);
+    PieceQueue queue;
+    // The reader: decodes piece after piece ahead of the work, as far as the queue holds.
+    std::jthread reader([&] {
+        uint64_t read = 0;
+        for (;;) {
+            const auto n = static_cast<size_t>(std::min<uint64_t>(kPieceFrames, total - read));
+            std::vector<Frame>* piece = queue.TakeEmpty();
+            if (piece == nullptr)
+                return; // stopped
+            piece->resize(n);
+            const SourceError error = n == 0 ? SourceError::None : source.Read(piece->data(), n);
+            read += n;
+            queue.PutFull(piece, error, n == 0 || error != SourceError::None);
+            if (n == 0 || error != SourceError::None)
                 return;
-            }
-            // The power in the same pieces as the channel, while they are in the cache.
-            constexpr size_t kPiece = size_t{1} << 13;
-            for (size_t at = 0; at < frames.size(); at += kPiece) {
-                const size_t n = std::min(kPiece, frames.size() - at);
-                right.Push(samples + 2 * at + 1, n, 2, history.right);
-                AddPower(frames.data() + at, n, powerSum, powerFrames, history.power);
-            }
-        });
-        work(false);
-        error = next.get();
-        if (progress && !progress(total > 0 ? static_cast<double>(read) / total : 1.0))
+        }
+    });
+    // However the work ends, the reader is let go before it is joined.
+    struct StopOnExit
+    {
+        PieceQueue& queue;
+        ~StopOnExit() { queue.Stop(); }
+    } stopOnExit{queue};
+    uint64_t done = 0;
+    // Windows are worked out once every core has one (or the file has ended), so that they
+    // run side by side.
+    const auto ready = [&] {
+        return startOf(windowNumber + threads - 1) + windowSamples <= history.End();
+    };
+    for (;;) {
+        PieceQueue::Full full = queue.TakeFull();
+        if (full.error != SourceError::None)
+            return full.error;
+        const std::vector<Frame>& frames = *full.piece;
+        const auto* samples = reinterpret_cast<const int16_t*>(frames.data());
+        left.Push(samples, frames.size(), 2, history.left);
+        right.Push(samples + 1, frames.size(), 2, history.right);
+        AddPower(frames.data(), frames.size(), powerSum, powerFrames, history.power);
+        done += frames.size();
+        queue.GiveBack(full.piece);
+        if (full.last)
+            break;
+        if (ready())
+            work(false);
+        if (progress && !progress(total > 0 ? static_cast<double>(done) / total : 1.0))
             return SourceError::Cancelled;
-        current = 1 - current;
     }
-    if (error != SourceError::None)
-        return error;
+    reader.join();
     left.Finish(history.left);
     right.Finish(history.right);
     if (powerFrames > 0)

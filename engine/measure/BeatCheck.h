@@ -26,10 +26,10 @@ struct BeatCheckSettings
 
 // The beat check of a whole file: the tone, its form and beat in every window (BeatFinder),
 // from a frame source read once, in order, from its current frame to its end. Memory holds
-// two stretches of frames and a window's samples, whatever the file's length: the file is
-// decoded on one thread (in step with the work on the stretch before) while the windows
-// are worked out on every core. A file shorter than a window is one window, if it lasts a
-// second.
+// a few seconds of frames and a window's samples, whatever the file's length: the file is
+// decoded on a thread of its own, a few seconds ahead of the work, while the band is filtered
+// from it and the windows are worked out on every core. A file shorter than a window is one
+// window, if it lasts a second.
 class BeatCheck
 {
 public:
@@ -40,7 +40,7 @@ public:
 
     // Each window, in order of time, on the calling thread.
     using Found = std::function<void(const BeatWindow& window)>;
-    // The share of the file read (0 .. 1) after each stretch; false stops the check.
+    // The share of the file worked through (0 .. 1), now and then; false stops the check.
     using Progress = std::function<bool(double fraction)>;
 
     // SourceError::None once every window is found; a read's failure (the source's
