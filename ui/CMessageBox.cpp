@@ -1,9 +1,13 @@
 #include "ui/CMessageBox.h"
 
 #include "engine/text/StringTable.h"
+#include "res/DialogTemplate.h"
 #include "ui/SkinLook.h"
 
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -34,6 +38,11 @@ MessageAnswer ShowRealBox(const CMessageBox::Request& request)
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                         request.owner);
         box.setTextFormat(Qt::PlainText);
+        // Alt and the underlined letter answer, as in every other dialog of the desktop.
+        for (const auto& [button, id] : {std::pair{QMessageBox::Save, IDS_BUTTON_SAVE},
+                                         std::pair{QMessageBox::Discard, IDS_BUTTON_DISCARD},
+                                         std::pair{QMessageBox::Cancel, IDS_BUTTON_CANCEL}})
+            box.button(button)->setText(QString::fromUtf8(LoadString(id)));
         box.setDefaultButton(QMessageBox::Save);
         box.setEscapeButton(QMessageBox::Cancel);
         switch (box.exec()) {
@@ -86,8 +95,8 @@ MessageAnswer CMessageBox::Ask(const Request& request)
 
 QString CMessageBox::Caption()
 {
-    // The application's name, which is the program file's name.
-    return QStringLiteral("Velmira");
+    // The main window's title, so that every box says which program asks.
+    return QString::fromUtf8(FindDialogTemplate(kDialogMain)->caption).trimmed();
 }
 
 void CMessageBox::SetAnswerer(Answerer answerer)

@@ -60,6 +60,8 @@ PlaylistTable::PlaylistTable(QWidget* parent) : QTableWidget(0, kColumns, parent
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows walk the rows.
+    setTabKeyNavigation(false);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);

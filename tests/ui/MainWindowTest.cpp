@@ -226,7 +226,7 @@ TEST_F(MainWindow, AddingStopsAtTheFirstRefusedFile)
                                           Str(IDS_INVALID_WAV_DETAILS));
     EXPECT_TRUE(messages.shown[0].text.startsWith("Velmira Mixer cannot recognize"));
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
-    EXPECT_EQ(messages.shown[0].caption, "Velmira");
+    EXPECT_EQ(messages.shown[0].caption.toStdString(), "Velmira Mixer");
     EXPECT_EQ(Selected(), 1);
     EXPECT_EQ(List()->EntryPath(1), QString::fromStdString(dir.Path("track2.wav")));
     EXPECT_EQ(Text(1020), "00:00:03");
@@ -264,6 +264,21 @@ TEST_F(MainWindow, DecodedFilesAreAddedWithTheirLength)
     EXPECT_EQ(messages.shown[0].text, "Velmira Mixer cannot read the file.\n\n" +
                                           QString::fromStdString(dir.Path("vanished.flac")) +
                                           ": file not found");
+}
+
+// Tab leaves a playlist that has rows, both ways, and leaves its selection alone.
+TEST_F(MainWindow, TabLeavesAFilledPlaylist)
+{
+    Add({WriteWav("a.wav", 4410), WriteWav("b.wav", 4410)});
+    ASSERT_EQ(List()->count(), 2);
+    List()->setFocus();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        List()->setFocus();
+        const int selected = Selected();
+        QTest::keyClick(List(), key);
+        EXPECT_NE(QApplication::focusWidget(), List()) << key;
+        EXPECT_EQ(Selected(), selected) << key;
+    }
 }
 
 // A batch of every kind of file, lengths from headers and lengths counted by decoding, gives

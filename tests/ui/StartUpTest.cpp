@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -110,11 +112,40 @@ TEST(StartUp, MessageBoxCarriesTheCaptionTheIconOfItsKindAndTheAnswer)
             return true;
         });
         EXPECT_EQ(CMessageBox::Show(nullptr, "Line one\n\tLine two", c.kind), c.answer);
-        EXPECT_EQ(caption, "Velmira");
+        EXPECT_EQ(caption, "Velmira Mixer") << "the main window's title";
         EXPECT_EQ(text, "Line one\n\tLine two");
         EXPECT_EQ(icon, c.icon);
         EXPECT_EQ(buttons, c.buttons);
     }
+
+    // Alt and the underlined letter answer the boxes.
+    const std::pair<Qt::Key, MessageAnswer> mnemonics[] = {
+        {Qt::Key_S, MessageAnswer::Save},
+        {Qt::Key_D, MessageAnswer::Discard},
+        {Qt::Key_C, MessageAnswer::Cancel},
+    };
+    for (const auto& [key, answer] : mnemonics) {
+        Poller press([key = key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return false;
+            QTest::keyClick(box, key, Qt::AltModifier);
+            // A key that answers nothing leaves the box open: close it so that the test ends.
+            QTimer::singleShot(200, box, [box] { box->done(QMessageBox::Cancel); });
+            return true;
+        });
+        EXPECT_EQ(CMessageBox::Show(nullptr, "Changed", MessageKind::UnsavedChanges), answer)
+            << key;
+    }
+    Poller pressYes([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return false;
+        QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+        QTimer::singleShot(200, box, [box] { box->done(QMessageBox::Yes); });
+        return true;
+    });
+    EXPECT_EQ(CMessageBox::Show(nullptr, "Sure?", MessageKind::Question), MessageAnswer::No);
 }
 
 // The program itself, started with the environment and arguments given; what it writes to

@@ -66,9 +66,9 @@ CGraphDlg::CGraphDlg(QWidget* parent) : QWidget(parent)
     // Every paint covers the whole client area, so nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    // Reached with Tab, so that a screen reader reads the curve; the mouse leaves the focus
-    // where it is.
-    setFocusPolicy(Qt::TabFocus);
+    // Reached with Tab, so that a screen reader reads the curve, and by a click, so that the
+    // keys act on the points just clicked or dragged.
+    setFocusPolicy(Qt::StrongFocus);
     InstallCurveAccessible();
     m_pScroll = new ZoomScrollBar(this);
     connect(m_pScroll, &ZoomScrollBar::Scrolled, this, [this](double start) {

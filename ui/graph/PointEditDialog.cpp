@@ -3,6 +3,7 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/text/StringTable.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -29,6 +30,15 @@ QString Text(int id)
     return QString::fromUtf8(LoadString(id));
 }
 
+// The spin boxes take any value of up to this many digits before the point: a value out of
+// range stays as typed until OK refuses it.
+constexpr double kTypingLimit = 9999.9;
+
+QString Tenths(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
 } // namespace
 
 PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
@@ -46,7 +56,7 @@ PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
         m_positionBox = new QDoubleSpinBox(this);
         m_positionBox->setDecimals(1);
         m_positionBox->setSingleStep(0.1);
-        m_positionBox->setRange(setup.minPosition, setup.maxPosition);
+        m_positionBox->setRange(0.0, kTypingLimit);
         m_positionBox->setValue(setup.position);
         moment = m_positionBox;
         form->addRow(Text(IDS_POINT_POSITION), m_positionBox);
@@ -56,9 +66,14 @@ PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
     m_hertzBox = new QDoubleSpinBox(this);
     m_hertzBox->setDecimals(1);
     m_hertzBox->setSingleStep(0.1);
-    m_hertzBox->setRange(0.0, setup.maxHertz);
+    m_hertzBox->setRange(0.0, kTypingLimit);
     m_hertzBox->setValue(setup.hertz);
     form->addRow(Text(setup.pulse ? IDS_POINT_PULSE : IDS_POINT_BEAT), m_hertzBox);
+
+    m_refusalLabel = new QLabel(this);
+    m_refusalLabel->setWordWrap(true);
+    m_refusalLabel->hide();
+    form->addRow(m_refusalLabel);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
@@ -82,6 +97,44 @@ PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
                 [this, ok] { ok->setEnabled(m_timeEdit->hasAcceptableInput()); });
     }
     (setup.positionFixed ? static_cast<QWidget*>(m_hertzBox) : moment)->setFocus();
+}
+
+void PointEditDialog::accept()
+{
+    const QString refusal = OutOfRange();
+    if (refusal.isEmpty()) {
+        QDialog::accept();
+        return;
+    }
+    m_refusalLabel->setText(refusal);
+    m_refusalLabel->show();
+    QAccessibleEvent shown(m_refusalLabel, QAccessible::Alert);
+    QAccessible::updateAccessibility(&shown);
+}
+
+QString PointEditDialog::OutOfRange() const
+{
+    const QString range = Text(IDS_POINT_OUT_OF_RANGE);
+    if (!m_setup.positionFixed && m_positionEdited) {
+        if (m_timeEdit) {
+            const std::optional<int> seconds = ParseTime(m_timeEdit->text());
+            // The neighbours' moments rounded inwards: both bounds named may be typed.
+            const int lowest = static_cast<int>(std::ceil(m_setup.minPosition));
+            const int highest = static_cast<int>(std::floor(m_setup.maxPosition));
+            if (seconds && (*seconds < m_setup.minPosition || *seconds > m_setup.maxPosition))
+                return range.arg(FormatTime(lowest), FormatTime(highest));
+        } else if (m_positionBox->value() < m_setup.minPosition ||
+                   m_positionBox->value() > m_setup.maxPosition) {
+            const double lowest = std::ceil(m_setup.minPosition * 10.0) / 10.0;
+            const double highest = std::floor(m_setup.maxPosition * 10.0) / 10.0;
+            return range.arg(Tenths(lowest) + QStringLiteral(" %"),
+                             Tenths(highest) + QStringLiteral(" %"));
+        }
+    }
+    if (m_hertzEdited && m_hertzBox->value() > m_setup.maxHertz)
+        return range.arg(Tenths(0.0) + QStringLiteral(" Hz"),
+                         Tenths(m_setup.maxHertz) + QStringLiteral(" Hz"));
+    return QString();
 }
 
 double PointEditDialog::Position() const

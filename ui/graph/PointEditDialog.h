@@ -8,12 +8,14 @@
 
 class CBeatCurve;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 
 // A small dialog that sets one curve point exactly: its moment, as a time of the mix
 // (h:mm:ss) when the mix's music is known or as a share of the mix (%, 0.1 steps) otherwise,
 // and its beat (Hz, 0.1 steps) within the curve's range. The moment is read-only for the two
-// end points, whose place in time is fixed.
+// end points, whose place in time is fixed. A value typed outside its range is kept as typed
+// and refused at OK with the range named.
 class PointEditDialog : public QDialog
 {
     Q_OBJECT
@@ -52,8 +54,15 @@ public:
     QLineEdit* m_timeEdit = nullptr;         // with a time
     QDoubleSpinBox* m_positionBox = nullptr; // without
     QDoubleSpinBox* m_hertzBox = nullptr;
+    QLabel* m_refusalLabel = nullptr; // says the range of a value refused, hidden until then
+
+    void accept() override;
 
 private:
+    // The range of the first field whose value is outside it, as the refusal says it; empty
+    // when every value may be taken.
+    QString OutOfRange() const;
+
     Setup m_setup;
     bool m_positionEdited = false;
     bool m_hertzEdited = false;

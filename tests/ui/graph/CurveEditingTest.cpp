@@ -254,12 +254,50 @@ TEST_F(CurveEditing, PointDialogSetsTimeAndBeatExactly)
     EXPECT_DOUBLE_EQ(p.y, 12.3 / 30);
     EXPECT_EQ(curve.GetCount(), 4);
 
-    // Past its neighbour it stops there; a cancelled dialog changes nothing.
-    Answer([](PointEditDialog& dialog) { dialog.m_timeEdit->setText("0:09:00"); });
-    editor->EditPoint(1);
-    curve.GetPoint(1, &p);
-    EXPECT_DOUBLE_EQ(p.x, 0.6);
+    // A value past its range is refused at OK with the range named, the text kept as typed;
+    // a cancelled dialog changes nothing.
     const std::vector<CurvePoint> kept = PointsOf(curve);
+    struct Refusal
+    {
+        const char* time;
+        const char* hertz;
+        const char* said;
+    };
+    const Refusal refusals[] = {
+        {"0:09:00", nullptr, "Please enter a value from 0:00:00 to 0:06:00."},
+        {nullptr, "45", "Please enter a value from 0.0 Hz to 30.0 Hz."},
+    };
+    for (const Refusal& r : refusals) {
+        std::string said;
+        QString time, hertz;
+        Answer(
+            [&](PointEditDialog& dialog) {
+                if (r.time)
+                    dialog.m_timeEdit->setText(r.time);
+                if (r.hertz) {
+                    dialog.m_hertzBox->selectAll();
+                    QTest::keyClicks(dialog.m_hertzBox, r.hertz);
+                }
+                dialog.accept();
+                EXPECT_TRUE(dialog.isVisible()) << "refused";
+                said = dialog.m_refusalLabel->isVisible()
+                           ? dialog.m_refusalLabel->text().toStdString()
+                           : std::string();
+                time = dialog.m_timeEdit->text();
+                hertz = dialog.m_hertzBox->text();
+            },
+            false);
+        editor->EditPoint(1);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(said, r.said);
+        if (r.time) {
+            EXPECT_EQ(time.toStdString(), r.time);
+        }
+        if (r.hertz) {
+            EXPECT_EQ(hertz.toStdString(), r.hertz);
+        }
+        EXPECT_EQ(PointsOf(curve), kept);
+    }
     Answer([](PointEditDialog& dialog) { dialog.m_hertzBox->setValue(1.0); }, false);
     editor->EditPoint(1);
     EXPECT_EQ(PointsOf(curve), kept);
@@ -351,6 +389,22 @@ TEST_F(CurveEditing, TabWalksThePointsAndTheKeysMoveAndDeleteTheSelectedOne)
     // Each key is a step of history: the Delete comes back first.
     editor->Undo();
     EXPECT_EQ(curve.GetCount(), 4);
+}
+
+// A click gives the editor the keys: the point clicked is the one the arrows move, and
+// Ctrl+plus zooms.
+TEST_F(CurveEditing, AClickGivesTheEditorTheFocusForItsKeys)
+{
+    UseMusic();
+    before->setFocus();
+    QTest::mouseClick(editor, Qt::LeftButton, {}, PixelOf(1));
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->FocusedPoint(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(editor->View().Span(), 1 / 1.25);
+    const CurvePoint was = PointsOf(curve)[1];
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_GT(PointsOf(curve)[1].y, was.y);
 }
 
 TEST_F(CurveEditing, ShiftDragSnapsToTheNearestEntryStartOrMinute)
