@@ -126,7 +126,7 @@ enum StringId : int
     IDS_PLAYLIST_TITLE = 61806,
     IDS_PLAYLIST_LENGTH = 61807,
     IDS_PLAYLIST_FORMAT = 61808,
-    IDS_FILE_NOT_FOUND = 61809, // %1: the full path
+    IDS_FILE_NOT_FOUND = 61809,     // %1: the full path
     IDS_POINT_OUT_OF_RANGE = 61810, // %1, %2: the lowest and highest value, with their unit
     IDS_BUTTON_SAVE = 61811,        // the message boxes' buttons, & before the mnemonic
     IDS_BUTTON_DISCARD = 61812,
