@@ -245,6 +245,14 @@ void CGraphDlg::mouseReleaseEvent(QMouseEvent* event)
     EndGesture();
 }
 
+void CGraphDlg::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    // The readout tells what lies under the pointer: nothing, once it has gone.
+    if (!m_bDragging)
+        ShowReadout(QString());
+}
+
 void CGraphDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

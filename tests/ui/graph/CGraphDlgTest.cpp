@@ -4,6 +4,7 @@
 #include "engine/model/CurvePresets.h"
 #include "res/DialogTemplate.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -344,6 +345,13 @@ TEST_F(GraphEditor, ReadoutFollowsTheMouseOverTheBandAndClearsOutsideIt)
         EXPECT_EQ(readout.text().toStdString(), c.text) << c.what;
         EXPECT_EQ(editor->cursor().shape(), c.cursor) << c.what;
     }
+
+    // The pointer gone from the editor, nothing is under it.
+    MoveTo({150, 92});
+    ASSERT_FALSE(readout.text().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(editor, &leave);
+    EXPECT_EQ(readout.text().toStdString(), "");
 }
 
 TEST_F(GraphEditor, DisabledEditorIgnoresTheMouseAndPaintsAsEnabled)
