@@ -288,7 +288,7 @@ void CGraphDlg::OnPaint()
             const CurvePainter painter(
                 {map, m_pCurve, m_view, MusicSeconds(), m_music.Timeline(), m_envelope,
                  HasFocusedPoint() && hasFocus() && m_bFocusShown ? m_nFocus : -1,
-                 CreateLabelFont(), height()});
+                 CreateLabelFont(), height(), m_dMaxBeat});
             painter.DrawGrid(dc);
             painter.DrawCurve(dc);
             if (HasMusic() && !m_bEnvelopePaused && m_nEnvelopeColumns != EnvelopeColumnsWanted())

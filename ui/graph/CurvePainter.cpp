@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,8 @@ constexpr QRgb kTimeText = qRgb(170, 186, 202);
 constexpr QRgb kFocusRing = qRgb(255, 255, 255);
 // The follower's full level: a full-scale sample's magnitude.
 constexpr double kFullLevel = 32768.0;
+// Hertz between the beat axis's lines: round values a reader takes in at a glance.
+constexpr int kBeatLineHertz = 5;
 // Titles in the entries' parts: this far from the mark and the plot's top.
 constexpr int kTitleInset = 3;
 
@@ -83,7 +87,8 @@ void TextOut(QPainter& dc, int x, int y, const QString& text)
 CurvePainter::CurvePainter(const Scene& scene)
     : m_map(scene.map), m_curve(scene.curve), m_view(scene.view),
       m_musicSeconds(scene.musicSeconds), m_timeline(scene.timeline), m_envelope(scene.envelope),
-      m_focusMark(scene.focusMark), m_labelFont(scene.labelFont), m_height(scene.height)
+      m_focusMark(scene.focusMark), m_labelFont(scene.labelFont), m_height(scene.height),
+      m_topHertz(scene.topHertz)
 {
 }
 
@@ -94,16 +99,18 @@ bool CurvePainter::HasMusic() const
 
 void CurvePainter::DrawGrid(QPainter& dc) const
 {
-    const int step = (m_map.Plot().Height()) / PlotMap::kGridSteps;
     const PlotRect& plot = m_map.Plot();
     dc.fillRect(plot.ToQRect(), QColor(kPlotFill));
     if (HasMusic())
         DrawMusic(dc);
 
-    for (int k = 0; k <= PlotMap::kGridSteps; ++k) {
-        const int y = plot.top + k * step;
+    // A line at every kBeatLineHertz, on the row a point of that beat is drawn on.
+    std::vector<std::pair<int, int>> lines; // hertz, row
+    for (int hertz = 0; m_topHertz > 0.0 && hertz <= m_topHertz; hertz += kBeatLineHertz)
+        lines.emplace_back(hertz,
+                           plot.bottom - PlotMap::TruncToPixel(plot.Height() * hertz / m_topHertz));
+    for (const auto& [hertz, y] : lines)
         LineTo(dc, QPoint(plot.left, y), QPoint(plot.right, y), kGridLine);
-    }
     if (HasMusic()) {
         DrawTitles(dc);
         DrawTimeAxis(dc);
@@ -111,10 +118,7 @@ void CurvePainter::DrawGrid(QPainter& dc) const
 
     dc.setFont(m_labelFont);
     const int textHeight = dc.fontMetrics().height();
-    for (int k = 0; k <= PlotMap::kGridSteps; ++k) {
-        const int y = plot.top + k * step;
-        // 30 Hz at the top, 3.75 Hz per step down, halves rounded up.
-        const int hertz = static_cast<int>(30 - 3.75 * k + 0.5);
+    for (const auto& [hertz, y] : lines) {
         TextOut(dc, plot.right + 5, y - textHeight / 2, QString::number(hertz));
         LineTo(dc, QPoint(plot.right, y), QPoint(plot.right + 3, y), kBorder);
     }

@@ -29,7 +29,8 @@ public:
         const std::vector<int>& envelope; // the music's level a column (0 .. 32768), or none
         int focusMark;                    // the point marked as focused, -1 for none
         QFont labelFont;
-        int height; // the editor's height, the clip of the zoomed curve
+        int height;      // the editor's height, the clip of the zoomed curve
+        double topHertz; // the beat at the plot's top
     };
 
     explicit CurvePainter(const Scene& scene);
@@ -57,4 +58,5 @@ private:
     int m_focusMark;
     QFont m_labelFont;
     int m_height;
+    double m_topHertz;
 };

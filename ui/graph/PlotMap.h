@@ -29,7 +29,8 @@ public:
     // Margins of the plot inside the drawing rectangle; the right one holds the labels.
     static constexpr int kPlotMargin = 8;
     static constexpr int kLabelMargin = 21;
-    // The grid's rows: 30 Hz at the top, 3.75 Hz a row.
+    // The plot's height is a whole number of these rows, as the editor has always been laid
+    // out; the beat's lines are drawn at round values (CurvePainter).
     static constexpr int kGridSteps = 8;
     // Time axis: ticks this many pixels high under the plot, the labels under them.
     static constexpr int kTickHeight = 3;

@@ -13,24 +13,18 @@ constexpr int kLabelGap = 8; // pixels between neighbouring labels, at least
 
 } // namespace
 
-QString TimeAxis::Label(int seconds, int step, double mixSeconds)
+QString TimeAxis::Label(int seconds)
 {
-    const int hours = seconds / 3600;
-    const int minutes = seconds / 60 % 60;
-    if (step % 60 == 0)
-        return QString::asprintf("%d:%02d", hours, minutes);
-    if (mixSeconds >= 3600.0)
-        return QString::asprintf("%d:%02d:%02d", hours, minutes, seconds % 60);
-    return QString::asprintf("%d:%02d", seconds / 60, seconds % 60);
+    return QString::asprintf("%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
 int TimeAxis::ChooseStep(double pixelsPerSecond, double mixSeconds,
                          const std::function<int(const QString&)>& widthOf)
 {
-    // The widest label is the one of the mix's end, in each step's own way of writing.
-    const int last = static_cast<int>(mixSeconds);
+    // The widest label is the one of the mix's end.
+    const int widest = widthOf(Label(static_cast<int>(mixSeconds))) + kLabelGap;
     for (int step : kSteps)
-        if (pixelsPerSecond * step >= widthOf(Label(last, step, mixSeconds)) + kLabelGap)
+        if (pixelsPerSecond * step >= widest)
             return step;
     return kSteps[std::size(kSteps) - 1];
 }
@@ -43,6 +37,6 @@ std::vector<TimeAxis::Tick> TimeAxis::Ticks(double fromSeconds, double toSeconds
         return ticks;
     const int first = static_cast<int>(std::ceil(std::max(0.0, fromSeconds) / step)) * step;
     for (int t = first; t <= toSeconds && t < mixSeconds; t += step)
-        ticks.push_back(Tick{t, Label(t, step, mixSeconds)});
+        ticks.push_back(Tick{t, Label(t)});
     return ticks;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The labels of the curve editor's time axis: a step between ticks chosen so that the labels
-// keep a gap between them, and each label written as the step asks: h:mm for steps of whole
-// minutes, m:ss below (h:mm:ss when the mix reaches an hour).
+// keep a gap between them, and every label written h:mm:ss, so that no zoom can read minutes
+// as hours or seconds as minutes.
 class TimeAxis
 {
 public:
@@ -17,8 +17,8 @@ public:
         QString text;
     };
 
-    // The text of a tick at seconds for ticks step seconds apart in a mix of mixSeconds.
-    static QString Label(int seconds, int step, double mixSeconds);
+    // The text of a tick at seconds.
+    static QString Label(int seconds);
     // The smallest step whose labels, widthOf(text) pixels wide plus a gap, fit between ticks
     // pixelsPerSecond apart; the largest step when none does.
     static int ChooseStep(double pixelsPerSecond, double mixSeconds,

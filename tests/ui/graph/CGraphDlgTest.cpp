@@ -135,19 +135,20 @@ TEST_F(GraphEditor, DrawingOf135PixelsGivesStep14AndTheColoursOfEachPart)
         {100, 15, kPlotFill, "between grid lines"},
         {9, 9, kPlotFill, "first pixel inside the border"},
         {218, 119, kPlotFill, "last pixel inside the border"},
-        {100, 22, kGridLine, "second grid line"},
-        {9, 106, kGridLine, "grid line next to the left border"},
-        {218, 22, kGridLine, "grid line next to the right border"},
+        {100, 27, kGridLine, "25 Hz line: 120 - trunc(112 * 25 / 30)"},
+        {9, 102, kGridLine, "5 Hz line next to the left border"},
+        {218, 27, kGridLine, "25 Hz line next to the right border"},
+        {100, 22, kPlotFill, "no line at 3.75 Hz steps"},
         {100, 8, kBorder, "top border"},
         {100, 120, kBorder, "bottom border"},
         {8, 100, kBorder, "left border"},
         {219, 100, kBorder, "right border"},
         {219, 120, kBorder, "bottom-right corner"},
         {8, 120, kBorder, "bottom-left corner"},
-        {220, 22, kBorder, "tick"},
-        {221, 22, kBorder, "tick end"},
-        {222, 22, kGrey, "past the tick"},
-        {220, 21, kGrey, "beside the tick"},
+        {220, 27, kBorder, "tick"},
+        {221, 27, kBorder, "tick end"},
+        {222, 27, kGrey, "past the tick"},
+        {220, 26, kGrey, "beside the tick"},
         {7, 100, kGrey, "left of the plot"},
         {100, 121, kGrey, "below the plot"},
         {100, 7, kGrey, "above the plot"},
@@ -165,15 +166,16 @@ TEST_F(GraphEditor, DrawingOf135PixelsGivesStep14AndTheColoursOfEachPart)
     }
 }
 
-TEST_F(GraphEditor, LabelsReadThirtyDownToZeroCentredOnTheirLines)
+TEST_F(GraphEditor, LabelsReadThirtyDownToZeroInFivesCentredOnTheirLines)
 {
     const QImage image = Paint();
     const QFont font = editor->CreateLabelFont();
     const QFontMetrics metrics(font);
-    const int labels[] = {30, 26, 23, 19, 15, 11, 8, 4, 0};
-    for (int k = 0; k < 9; ++k) {
+    const int labels[] = {30, 25, 20, 15, 10, 5, 0};
+    const int rows[] = {8, 27, 46, 64, 83, 102, 120}; // as a point of that beat is drawn
+    for (int k = 0; k < 7; ++k) {
         const QString text = QString::number(labels[k]);
-        const int lineY = kTop + 14 * k;
+        const int lineY = rows[k];
         QImage expected(metrics.horizontalAdvance(text), metrics.height(), QImage::Format_RGB32);
         expected.fill(kGrey);
         QPainter painter(&expected);

@@ -32,40 +32,32 @@ constexpr int kLeft = 8, kTop = 8, kRight = 219, kMusicBottom = 112;
 constexpr int kW = kRight - kLeft;
 constexpr int kRate = 44100;
 
-TEST(TimeAxisLabels, EachStepWritesItsOwnWay)
+TEST(TimeAxisLabels, EveryZoomWritesHoursMinutesAndSeconds)
 {
-    struct Case
-    {
-        int seconds;
-        int step;
-        double mix;
-        const char* text;
-    };
-    const Case cases[] = {
-        {75, 5, 600, "1:15"},      {600, 30, 600, "10:00"},    {75, 60, 600, "0:01"},
-        {3720, 600, 7200, "1:02"}, {3725, 5, 7200, "1:02:05"}, {36000, 3600, 90000, "10:00"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TimeAxis::Label(c.seconds, c.step, c.mix).toStdString(), c.text)
-            << c.seconds << " by " << c.step;
-
-    // Six pixels a character, eight between labels.
+    // Six pixels a character, eight between labels: "0:10:00" and its gap need 50 pixels.
     const auto width = [](const QString& text) { return 6 * static_cast<int>(text.size()); };
-    struct StepCase
+    struct Case
     {
         double pixelsPerSecond;
         double mix;
         int step;
+        const char* second; // the label of the second tick from 0
     };
-    const StepCase steps[] = {
-        {211.0 / 600, 600, 120},      // the whole of ten minutes: "0:10" needs 32 pixels
-        {900.0 / 20, 600, 1},         // twenty seconds over 900 pixels
-        {900.0 / 120, 600, 10},       // "10:00" and the gap need 38 pixels, 5 s has 37.5
-        {1400.0 / 25200, 25200, 600}, // seven hours
+    const Case cases[] = {
+        {211.0 / 600, 600, 300, "0:05:00"},        // the whole of ten minutes
+        {900.0 / 20, 600, 2, "0:00:02"},           // twenty seconds over 900 pixels
+        {900.0 / 120, 600, 10, "0:00:10"},         // two minutes over 900 pixels
+        {1500.0 / 25200, 25200, 900, "0:15:00"},   // seven hours
+        {211.0 / 90000, 90000, 43200, "12:00:00"}, // a day and more in the whole view
     };
-    for (const StepCase& c : steps)
-        EXPECT_EQ(TimeAxis::ChooseStep(c.pixelsPerSecond, c.mix, width), c.step)
-            << c.pixelsPerSecond;
+    for (const Case& c : cases) {
+        const int step = TimeAxis::ChooseStep(c.pixelsPerSecond, c.mix, width);
+        EXPECT_EQ(step, c.step) << c.pixelsPerSecond;
+        const std::vector<TimeAxis::Tick> ticks = TimeAxis::Ticks(0, c.mix, step, c.mix);
+        ASSERT_GE(ticks.size(), 2u) << c.pixelsPerSecond;
+        EXPECT_EQ(ticks[1].text.toStdString(), c.second) << c.pixelsPerSecond;
+    }
+    EXPECT_EQ(TimeAxis::Label(3725).toStdString(), "1:02:05");
 
     std::vector<int> ticks;
     for (const TimeAxis::Tick& tick : TimeAxis::Ticks(95.0, 130.0, 10, 600))

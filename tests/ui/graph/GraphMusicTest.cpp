@@ -27,7 +27,6 @@ namespace {
 constexpr int kWidth = 240;
 constexpr int kHeight = 135;
 constexpr int kLeft = 8, kTop = 8, kRight = 219, kBottom = 112;
-constexpr int kGridStep = 13;
 constexpr int kW = kRight - kLeft, kH = kBottom - kTop;
 constexpr int kRate = 44100;
 
@@ -149,7 +148,13 @@ TEST_F(GraphMusicTest, EnvelopeRisesToEachColumnsLevel)
     const std::vector<int> levels = *MusicEnvelope(entries, 0, kW);
     EXPECT_EQ(levels[kW - 1], 10000);
     EXPECT_LT(levels[40], 10000);
-    const auto isGridRow = [](int y) { return (y - kTop) % kGridStep == 0; };
+    // The beat's lines, every 5 of 30 Hz, are drawn over the level.
+    const auto isGridRow = [](int y) {
+        for (int hertz = 0; hertz <= 30; hertz += 5)
+            if (y == kBottom - kH * hertz / 30)
+                return true;
+        return false;
+    };
     for (int k = 30; k < kW; ++k) {
         const int x = kLeft + k;
         const int top = kBottom - static_cast<int>(kH * (levels[static_cast<size_t>(k)] / 32768.0));
