@@ -13,11 +13,11 @@ struct Entry
 constexpr Entry kStrings[] = {
     {IDS_SCREEN_TOO_SMALL,
      // One requirement a line: message boxes lay out no tab stops.
-     "The Velmira Mixer requires the following minimal screen setting:\n\n"
+     "Velmira Mixer needs at least this screen setting:\n\n"
      "- Screen width: 800 pixels\n"
      "- Screen height: 600 pixels\n"
-     "- Color quality: 16/24/32 bits\n\n"
-     "Please change your screen setting and run the program again.\n"},
+     "- Color quality: 16, 24 or 32 bits\n\n"
+     "Please change the screen setting and start the program again.\n"},
     {IDS_INVALID_WAV, "Velmira Mixer cannot recognize the file as a valid sound file."},
     {IDS_INVALID_WAV_DETAILS,
      "\n\nPlease make sure the file is a sound file in one of these formats:\t\n\n- WAV, "
@@ -40,21 +40,21 @@ constexpr Entry kStrings[] = {
      "switch on a sound device (or start the sound server) and press Play again."},
     {IDS_PREVIEW_DEVICE_LOST, "Playing stopped: the sound output device is no longer available."},
     {IDS_PREVIEW_CANNOT_READ, "Playing stopped: Velmira Mixer cannot read"},
-    {IDS_TIP_START, "Start the velmira mixing process"},
-    {IDS_TIP_RESTORE, "Restore all values to their original setting"},
-    {IDS_TIP_NEW, "Start a new mixing"},
-    {IDS_TIP_GUIDE, "Display the User's Guide"},
-    {IDS_TIP_ADD, "Add song titles to the playlist"},
-    {IDS_TIP_DELETE, "Delete the selected song title from the playlist"},
+    {IDS_TIP_START, "Mix the playlist into the output file"},
+    {IDS_TIP_RESTORE, "Set every value back to its default"},
+    {IDS_TIP_NEW, "Start a new mix"},
+    {IDS_TIP_GUIDE, "Open the user's guide"},
+    {IDS_TIP_ADD, "Add music files to the playlist"},
+    {IDS_TIP_DELETE, "Remove the selected entries from the playlist"},
     {IDS_TIP_CLEAR, "Empty the playlist"},
-    {IDS_TIP_UP, "Move up the selected song title"},
-    {IDS_TIP_DOWN, "Move down the selected song title"},
-    {IDS_TIP_OUTPUT, "Select the output sound file name"},
+    {IDS_TIP_UP, "Move the selected entries up"},
+    {IDS_TIP_DOWN, "Move the selected entries down"},
+    {IDS_TIP_OUTPUT, "Choose the output file: its folder, name and format"},
     {IDS_TIP_OPEN, "Open a saved mix (Ctrl+O)"},
     {IDS_TIP_SAVE, "Save the mix (Ctrl+S)"},
     {IDS_TIP_SAVE_AS, "Save the mix under a new name (Ctrl+Shift+S)"},
     {IDS_SELECT_OUTPUT, "Select a name for the output file."},
-    {IDS_MIX_COMPLETED, "Velmira mixing completed successfully!"},
+    {IDS_MIX_COMPLETED, "The mix is complete."},
     {IDS_REPORT_LENGTH, "Length: %1 (%2 frames)"},
     {IDS_REPORT_PEAK, "Peak sample: %1 (%2 dBFS)"},
     {IDS_REPORT_LOUDNESS, "Integrated loudness: %1 LUFS"},
@@ -62,7 +62,7 @@ constexpr Entry kStrings[] = {
     {IDS_REPORT_FULL_SCALE, "Samples at full scale: %1"},
     {IDS_CANNOT_WRITE_REPORT, "Cannot write the report "},
     {IDS_CANNOT_CREATE_OUTPUT, "Cannot create output file."},
-    {IDS_CONFIRM_CANCEL, "Are you sure you want to cancel the velmira mixing?"},
+    {IDS_CONFIRM_CANCEL, "Stop mixing? The part mixed so far is kept as a complete file."},
     {IDS_CANNOT_OPEN_INPUT, "Cannot open input file: "},
     {IDS_CANNOT_READ_INPUT, "Cannot read from input file."},
     {IDS_CANNOT_WRITE_OUTPUT, "Cannot write to output file."},

@@ -179,11 +179,11 @@ TEST_F(HoverButton, TipShowsOnlyWhenActiveAndInsideItsArea)
         QApplication::sendEvent(m_button, &help);
         return help.isAccepted();
     };
-    m_button->SetTip("Start a new mixing", false);
+    m_button->SetTip("Start a new mix", false);
     EXPECT_FALSE(tipShown(QPoint(10, 10)));
-    m_button->SetTip("Start a new mixing", true);
+    m_button->SetTip("Start a new mix", true);
     EXPECT_TRUE(tipShown(QPoint(10, 10)));
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Start a new mixing"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Start a new mix"));
     m_button->resize(60, 40);
     EXPECT_FALSE(tipShown(QPoint(50, 35))) << "outside the tool's area";
     QToolTip::hideText();
