@@ -3,6 +3,7 @@
 #include "res/Resources.h"
 #include "ui/controls/DrawBitmap.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,6 +61,12 @@ void CSkinSlider::OnPaint()
     QPainter painter(this);
     DrawBitmap(painter, ChannelOrigin(), m_bmpChannel);
     DrawBitmap(painter, ThumbOrigin(), m_bmpThumb);
+    if (m_bKeyboardFocus && hasFocus()) {
+        // The keyboard's place, as the skin's buttons mark it: a dotted line round the control
+        // in the skin's text colour.
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 void CSkinSlider::OnMouseMove(QMouseEvent* event)
@@ -70,6 +77,7 @@ void CSkinSlider::OnMouseMove(QMouseEvent* event)
 
 void CSkinSlider::OnKeyDown(QKeyEvent* event)
 {
+    m_bKeyboardFocus = true; // the keys are in use: show where they go
     update();
     QSlider::keyPressEvent(event);
 }
@@ -103,4 +111,19 @@ void CSkinSlider::keyPressEvent(QKeyEvent* event)
 void CSkinSlider::wheelEvent(QWheelEvent* event)
 {
     OnMouseWheel(event);
+}
+
+void CSkinSlider::focusInEvent(QFocusEvent* event)
+{
+    // Only the keyboard's own moves show the focus, as on the skin's buttons: a window's
+    // activation or a click leaves the face as it is.
+    m_bKeyboardFocus =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QSlider::focusInEvent(event);
+}
+
+void CSkinSlider::focusOutEvent(QFocusEvent* event)
+{
+    m_bKeyboardFocus = false;
+    QSlider::focusOutEvent(event);
 }

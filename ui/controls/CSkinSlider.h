@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QSlider>
 
+class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -10,7 +11,8 @@ class QWheelEvent;
 // A horizontal slider painted from two pictures: the channel, centred in the control two
 // pixels below the middle, and the thumb, centred on the style's own handle rectangle.
 // Range, position, dragging, keys, wheel and signals are QSlider's own. The slider never
-// fills its background: the parent's picture shows around the two pictures.
+// fills its background: the parent's picture shows around the two pictures. Focused, it is
+// from the keyboard, it is framed by a dotted line.
 class CSkinSlider : public QSlider
 {
 public:
@@ -34,6 +36,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool HasBitmaps() const;
@@ -45,4 +49,5 @@ private:
     QPixmap m_bmpThumb;
     int m_cxThumb = 0;
     int m_cyThumb = 0;
+    bool m_bKeyboardFocus = false; // focus reached or used by the keyboard: the mark shows
 };

@@ -96,6 +96,29 @@ TEST_F(SkinSlider, PaintsOnlyTheChannelAtFourThreeAndTheThumb)
     }
 }
 
+// Focus reached by the keyboard, or the keys used, frames the slider with a dotted line of
+// the text colour; the window's activation and the focus gone leave no mark.
+TEST_F(SkinSlider, KeyboardFocusIsFramedByADottedLine)
+{
+    const QRgb text = m_slider->palette().color(QPalette::WindowText).rgb();
+    const auto marked = [&](const QImage& face) {
+        int dots = 0;
+        for (int x = 0; x < face.width(); ++x)
+            dots += face.pixel(x, 0) == text && face.pixel(x, face.height() - 1) == text;
+        return dots > face.width() / 3;
+    };
+    m_slider->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(marked(Face()));
+    m_slider->clearFocus();
+    m_slider->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(marked(Face()));
+    m_slider->clearFocus();
+    EXPECT_FALSE(marked(Face()));
+    m_slider->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(m_slider, Qt::Key_Right);
+    EXPECT_TRUE(marked(Face()));
+}
+
 TEST_F(SkinSlider, ThumbFollowsTheStylesHandleAtMinimumMiddleAndMaximum)
 {
     int previousX = -1;
