@@ -16,7 +16,7 @@ constexpr Entry kStrings[] = {
      "Velmira Mixer needs at least this screen setting:\n\n"
      "- Screen width: 800 pixels\n"
      "- Screen height: 600 pixels\n"
-     "- Color quality: 16, 24 or 32 bits\n\n"
+     "- Color quality: 16/24/32 bits\n\n"
      "Please change the screen setting and start the program again.\n"},
     {IDS_INVALID_WAV, "Velmira Mixer cannot recognize the file as a valid sound file."},
     {IDS_INVALID_WAV_DETAILS,

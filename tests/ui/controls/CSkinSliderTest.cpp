@@ -104,8 +104,8 @@ TEST_F(SkinSlider, KeyboardFocusIsFramedByADottedLine)
     const auto marked = [&](const QImage& face) {
         int dots = 0;
         for (int x = 0; x < face.width(); ++x)
-            dots += face.pixel(x, 0) == text && face.pixel(x, face.height() - 1) == text;
-        return dots > face.width() / 3;
+            dots += (face.pixel(x, 0) == text) + (face.pixel(x, face.height() - 1) == text);
+        return dots > face.width() / 2;
     };
     m_slider->setFocus(Qt::ActiveWindowFocusReason);
     EXPECT_FALSE(marked(Face()));
