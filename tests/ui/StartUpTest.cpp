@@ -126,9 +126,14 @@ TEST(StartUp, MessageBoxCarriesTheCaptionTheIconOfItsKindAndTheAnswer)
     };
     for (const auto& [key, answer] : mnemonics) {
         Poller press([key = key] {
+            // A mnemonic reaches only the active window.
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr)
                 return false;
+            if (QApplication::activeWindow() != box) {
+                box->activateWindow();
+                return false;
+            }
             QTest::keyClick(box, key, Qt::AltModifier);
             // A key that answers nothing leaves the box open: close it so that the test ends.
             QTimer::singleShot(200, box, [box] { box->done(QMessageBox::Cancel); });
@@ -141,6 +146,10 @@ TEST(StartUp, MessageBoxCarriesTheCaptionTheIconOfItsKindAndTheAnswer)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr)
             return false;
+        if (QApplication::activeWindow() != box) {
+            box->activateWindow();
+            return false;
+        }
         QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
         QTimer::singleShot(200, box, [box] { box->done(QMessageBox::Yes); });
         return true;
