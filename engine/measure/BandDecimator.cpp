@@ -6,6 +6,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kHalf = BandDecimator::kTaps / 2;
@@ -24,25 +28,27 @@ VELMIRA_VECTOR_CLONES void FilterOutputs(const float* __restrict taps, const flo
     }
 }
 
-// to[i] = samples[i * stride] at full scale 1.0. A stereo frame's channel (stride 2) gets
-// its own build, whose loads the compiler can take in vectors.
-template <size_t Stride>
-VELMIRA_VECTOR_CLONES void ConvertStrided(const int16_t* __restrict samples, float* __restrict to,
-                                          size_t n)
-{
-    constexpr float kScale = 1.0f / 32768.0f;
-    for (size_t i = 0; i < n; ++i)
-        to[i] = static_cast<float>(samples[i * Stride]) * kScale;
-}
-
+// to[i] = samples[i * stride] at full scale 1.0. A stereo frame's channel (stride 2) is
+// taken four frames at a time where the processor has vectors of them: the compiler leaves
+// such a loop scalar. Either way every value is exact (16 bits in a float, times 2^-15).
 void Convert(const int16_t* samples, size_t stride, float* to, size_t n)
 {
-    if (stride == 2) {
-        ConvertStrided<2>(samples, to, n);
-        return;
-    }
     constexpr float kScale = 1.0f / 32768.0f;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (stride == 2) {
+        const __m128 scale = _mm_set1_ps(kScale);
+        // Each 32-bit lane holds this sample in its low half and the next one above it, so
+        // the last four are left to the scalar loop: their load would end past the input.
+        for (; i + 4 < n; i += 4) {
+            const __m128i frames =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 2 * i));
+            const __m128i own = _mm_srai_epi32(_mm_slli_epi32(frames, 16), 16);
+            _mm_storeu_ps(to + i, _mm_mul_ps(_mm_cvtepi32_ps(own), scale));
+        }
+    }
+#endif
+    for (; i < n; ++i)
         to[i] = static_cast<float>(samples[i * stride]) * kScale;
 }
 
