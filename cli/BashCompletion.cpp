@@ -1,7 +1,6 @@
 #include "cli/BashCompletion.h"
 
 #include "cli/FileFormats.h"
-#include "cli/OptionTable.h"
 #include "engine/model/MixFile.h"
 
 #include <vector>
@@ -33,16 +32,8 @@ std::string Plain(const std::vector<std::string>& words)
     return out;
 }
 
-std::vector<std::string> Endings(const std::vector<FileFormat>& formats)
-{
-    std::vector<std::string> endings;
-    for (const FileFormat& format : formats)
-        endings.push_back(format.ending);
-    return endings;
-}
-
 // "-o|--output": the names of a row as a pattern of the shell's case.
-std::string NamePattern(const OptionRow& row)
+std::string NamePattern(const OptionSpec& row)
 {
     return row.shortName != nullptr ? std::string(row.shortName) + "|" + row.longName
                                     : std::string(row.longName);
@@ -67,7 +58,8 @@ std::vector<std::string> FileEndings(ValueFiles files)
 
 // Completes the files (and folders) whose names start with the word given and end, in any
 // letter case, in one of the endings given after it; the shell quotes them as file names.
-const char* const kFilesFunction = R"sh(_velmira_render_files()
+// Its name follows the program's function name.
+const char* const kFilesFunction = R"sh(_files()
 {
     local cur=$1 name lower ending
     shift
@@ -91,7 +83,7 @@ const char* const kFilesFunction = R"sh(_velmira_render_files()
 
 // Completes the choices given after the word that start with it in any letter case, quoted
 // as the shell reads them unless the word opens a quote itself.
-const char* const kChoicesFunction = R"sh(_velmira_render_choices()
+const char* const kChoicesFunction = R"sh(_choices()
 {
     local cur=$1 quoted= name
     shift
@@ -114,41 +106,47 @@ const char* const kChoicesFunction = R"sh(_velmira_render_choices()
 
 } // namespace
 
-std::string BashCompletionText()
+std::string BashCompletionText(const CommandText& command)
 {
+    std::string function = "_" + command.program;
+    for (char& c : function)
+        c = c == '-' ? '_' : c;
     std::string takesValue;
     std::string valueCases;
     std::vector<std::string> names;
-    for (const OptionRow& row : OptionTable()) {
-        if (row.shortName != nullptr)
-            names.push_back(row.shortName);
-        names.push_back(row.longName);
-        if (row.value.empty())
+    bool anyChoices = false;
+    for (const OptionSpec* row : command.options) {
+        if (row->shortName != nullptr)
+            names.push_back(row->shortName);
+        names.push_back(row->longName);
+        if (row->value.empty())
             continue;
-        takesValue += (takesValue.empty() ? "" : "|") + NamePattern(row);
-        if (!row.choices.empty())
-            valueCases += "        " + NamePattern(row) +
-                          ")\n            _velmira_render_choices \"$cur\"" + Words(row.choices) +
-                          "\n            ;;\n";
-        else if (row.files != ValueFiles::None)
-            valueCases += "        " + NamePattern(row) +
-                          ")\n            _velmira_render_files \"$cur\"" +
-                          Words(FileEndings(row.files)) + "\n            ;;\n";
+        takesValue += (takesValue.empty() ? "" : "|") + NamePattern(*row);
+        anyChoices = anyChoices || !row->choices.empty();
+        if (!row->choices.empty())
+            valueCases += "        " + NamePattern(*row) + ")\n            " + function +
+                          "_choices \"$cur\"" + Words(row->choices) + "\n            ;;\n";
+        else if (row->files != ValueFiles::None)
+            valueCases += "        " + NamePattern(*row) + ")\n            " + function +
+                          "_files \"$cur\"" + Words(FileEndings(row->files)) + "\n            ;;\n";
     }
-    std::vector<std::string> inputs = Endings(ReadFormats());
-    inputs.push_back(kMixFileExtension + 1);
 
-    std::string text =
-        "# bash completion for velmira-render, written from its option table at build time.\n\n";
-    text += kFilesFunction;
-    text += kChoicesFunction;
-    text += R"sh(_velmira_render()
-{
+    std::string text = "# bash completion for " + command.program +
+                       ", written from its option table at build time.\n\n";
+    text += function + kFilesFunction;
+    if (anyChoices)
+        text += function + kChoicesFunction;
+    text += function + "()\n";
+    text += R"sh({
     local cur=${COMP_WORDS[COMP_CWORD]} word option= only_files= i
     COMPREPLY=()
-    # The option whose value is being typed, if any: readline splits "--name=value" into
+)sh";
+    if (command.explainsSplit)
+        text +=
+            R"sh(    # The option whose value is being typed, if any: readline splits "--name=value" into
     # "--name", "=" and "value".
-    for ((i = 1; i < COMP_CWORD; i++)); do
+)sh";
+    text += R"sh(    for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ -n $option ]]; then
             [[ $word == = ]] || option=
@@ -180,7 +178,8 @@ std::string BashCompletionText()
     text += R"sh(" -- "$cur")
         return 0
     fi
-    _velmira_render_files "$cur")sh";
-    text += Words(inputs) + "\n}\n\ncomplete -F _velmira_render velmira-render\n";
+    )sh";
+    text += function + "_files \"$cur\"" + Words(command.inputEndings) + "\n}\n\ncomplete -F " +
+            function + " " + command.program + "\n";
     return text;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "cli/CommandText.h"
+
 #include <string>
 
-// The bash completion of velmira-render, from the same option table as --help and the man
-// page: the options' names, each option's choices after it (the presets' names after
-// --preset), file names of the formats written after an output option, and of the formats
-// read, with mix files, for the inputs.
-std::string BashCompletionText();
+// A program's bash completion, from the same option table as its --help and man page: the
+// options' names, each option's choices after it, file names of the endings its value files
+// take after an option, and of the formats the program reads for its inputs.
+std::string BashCompletionText(const CommandText& command);

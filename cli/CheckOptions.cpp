@@ -1,6 +1,10 @@
 #include "cli/CheckOptions.h"
 
+#include "cli/ArgumentReader.h"
+#include "cli/FileFormats.h"
+#include "cli/ManPage.h"
 #include "engine/measure/BeatAgainst.h"
+#include "platform/InstallPath.h"
 
 #include <cmath>
 #include <cstdio>
@@ -82,15 +86,6 @@ const std::vector<CheckOptionRow>& CheckOptionTable()
     return table;
 }
 
-std::string CheckOptionSynopsis(const CheckOptionRow& row)
-{
-    std::string text = row.shortName != nullptr ? std::string(row.shortName) + ", " : "";
-    text += row.longName;
-    if (!row.value.empty())
-        text += " " + row.value;
-    return text;
-}
-
 CheckOptions::CheckOptions() : tolerance(BeatAgainst::kDefaultTolerance)
 {
 }
@@ -98,45 +93,21 @@ CheckOptions::CheckOptions() : tolerance(BeatAgainst::kDefaultTolerance)
 CheckParse ParseCheckOptions(int argc, const char* const* argv, CheckOptions& out,
                              std::string& error)
 {
-    bool onlyFiles = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-            out.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyFiles = true;
-            continue;
-        }
-        std::string name = arg;
-        std::string value;
-        const size_t equals = arg.find('=');
-        const bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
-        if (inlineValue) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-        }
-        const CheckOptionRow* found = nullptr;
-        for (const CheckOptionRow& row : CheckOptionTable())
-            if (name == row.longName || (row.shortName != nullptr && name == row.shortName))
-                found = &row;
-        if (found == nullptr) {
-            error = "unknown option " + name;
+    ArgumentReader reader(argc, argv);
+    const CheckOptionRow* found = nullptr;
+    for (;;) {
+        const ArgumentReader::Item item = reader.Next(CheckOptionTable(), found);
+        if (item == ArgumentReader::Item::End)
+            break;
+        if (item == ArgumentReader::Item::Error) {
+            error = reader.error();
             return CheckParse::UsageError;
         }
-        if (found->value.empty()) {
-            if (inlineValue) {
-                error = name + " takes no value";
-                return CheckParse::UsageError;
-            }
-        } else if (!inlineValue) {
-            if (i + 1 >= argc) {
-                error = name + " needs a value (" + found->value + ")";
-                return CheckParse::UsageError;
-            }
-            value = argv[++i];
+        if (item == ArgumentReader::Item::File) {
+            out.files.push_back(reader.file());
+            continue;
         }
+        const std::string& value = reader.value();
         double number = 0.0;
         const bool isNumber = ParseNumber(value, number);
         switch (found->id) {
@@ -209,76 +180,53 @@ namespace checktext {
 
 const char* const kProgram = "velmira-check";
 
-const std::vector<std::string>& UsageForms()
-{
-    static const std::vector<std::string> forms = {"[options] FILE..."};
-    return forms;
-}
-
-const char* const kSummary = "find the beat, the carrier and the separation in any sound file";
-
-const std::vector<std::string>& Description()
-{
-    static const std::vector<std::string> texts = {
-        "Checks whether a sound file holds a beat tone, from the sound alone: any file FFmpeg "
-        "decodes, at any rate, mono or stereo. In windows along the file it finds the tone's "
-        "form (binaural: each ear its own tone, the beat their difference, measured as the "
-        "rate the phase between the ears turns; monaural or isochronic: a tone whose loudness "
-        "pulses, the beat the pulse rate; none: no steady tone with a beat, as in music or noise "
-        "alone), the carrier in each ear, the beat, how far the other ear's tone lies under "
-        "each ear's own (the separation), and the music's level.",
-        "A window whose tone is too weak against the music, or moves faster than the window can "
-        "follow, is marked unsure rather than given a figure that may be wrong. The summary of "
-        "each file gives the form most windows found, the carrier, the beat's median and range, "
-        "the separation and the share of unsure windows; a separation given as '>= N dB' is a "
-        "floor: the other ear's tone lies under what else is there.",
-    };
-    return texts;
-}
-
-const std::vector<std::string>& ExitStatus()
-{
-    static const std::vector<std::string> texts = {
-        "0 when every file was checked (and, with --against, held the mix within the "
-        "tolerance), 1 when a file could not be read, 2 for a mistake on the command line, 3 "
-        "when a file checked against a mix strays past the tolerance, holds another form, or "
-        "shows no sure beat at all.",
-    };
-    return texts;
-}
-
 } // namespace checktext
+
+const CommandText& CheckCommandText()
+{
+    static const CommandText command = [] {
+        CommandText text;
+        text.program = checktext::kProgram;
+        text.summary = "find the beat, the carrier and the separation in any sound file";
+        text.usageForms = {"[options] FILE..."};
+        text.description = {
+            "Checks whether a sound file holds a beat tone, from the sound alone: any file FFmpeg "
+            "decodes, at any rate, mono or stereo. In windows along the file it finds the tone's "
+            "form (binaural: each ear its own tone, the beat their difference, measured as the "
+            "rate the phase between the ears turns; monaural or isochronic: a tone whose loudness "
+            "pulses, the beat the pulse rate; none: no steady tone with a beat, as in music or "
+            "noise alone), the carrier in each ear, the beat, how far the other ear's tone lies "
+            "under each ear's own (the separation), and the music's level.",
+            "A window whose tone is too weak against the music, or moves faster than the window "
+            "can follow, is marked unsure rather than given a figure that may be wrong. The "
+            "summary of each file gives the form most windows found, the carrier, the beat's "
+            "median and range, the separation and the share of unsure windows; a separation "
+            "given as '>= N dB' is a floor: the other ear's tone lies under what else is there.",
+        };
+        text.options = OptionSpecs(CheckOptionTable());
+        text.exitStatus = {
+            "0 when every file was checked (and, with --against, held the mix within the "
+            "tolerance), 1 when a file could not be read, 2 for a mistake on the command line, 3 "
+            "when a file checked against a mix strays past the tolerance, holds another form, or "
+            "shows no sure beat at all.",
+        };
+        text.examples = {
+            {"velmira-check mix.mp3", "The beat in an encoded mix, in a line."},
+            {"velmira-check --against evening.velmira --plot beat.png evening.opus",
+             "An Opus file held against the mix it was rendered from, and its plot."},
+            {"velmira-check --json --window 16 *.m4a > beats.json",
+             "Every M4A file of the folder in 16-second windows, for a script."},
+        };
+        text.seeAlso = "\\fBvelmira\\-render\\fR(1); the user's guide, \\fI" +
+                       Roff(kUserGuideFileName) +
+                       "\\fR, in share/velmira beside the program's bin folder.\n";
+        text.inputEndings = Endings(ReadFormats());
+        return text;
+    }();
+    return command;
+}
 
 std::string CheckUsageText()
 {
-    constexpr size_t kNameColumn = 25;
-    constexpr size_t kLineWidth = 79;
-    const auto paragraphs = [kLineWidth](const std::vector<std::string>& texts) {
-        std::string block;
-        for (const std::string& text : texts) {
-            for (const std::string& line : WrapParagraph(text, kLineWidth))
-                block += line + "\n";
-            block += "\n";
-        }
-        return block;
-    };
-    std::string text;
-    for (const std::string& form : checktext::UsageForms())
-        text += std::string(text.empty() ? "Usage: " : "       ") + checktext::kProgram + " " +
-                form + "\n";
-    text += paragraphs(checktext::Description());
-    text += "Options:\n";
-    for (const CheckOptionRow& option : CheckOptionTable()) {
-        std::string name = "  " + CheckOptionSynopsis(option);
-        name += std::string(name.size() + 1 < kNameColumn ? kNameColumn - name.size() : 1, ' ');
-        const std::vector<std::string> lines = WrapParagraph(option.text, kLineWidth - kNameColumn);
-        for (size_t i = 0; i < lines.size(); ++i)
-            text += (i == 0 ? name : std::string(kNameColumn, ' ')) + lines[i] + "\n";
-    }
-    text += "\n";
-    std::vector<std::string> exitStatus = checktext::ExitStatus();
-    exitStatus.front().insert(0, "Exit status: ");
-    text += paragraphs(exitStatus);
-    text.pop_back();
-    return text;
+    return HelpText(CheckCommandText());
 }

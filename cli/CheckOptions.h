@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cli/OptionTable.h"
+#include "cli/CommandText.h"
+#include "cli/OptionSpec.h"
 #include "engine/measure/BeatCheck.h"
 
 #include <string>
@@ -24,21 +25,13 @@ enum class CheckOptionId
     Version,
 };
 
-struct CheckOptionRow
-{
-    CheckOptionId id;
-    const char* shortName; // "-q", or null
-    const char* longName;  // "--quiet"
-    std::string value;     // the value's placeholder ("SECONDS"), empty for a switch
-    std::string text;      // one paragraph, without line breaks
-    ValueFiles files = ValueFiles::None;
-};
+using CheckOptionRow = OptionRowOf<CheckOptionId>;
 
 // Every option, in the order --help lists them.
 const std::vector<CheckOptionRow>& CheckOptionTable();
 
-// "-q, --quiet", "--window SECONDS": as --help and the man page name a row.
-std::string CheckOptionSynopsis(const CheckOptionRow& row);
+// What velmira-check says about itself: --help, its man page and its completion.
+const CommandText& CheckCommandText();
 
 struct CheckOptions
 {
@@ -66,14 +59,9 @@ enum class CheckParse
 CheckParse ParseCheckOptions(int argc, const char* const* argv, CheckOptions& out,
                              std::string& error);
 
-// The texts around the options, shared by --help and the man page.
 namespace checktext {
 
 extern const char* const kProgram; // "velmira-check"
-const std::vector<std::string>& UsageForms();
-extern const char* const kSummary;
-const std::vector<std::string>& Description();
-const std::vector<std::string>& ExitStatus();
 
 } // namespace checktext
 

@@ -28,3 +28,11 @@ const std::vector<FileFormat>& WrittenFormats()
     }();
     return formats;
 }
+
+std::vector<std::string> Endings(const std::vector<FileFormat>& formats)
+{
+    std::vector<std::string> endings;
+    for (const FileFormat& format : formats)
+        endings.push_back(format.ending);
+    return endings;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 // The music file formats by the endings of their names, for the shell's completion of
@@ -16,3 +17,6 @@ const std::vector<FileFormat>& ReadFormats();
 
 // The formats an output is written in, chosen by its name's ending (audio/OutputFormat.h).
 const std::vector<FileFormat>& WrittenFormats();
+
+// The formats' endings, in their order.
+std::vector<std::string> Endings(const std::vector<FileFormat>& formats);

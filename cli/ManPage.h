@@ -1,11 +1,12 @@
 #pragma once
 
+#include "cli/CommandText.h"
+
 #include <string>
 #include <vector>
 
-// The manual page velmira-render(1) in roff, from the same option table and texts as
-// --help, with the curve presets' names and descriptions.
-std::string ManPageText(const std::string& version);
+// A program's manual page in roff, from the same option table and texts as its --help.
+std::string ManPageText(const CommandText& command, const std::string& version);
 
 // Text as roff prints it (backslashes and hyphens escaped, no line read as a request), and
 // paragraphs of it; for every manual page the build writes.

@@ -1,10 +1,13 @@
 #include "cli/OptionTable.h"
 
 #include "audio/OutputFormat.h"
+#include "cli/FileFormats.h"
+#include "cli/ManPage.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/RenderWorkers.h"
+#include "platform/InstallPath.h"
 
 #include <cmath>
 #include <cstdio>
@@ -197,23 +200,6 @@ const std::vector<OptionRow>& OptionTable()
     return table;
 }
 
-const OptionRow* FindOption(std::string_view name)
-{
-    for (const OptionRow& row : OptionTable())
-        if (name == row.longName || (row.shortName != nullptr && name == row.shortName))
-            return &row;
-    return nullptr;
-}
-
-std::string OptionSynopsis(const OptionRow& row)
-{
-    std::string text = row.shortName != nullptr ? std::string(row.shortName) + ", " : "";
-    text += row.longName;
-    if (!row.value.empty())
-        text += " " + row.value;
-    return text;
-}
-
 namespace rendertext {
 
 const char* const kSummary = "mix music files into one file with a binaural beat tone";
@@ -263,20 +249,40 @@ const std::vector<std::string>& ExitStatus()
 
 } // namespace rendertext
 
-std::vector<std::string> WrapParagraph(const std::string& text, size_t width)
+const CommandText& RenderCommandText()
 {
-    std::vector<std::string> lines;
-    std::istringstream words(text);
-    std::string word;
-    std::string line;
-    while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
+    static const CommandText command = [] {
+        CommandText text;
+        text.program = "velmira-render";
+        text.summary = rendertext::kSummary;
+        text.usageForms = rendertext::UsageForms();
+        text.description = rendertext::Description();
+        text.options = OptionSpecs(OptionTable());
+        text.notes = rendertext::OutputNotes();
+        text.exitStatus = rendertext::ExitStatus();
+        text.manSections = ".SH PRESETS\n";
+        for (const CurvePreset& preset : CurvePresets())
+            text.manSections +=
+                ".TP\n.B " + Roff(preset.name) + "\n" + Roff(preset.description) + "\n";
+        text.examples = {
+            {"velmira-render -o mix.wav --fade 10 --carrier 110 song1.wav song2.wav",
+             "Two songs cross-faded over 10 seconds, with a 110 Hz carrier and the default "
+             "curve."},
+            {"velmira-render -o mix.flac --preset sleep *.flac",
+             "Every FLAC file of the folder, under the Sleep preset, into a FLAC file with "
+             "chapters."},
+            {"velmira-render -o mix.wav --curve 0:20,0.1:4,0.9:4,1:16 *.wav",
+             "A curve of four points."},
+            {"velmira-render evening.velmira",
+             "A mix file saved by the window, into its own output."},
+        };
+        text.seeAlso = "The user's guide, \\fI" + Roff(kUserGuideFileName) +
+                       "\\fR, in share/velmira beside the program's bin folder; the mixer's "
+                       "window, \\fBvelmira\\fR.\n";
+        text.inputEndings = Endings(ReadFormats());
+        text.inputEndings.push_back(kMixFileExtension + 1);
+        text.explainsSplit = true;
+        return text;
+    }();
+    return command;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "cli/CommandText.h"
+#include "cli/OptionSpec.h"
+
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The options of velmira-render as data: the parser reads their names and whether they
@@ -39,27 +41,7 @@ enum class OptionId
     Version,
 };
 
-// The files an option's value names, for the shell's completion.
-enum class ValueFiles
-{
-    None,    // not a file: a number, a time, a name
-    Written, // an output file: names of the formats the program writes
-    Mix,     // a mix file
-    Json,    // a JSON file
-    Picture, // a picture drawn: PNG or SVG
-};
-
-struct OptionRow
-{
-    OptionId id;
-    const char* shortName; // "-o", or null
-    const char* longName;  // "--output"
-    std::string value;     // the value's placeholder ("OUT.wav"), empty for a switch
-    std::string text;      // one paragraph, without line breaks
-    ValueFiles files = ValueFiles::None;
-    // The values the option takes when they are a set of names; the shell completes them.
-    std::vector<std::string> choices = {};
-};
+using OptionRow = OptionRowOf<OptionId>;
 
 struct IntSetting;
 
@@ -69,11 +51,8 @@ const IntSetting& JobsSetting();
 // Every option, in the order --help lists them.
 const std::vector<OptionRow>& OptionTable();
 
-// The row of an option's short or long name, or null.
-const OptionRow* FindOption(std::string_view name);
-
-// "-o, --output OUT.wav", as --help and the man page name a row.
-std::string OptionSynopsis(const OptionRow& row);
+// What velmira-render says about itself: --help, its man page and its completion.
+const CommandText& RenderCommandText();
 
 // The texts around the options, shared by --help and the man page.
 namespace rendertext {
@@ -89,7 +68,3 @@ const std::vector<std::string>& OutputNotes();
 const std::vector<std::string>& ExitStatus();
 
 } // namespace rendertext
-
-// Splits one paragraph into lines of at most width characters (a longer word stands
-// alone on its line).
-std::vector<std::string> WrapParagraph(const std::string& text, size_t width);

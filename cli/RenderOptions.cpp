@@ -1,6 +1,7 @@
 #include "cli/RenderOptions.h"
 
 #include "audio/OutputFormat.h"
+#include "cli/ArgumentReader.h"
 #include "cli/CurveArgument.h"
 #include "cli/OptionTable.h"
 #include "cli/TerminalText.h"
@@ -270,41 +271,19 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
                                std::string& error)
 {
     bool beatGiven = false;
-    bool onlyFiles = false;
-    for (int a = 1; a < argc; ++a) {
-        const std::string arg = argv[a];
-        if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-            out.inputs.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyFiles = true;
-            continue;
-        }
-
-        std::string name = arg;
-        std::string value;
-        const size_t equals = arg.find('=');
-        const bool inlineValue = arg.rfind("--", 0) == 0 && equals != std::string::npos;
-        if (inlineValue) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-        }
-        const OptionRow* row = FindOption(name);
-        if (row == nullptr) {
-            error = "unknown option '" + name + "'";
+    ArgumentReader reader(argc, argv);
+    const OptionRow* row = nullptr;
+    for (;;) {
+        const ArgumentReader::Item item = reader.Next(OptionTable(), row);
+        if (item == ArgumentReader::Item::End)
+            break;
+        if (item == ArgumentReader::Item::Error) {
+            error = reader.error();
             return ParseStatus::UsageError;
         }
-        const bool takesValue = !row->value.empty();
-        if (takesValue && !inlineValue) {
-            if (a + 1 >= argc) {
-                error = name + " needs a value";
-                return ParseStatus::UsageError;
-            }
-            value = argv[++a];
-        } else if (!takesValue && inlineValue) {
-            error = name + " takes no value";
-            return ParseStatus::UsageError;
+        if (item == ArgumentReader::Item::File) {
+            out.inputs.push_back(reader.file());
+            continue;
         }
         // These answer at once, whatever follows them.
         if (row->id == OptionId::Help)
@@ -313,7 +292,7 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
             return ParseStatus::Version;
         if (row->id == OptionId::ListPresets)
             return ParseStatus::ListPresets;
-        if (!ApplyOption(*row, name, value, out, beatGiven, error))
+        if (!ApplyOption(*row, reader.name(), reader.value(), out, beatGiven, error))
             return ParseStatus::UsageError;
     }
     for (const std::string& input : out.inputs) {
@@ -424,37 +403,7 @@ bool InputIsMixFile(const RenderOptions& options)
 
 std::string UsageText()
 {
-    // The option names in a column of this width, their texts beside them.
-    constexpr size_t kNameColumn = 25;
-    constexpr size_t kLineWidth = 79;
-    const auto paragraphs = [kLineWidth](const std::vector<std::string>& texts) {
-        std::string block;
-        for (const std::string& text : texts) {
-            for (const std::string& line : WrapParagraph(text, kLineWidth))
-                block += line + "\n";
-            block += "\n";
-        }
-        return block;
-    };
-
-    std::string text;
-    for (const std::string& form : rendertext::UsageForms())
-        text += std::string(text.empty() ? "Usage: " : "       ") + "velmira-render " + form + "\n";
-    text += paragraphs(rendertext::Description());
-    text += "Options:\n";
-    for (const OptionRow& row : OptionTable()) {
-        std::string name = "  " + OptionSynopsis(row);
-        name += std::string(name.size() + 1 < kNameColumn ? kNameColumn - name.size() : 1, ' ');
-        const std::vector<std::string> lines = WrapParagraph(row.text, kLineWidth - kNameColumn);
-        for (size_t i = 0; i < lines.size(); ++i)
-            text += (i == 0 ? name : std::string(kNameColumn, ' ')) + lines[i] + "\n";
-    }
-    text += "\n" + paragraphs(rendertext::OutputNotes());
-    std::vector<std::string> exitStatus = rendertext::ExitStatus();
-    exitStatus.front().insert(0, "Exit status: ");
-    text += paragraphs(exitStatus);
-    text.pop_back(); // one line break at the end
-    return text;
+    return HelpText(RenderCommandText());
 }
 
 std::string PresetListText()

@@ -96,7 +96,7 @@ TEST(CheckCommand, RefusesAMistakenCommandLineWithStatusTwo)
     fixture::TempDir dir;
     const UsageCase cases[] = {
         {{}, "no file to check"},
-        {{"--bogus", "f.wav"}, "unknown option --bogus"},
+        {{"--bogus", "f.wav"}, "unknown option '--bogus'"},
         {{"--window", "1", "f.wav"}, "--window takes seconds"},
         {{"--window", "x", "f.wav"}, "--window takes seconds"},
         {{"--step", "9", "f.wav"}, "longer than the window"},

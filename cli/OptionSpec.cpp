@@ -1,0 +1,15 @@
+#include "cli/OptionSpec.h"
+
+bool NamesOption(const OptionSpec& option, const std::string& name)
+{
+    return name == option.longName || (option.shortName != nullptr && name == option.shortName);
+}
+
+std::string OptionSynopsis(const OptionSpec& option)
+{
+    std::string text = option.shortName != nullptr ? std::string(option.shortName) + ", " : "";
+    text += option.longName;
+    if (!option.value.empty())
+        text += " " + option.value;
+    return text;
+}
