@@ -4,13 +4,13 @@ ArgumentReader::ArgumentReader(int argc, const char* const* argv) : m_argc(argc)
 {
 }
 
-ArgumentReader::Item ArgumentReader::ReadName()
+bool ArgumentReader::ReadName()
 {
     while (m_next < m_argc) {
         const std::string arg = m_argv[m_next++];
         if (m_onlyFiles || arg.empty() || arg[0] != '-' || arg == "-") {
-            m_file = arg;
-            return Item::File;
+            m_files.push_back(arg);
+            continue;
         }
         if (arg == "--") {
             m_onlyFiles = true;
@@ -24,27 +24,27 @@ ArgumentReader::Item ArgumentReader::ReadName()
             m_name = arg.substr(0, equals);
             m_value = arg.substr(equals + 1);
         }
-        return Item::Option;
+        return true;
     }
-    return Item::End;
+    return false;
 }
 
-ArgumentReader::Item ArgumentReader::ReadValue(const OptionSpec* option)
+bool ArgumentReader::ReadValue(const OptionSpec* option)
 {
     if (option == nullptr) {
         m_error = "unknown option '" + m_name + "'";
-        return Item::Error;
+        return false;
     }
     const bool takesValue = !option->value.empty();
     if (takesValue && !m_inlineValue) {
         if (m_next >= m_argc) {
             m_error = m_name + " needs a value (" + option->value + ")";
-            return Item::Error;
+            return false;
         }
         m_value = m_argv[m_next++];
     } else if (!takesValue && m_inlineValue) {
         m_error = m_name + " takes no value";
-        return Item::Error;
+        return false;
     }
-    return Item::Option;
+    return true;
 }

@@ -10,21 +10,14 @@
 class ArgumentReader
 {
 public:
-    enum class Item
-    {
-        File,   // file() holds it
-        Option, // the row, name() and value() hold it
-        End,
-        Error, // error() holds a one-line explanation
-    };
-
     ArgumentReader(int argc, const char* const* argv);
 
-    template <class Row> Item Next(const std::vector<Row>& table, const Row*& row)
+    // The next option: false at the end of the line, and on a mistake, which error() then
+    // explains. The files met on the way are gathered in files().
+    template <class Row> bool Next(const std::vector<Row>& table, const Row*& row)
     {
-        const Item item = ReadName();
-        if (item != Item::Option)
-            return item;
+        if (!ReadName())
+            return false;
         row = nullptr;
         for (const Row& candidate : table)
             if (NamesOption(candidate, m_name))
@@ -32,21 +25,21 @@ public:
         return ReadValue(row);
     }
 
-    const std::string& file() const { return m_file; }
+    const std::vector<std::string>& files() const { return m_files; }
     const std::string& name() const { return m_name; }
     const std::string& value() const { return m_value; }
     const std::string& error() const { return m_error; }
 
 private:
-    Item ReadName();
-    Item ReadValue(const OptionSpec* option);
+    bool ReadName();
+    bool ReadValue(const OptionSpec* option);
 
     int m_argc;
     const char* const* m_argv;
     int m_next = 1;
     bool m_onlyFiles = false;
     bool m_inlineValue = false;
-    std::string m_file;
+    std::vector<std::string> m_files;
     std::string m_name;
     std::string m_value;
     std::string m_error;

@@ -95,18 +95,7 @@ CheckParse ParseCheckOptions(int argc, const char* const* argv, CheckOptions& ou
 {
     ArgumentReader reader(argc, argv);
     const CheckOptionRow* found = nullptr;
-    for (;;) {
-        const ArgumentReader::Item item = reader.Next(CheckOptionTable(), found);
-        if (item == ArgumentReader::Item::End)
-            break;
-        if (item == ArgumentReader::Item::Error) {
-            error = reader.error();
-            return CheckParse::UsageError;
-        }
-        if (item == ArgumentReader::Item::File) {
-            out.files.push_back(reader.file());
-            continue;
-        }
+    while (reader.Next(CheckOptionTable(), found)) {
         const std::string& value = reader.value();
         double number = 0.0;
         const bool isNumber = ParseNumber(value, number);
@@ -160,6 +149,11 @@ CheckParse ParseCheckOptions(int argc, const char* const* argv, CheckOptions& ou
             return CheckParse::Version;
         }
     }
+    if (!reader.error().empty()) {
+        error = reader.error();
+        return CheckParse::UsageError;
+    }
+    out.files.insert(out.files.end(), reader.files().begin(), reader.files().end());
     if (out.settings.stepSeconds > out.settings.windowSeconds) {
         error = "--step " + Seconds(out.settings.stepSeconds) + " is longer than the window (" +
                 Seconds(out.settings.windowSeconds) + " s): parts of the file would be left out";

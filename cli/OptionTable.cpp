@@ -200,66 +200,36 @@ const std::vector<OptionRow>& OptionTable()
     return table;
 }
 
-namespace rendertext {
-
-const char* const kSummary = "mix music files into one file with a binaural beat tone";
-
-const std::vector<std::string>& UsageForms()
-{
-    static const std::vector<std::string> forms = {
-        "-o OUT.wav [options] FILE...",
-        std::string("[options] MIX") + kMixFileExtension,
-    };
-    return forms;
-}
-
-const std::vector<std::string>& Description()
-{
-    static const std::vector<std::string> paragraphs = {
-        "Renders the music files FILE... (WAV, FLAC, MP3 or any other format FFmpeg decodes) as "
-        "one playlist, in order, into OUT.wav (or any other format the name's ending chooses) "
-        "with a binaural beat tone mixed under the music; "
-        "or renders the mix file MIX.velmira (saved by the mixer's window or by --save) into its "
-        "output file, with the options given overriding the file's settings.",
-    };
-    return paragraphs;
-}
-
-const std::vector<std::string>& OutputNotes()
-{
-    static const std::vector<std::string> paragraphs = {
-        "The mix is written to a temporary file beside OUT.wav and replaces it only once complete "
-        "or cancelled; after a failure an existing OUT.wav stays as it was.",
-    };
-    return paragraphs;
-}
-
-const std::vector<std::string>& ExitStatus()
-{
-    static const std::vector<std::string> paragraphs = {
-        "0 completed, 1 failed, 2 wrong usage, 128 + the signal's number cancelled: Ctrl-C (130), "
-        "SIGHUP (129), SIGTERM (143) and the file-size limit (SIGXFSZ, 153) finish a valid file "
-        "with the frames written so far, and a second signal finishes the same stop; while the "
-        "lengths of the files are still being counted, the first three stop at once and nothing "
-        "is written. A FLAC or lossy output cannot be cut where the file-size limit falls: that "
-        "run fails (1) and an existing file stays as it was.",
-    };
-    return paragraphs;
-}
-
-} // namespace rendertext
-
 const CommandText& RenderCommandText()
 {
     static const CommandText command = [] {
         CommandText text;
         text.program = "velmira-render";
-        text.summary = rendertext::kSummary;
-        text.usageForms = rendertext::UsageForms();
-        text.description = rendertext::Description();
+        text.summary = "mix music files into one file with a binaural beat tone";
+        text.usageForms = {
+            "-o OUT.wav [options] FILE...",
+            std::string("[options] MIX") + kMixFileExtension,
+        };
+        text.description = {
+            "Renders the music files FILE... (WAV, FLAC, MP3 or any other format FFmpeg decodes) "
+            "as one playlist, in order, into OUT.wav (or any other format the name's ending "
+            "chooses) with a binaural beat tone mixed under the music; or renders the mix file "
+            "MIX.velmira (saved by the mixer's window or by --save) into its output file, with the "
+            "options given overriding the file's settings.",
+        };
         text.options = OptionSpecs(OptionTable());
-        text.notes = rendertext::OutputNotes();
-        text.exitStatus = rendertext::ExitStatus();
+        text.notes = {
+            "The mix is written to a temporary file beside OUT.wav and replaces it only once "
+            "complete or cancelled; after a failure an existing OUT.wav stays as it was.",
+        };
+        text.exitStatus = {
+            "0 completed, 1 failed, 2 wrong usage, 128 + the signal's number cancelled: Ctrl-C "
+            "(130), SIGHUP (129), SIGTERM (143) and the file-size limit (SIGXFSZ, 153) finish a "
+            "valid file with the frames written so far, and a second signal finishes the same "
+            "stop; while the lengths of the files are still being counted, the first three stop at "
+            "once and nothing is written. A FLAC or lossy output cannot be cut where the file-size "
+            "limit falls: that run fails (1) and an existing file stays as it was.",
+        };
         text.manSections = ".SH PRESETS\n";
         for (const CurvePreset& preset : CurvePresets())
             text.manSections +=

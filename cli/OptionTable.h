@@ -53,18 +53,3 @@ const std::vector<OptionRow>& OptionTable();
 
 // What velmira-render says about itself: --help, its man page and its completion.
 const CommandText& RenderCommandText();
-
-// The texts around the options, shared by --help and the man page.
-namespace rendertext {
-
-// The usage lines without the program's name: "-o OUT.wav [options] FILE...".
-const std::vector<std::string>& UsageForms();
-// One line: what the program is.
-extern const char* const kSummary;
-// What the program does with its inputs, one paragraph each.
-const std::vector<std::string>& Description();
-// How the output file is replaced, and the exit statuses, one paragraph each.
-const std::vector<std::string>& OutputNotes();
-const std::vector<std::string>& ExitStatus();
-
-} // namespace rendertext

@@ -273,18 +273,7 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
     bool beatGiven = false;
     ArgumentReader reader(argc, argv);
     const OptionRow* row = nullptr;
-    for (;;) {
-        const ArgumentReader::Item item = reader.Next(OptionTable(), row);
-        if (item == ArgumentReader::Item::End)
-            break;
-        if (item == ArgumentReader::Item::Error) {
-            error = reader.error();
-            return ParseStatus::UsageError;
-        }
-        if (item == ArgumentReader::Item::File) {
-            out.inputs.push_back(reader.file());
-            continue;
-        }
+    while (reader.Next(OptionTable(), row)) {
         // These answer at once, whatever follows them.
         if (row->id == OptionId::Help)
             return ParseStatus::Help;
@@ -295,6 +284,11 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         if (!ApplyOption(*row, reader.name(), reader.value(), out, beatGiven, error))
             return ParseStatus::UsageError;
     }
+    if (!reader.error().empty()) {
+        error = reader.error();
+        return ParseStatus::UsageError;
+    }
+    out.inputs.insert(out.inputs.end(), reader.files().begin(), reader.files().end());
     for (const std::string& input : out.inputs) {
         if (IsMixFileName(input) && out.inputs.size() > 1) {
             error = "a mix file is given alone, without other input files";
