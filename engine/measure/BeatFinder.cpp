@@ -1,6 +1,7 @@
 #include "engine/measure/BeatFinder.h"
 
 #include "engine/measure/BandDecimator.h"
+#include "engine/measure/BeatMath.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,8 @@
 #include <numbers>
 
 namespace {
+
+using namespace beatmath;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -71,135 +74,6 @@ constexpr std::array<double, 4> kFloorOffsetsHz{-8.0, -4.5, 4.5, 8.0};
 constexpr double kFloorClearHz = 2.5;
 // Each ear's own tone stands at least this many times the floor's amplitude.
 constexpr double kOwnOverFloor = 2.0;
-
-// out[k] = the largest of in[k - reach .. k + reach], in three passes (van Herk).
-void WidenToLargest(const std::vector<float>& in, size_t reach, std::vector<float>& out)
-{
-    const size_t n = in.size();
-    const size_t block = 2 * reach + 1;
-    std::vector<float> ahead(n);
-    std::vector<float> behind(n);
-    for (size_t start = 0; start < n; start += block) {
-        const size_t end = std::min(n, start + block);
-        ahead[start] = in[start];
-        for (size_t i = start + 1; i < end; ++i)
-            ahead[i] = std::max(ahead[i - 1], in[i]);
-        behind[end - 1] = in[end - 1];
-        for (size_t i = end - 1; i-- > start;)
-            behind[i] = std::max(behind[i + 1], in[i]);
-    }
-    out.resize(n);
-    for (size_t k = 0; k < n; ++k) {
-        const size_t lo = k > reach ? k - reach : 0;
-        const size_t hi = std::min(n - 1, k + reach);
-        out[k] = std::max(behind[lo], ahead[hi]);
-    }
-}
-
-// a * b without the library's care for infinities and NaNs (a call a product, unless fast math
-// is on): the phasors here are finite.
-std::complex<double> Mul(std::complex<double> a, std::complex<double> b)
-{
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-size_t NextPowerOfTwo(size_t n)
-{
-    size_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-
-void BlackmanHarris(std::vector<float>& w, size_t n)
-{
-    constexpr double a[] = {0.35875, 0.48829, 0.14128, 0.01168};
-    w.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double x = 2.0 * kPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n);
-        w[i] = static_cast<float>(a[0] - a[1] * std::cos(x) + a[2] * std::cos(2 * x) -
-                                  a[3] * std::cos(3 * x));
-    }
-}
-
-// Where between bins k - 1, k, k + 1 the peak of a smooth lobe lies (-0.5 .. 0.5).
-double PeakOffset(const std::vector<float>& power, size_t k)
-{
-    if (k == 0 || k + 1 >= power.size())
-        return 0.0;
-    const double tiny = 1e-30;
-    const double a = std::log(power[k - 1] + tiny);
-    const double b = std::log(power[k] + tiny);
-    const double c = std::log(power[k + 1] + tiny);
-    const double d = a - 2.0 * b + c;
-    if (d >= 0.0)
-        return 0.0;
-    return std::clamp(0.5 * (a - c) / d, -0.5, 0.5);
-}
-
-double Db(double ratio)
-{
-    return ratio > 0.0 ? 10.0 * std::log10(ratio) : -300.0;
-}
-
-// Solves the small Hermitian system g x = y (n <= 3) by elimination; false when singular.
-template <size_t N>
-bool Solve(std::array<std::array<std::complex<double>, N>, N> g,
-           std::array<std::complex<double>, N>& y)
-{
-    for (size_t i = 0; i < N; ++i) {
-        size_t pivot = i;
-        for (size_t r = i + 1; r < N; ++r)
-            if (std::abs(g[r][i]) > std::abs(g[pivot][i]))
-                pivot = r;
-        if (std::abs(g[pivot][i]) < 1e-12)
-            return false;
-        std::swap(g[i], g[pivot]);
-        std::swap(y[i], y[pivot]);
-        for (size_t r = i + 1; r < N; ++r) {
-            const std::complex<double> f = g[r][i] / g[i][i];
-            for (size_t c = i; c < N; ++c)
-                g[r][c] -= f * g[i][c];
-            y[r] -= f * y[i];
-        }
-    }
-    for (size_t i = N; i-- > 0;) {
-        for (size_t c = i + 1; c < N; ++c)
-            y[i] -= g[i][c] * y[c];
-        y[i] /= g[i][i];
-    }
-    return true;
-}
-
-// The share of z's energy (weights 1) that the lines at `hz` (relative to z's own frequency,
-// z's samples `dt` apart from t0) leave unexplained.
-template <size_t N>
-double UnexplainedShare(const std::vector<std::complex<double>>& z, double t0, double dt,
-                        const std::array<double, N>& hz)
-{
-    std::array<std::array<std::complex<double>, N>, N> g{};
-    std::array<std::complex<double>, N> y{};
-    double energy = 0.0;
-    for (size_t j = 0; j < z.size(); ++j) {
-        const double t = t0 + static_cast<double>(j) * dt;
-        std::array<std::complex<double>, N> basis;
-        for (size_t k = 0; k < N; ++k)
-            basis[k] = std::polar(1.0, 2.0 * kPi * hz[k] * t);
-        for (size_t r = 0; r < N; ++r) {
-            for (size_t c = 0; c < N; ++c)
-                g[r][c] += std::conj(basis[r]) * basis[c];
-            y[r] += std::conj(basis[r]) * z[j];
-        }
-        energy += std::norm(z[j]);
-    }
-    const std::array<std::complex<double>, N> rhs = y;
-    if (energy <= 0.0 || !Solve<N>(g, y))
-        return 1.0;
-    double explained = 0.0;
-    for (size_t k = 0; k < N; ++k)
-        explained += (std::conj(rhs[k]) * y[k]).real();
-    return std::clamp(1.0 - explained / energy, 0.0, 1.0);
-}
 
 } // namespace
 
