@@ -5,6 +5,7 @@
 #include "engine/model/MixSettings.h"
 #include "engine/sound/Crossfade.h"
 #include "engine/sound/LevelFollower.h"
+#include "engine/sound/MixMusic.h"
 #include "platform/EveryCore.h"
 
 #include <algorithm>
@@ -16,63 +17,38 @@ namespace {
 // Frames read at a time; the stop request is looked at between blocks.
 constexpr uint32_t kBlock = 4096;
 
-// The entry's frames as the run reads them; null (silence) when it cannot be opened.
+// The entry's frames as the run reads them; null when it cannot be opened.
 std::unique_ptr<FrameSource> OpenEntry(const PlaylistEntry& entry)
 {
-    SourceOptions options;
-    options.knownFrames = entry.frames;
     SourceFailure failure;
-    return OpenFrameSource(entry.path, failure, options);
+    return MixMusic::OpenEntry(entry, failure);
 }
 
-// n frames of source into dst; silence once it has failed (it is then dropped).
-void ReadOrSilence(std::unique_ptr<FrameSource>& source, Frame* dst, uint32_t n)
-{
-    if (source != nullptr && source->Read(dst, n) == SourceError::None)
-        return;
-    source.reset();
-    std::fill_n(dst, n, Frame{});
-}
-
-// The levels of one entry's own part, every kEnvelopeStep frames from its first; nullopt when
-// stopped. A part cross-faded into is read on from where the cross-fade left its entry, as
-// the run continues it.
-std::optional<EnvelopeCache::Levels> PartLevels(const PlaylistEntry& entry,
-                                                const PlaylistEntry* next,
+// The levels of one entry's own part, which starts at output frame ownStart, every
+// kEnvelopeStep frames from its first; nullopt when stopped. The mix's music is read from
+// there, an entry that cannot be opened or read being silence.
+std::optional<EnvelopeCache::Levels> PartLevels(const std::vector<PlaylistEntry>& entries,
+                                                int fadeSeconds, uint64_t ownStart,
                                                 const EnvelopePartKey& key,
                                                 const std::stop_token& stop)
 {
-    std::unique_ptr<FrameSource> current = OpenEntry(entry);
-    if (key.skipped > 0 && current != nullptr) {
-        if (current->Skip(key.skipped) == SourceError::None)
-            current->ContinueAlone();
-        else
-            current.reset();
-    }
-    std::unique_ptr<FrameSource> incoming;
+    MixMusic::Options options;
+    options.silenceFailures = true;
+    MixMusic mix;
+    mix.Place(entries, fadeSeconds, static_cast<uint32_t>(ownStart), 0, options);
+    // Entries without frames before the part.
+    while (!mix.AtEnd() && mix.PartDone())
+        mix.BeginNext();
     EnvelopeCache::Levels levels((key.frames + kEnvelopeStep - 1) / kEnvelopeStep);
     LevelFollower level;
     std::vector<Frame> music(kBlock);
-    std::vector<Frame> mixed(kBlock);
-    const bool fades = next != nullptr;
     uint32_t frame = 0;
     while (frame < key.frames) {
         if (stop.stop_requested())
             return std::nullopt;
-        const bool crossing = fades && frame >= key.crossStart;
-        if (fades && frame == key.crossStart)
-            incoming = OpenEntry(*next);
-        // A block ends where the cross-fade starts, so that it starts on its own frame.
-        uint32_t count = std::min(kBlock, key.frames - frame);
-        if (fades && !crossing)
-            count = std::min(count, key.crossStart - frame);
-        ReadOrSilence(current, music.data(), count);
-        if (crossing) {
-            ReadOrSilence(incoming, mixed.data(), count);
-            for (uint32_t k = 0; k < count; ++k)
-                music[k] = CrossfadeMix(music[k], mixed[k],
-                                        CrossfadeShare(frame + k - key.crossStart, key.fadeFrames));
-        }
+        const uint32_t count = mix.Read(music.data(), std::min(kBlock, key.frames - frame));
+        if (count == 0)
+            break;
         for (uint32_t k = 0; k < count; ++k) {
             level.Push(music[k]);
             if ((frame + k) % kEnvelopeStep == 0)
@@ -289,6 +265,7 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
         }
         const PlaylistEntry& entry = entries[part.entry];
         const PlaylistEntry* next = part.key.next.path.empty() ? nullptr : &entries[part.entry + 1];
+        const uint64_t ownStart = part.ownStart;
         const auto steps = static_cast<uint32_t>(part.levels.size());
         const uint32_t crossStep = CrossStep(part.key, steps);
         PartRead read = PartRead::Plain;
@@ -310,7 +287,8 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
         if (read == PartRead::Plain) {
             if (cache != nullptr)
                 cache->NoteRead();
-            std::optional<EnvelopeCache::Levels> worked = PartLevels(entry, next, part.key, stop);
+            std::optional<EnvelopeCache::Levels> worked =
+                PartLevels(entries, fadeSeconds, ownStart, part.key, stop);
             if (!worked)
                 return false;
             part.levels = std::move(*worked);

@@ -1,9 +1,7 @@
 #include "engine/run/CRenderRun.h"
 
-#include "audio/AheadSource.h"
 #include "engine/run/IRenderHost.h"
 #include "engine/run/MixCursor.h"
-#include "engine/sound/Crossfade.h"
 #include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
 #include "platform/FileError.h"
@@ -35,8 +33,8 @@ std::string CRenderRun::GetEntryName(int i) const
 
 void CRenderRun::RunMix()
 {
-    m_bRunning = 1;
-    m_bCancelled = 0;
+    m_bRunning = true;
+    m_bCancelled = false;
     m_bReported = false;
     m_bKept = false;
     m_failedPath.clear();
@@ -52,7 +50,7 @@ void CRenderRun::RunMix()
     m_stage = RunStage::Writing;
     if (m_params.loudnessLufs) {
         if (MeasureWholeMix() != 0) {
-            m_bRunning = 0;
+            m_bRunning = false;
             return;
         }
         m_stage = RunStage::WritingMeasured;
@@ -66,7 +64,7 @@ void CRenderRun::RunMix()
     m_nOutFrames = end - m_nFirstFrame;
     StartWorkers();
     if (OpenOutput() != 0) {
-        m_bRunning = 0;
+        m_bRunning = false;
         m_pWorkers.reset();
         return;
     }
@@ -75,10 +73,10 @@ void CRenderRun::RunMix()
         m_outGain.Start(m_loudness.Factor(), m_pOut->TakesFloat());
     const int failed = RunPass();
     if (m_bStopAnswered)
-        m_bCancelled = 1;
+        m_bCancelled = true;
     if (failed != 0) {
         // Already reported.
-        m_bRunning = 0;
+        m_bRunning = false;
         DiscardOutput();
         return;
     }
@@ -102,7 +100,7 @@ int CRenderRun::MeasureWholeMix()
     const MixReport measured = m_meter.Finish();
     const double truePeak = m_peak.Finish();
     if (failed != 0 || m_bStopAnswered) {
-        m_bCancelled = m_bStopAnswered ? 1 : 0;
+        m_bCancelled = m_bStopAnswered;
         return 1;
     }
     m_loudness = LoudnessTarget{*m_params.loudnessLufs, m_params.truePeakDbtp}.GainFor(
@@ -116,7 +114,6 @@ void CRenderRun::StartWorkers()
         m_pWorkers = std::make_unique<RenderWorkers>(
             m_params.jobs, m_params.jobs * kChunksPerWorker + 1, kChunkFrames, m_gain,
             m_params.totalFrames, [this] { return AskHost(); });
-    m_nextMusic.resize(m_params.jobs > 1 ? kChunkFrames : 0);
 }
 
 // One pass over the mix's frames [m_nFirstFrame, m_nFirstFrame + m_nOutFrames), from the
@@ -124,43 +121,88 @@ void CRenderRun::StartWorkers()
 // first pass.
 int CRenderRun::RunPass()
 {
-    m_bRunning = 1;
+    m_bRunning = true;
     if (m_timeStart < 0) {
         m_timeStart = m_host.WallClockSeconds();
         m_host.SetRemainingText("---");
     }
-    m_bCrossActive = 0;
-    m_plan = MixPlan(m_params.fadeSeconds);
-    m_nEntries = static_cast<int>(m_params.entries.size());
     m_nLastShown = -1;
-    m_nFadeFrames = m_plan.FadeFrames();
     m_nTotalCount = 0;
     StartTone();
     m_nFilling = 0;
     m_nWritten = 0;
     m_nQueued = 0;
     m_bGap = false;
-    m_bPlaced = false;
 
     // The total is tested before a frame is produced too: a total of 0 writes none.
     if (m_nTotalCount >= m_nOutFrames)
-        m_bRunning = 0;
-    int failed = 0;
-    const int first = m_nFirstFrame > 0 && m_bRunning ? PlaceAtFirstFrame() : 0;
-    if (first < 0)
-        failed = 1;
-    for (int i = first; i < m_nEntries && m_bRunning && failed == 0; ++i)
-        failed = RenderEntry(i);
+        m_bRunning = false;
+    int failed = m_bRunning ? PlaceMusic() : 0;
+    while (failed == 0 && m_bRunning && !m_music.AtEnd()) {
+        if (!m_music.PartDone())
+            failed = m_pWorkers != nullptr ? QueueFrames() : ProduceFrames();
+        else if (!m_music.BeginNext())
+            failed = MusicFailed();
+        else if (!m_music.AtEnd())
+            BeganPart();
+    }
     // The frames read before a failure are written as the one-thread run writes them.
     if (m_pWorkers != nullptr && FlushChunks() != 0)
         failed = 1;
     m_pWorkers.reset();
     m_pWindow.reset();
-    m_current.reset();
-    m_next.reset();
-    m_currentHeld.Clear();
-    m_nextHeld.Clear();
+    m_music.Close();
     return failed;
+}
+
+// The music stands at the pass's first frame as the whole run stands there: for an excerpt,
+// the music of the level follower's window before it read again (into the first chunk's
+// window in a run in parts). 1 after a failure (reported).
+int CRenderRun::PlaceMusic()
+{
+    MixMusic::Options options;
+    // In a run in parts, music that takes decoding is decoded on a thread of its own ahead of
+    // the reader, beside the workers.
+    options.readAhead = m_pWorkers != nullptr;
+    const bool excerpt = m_nFirstFrame > 0;
+    if (!m_music.Place(m_params.entries, m_params.fadeSeconds, m_nFirstFrame,
+                       excerpt ? LevelFollower::kSlots : 0, options))
+        return MusicFailed();
+    if (m_music.AtEnd())
+        return 0;
+    if (!excerpt) {
+        BeganPart();
+        return 0;
+    }
+    m_level.Reset();
+    const uint32_t window = m_music.Lead();
+    if (m_pWorkers != nullptr) {
+        m_pWindow = std::make_unique<RenderChunk>(LevelFollower::kSlots);
+        m_pWindow->Begin(0, m_tone, nullptr,
+                         {0, m_music.Entry(), m_music.FrameInEntry(), m_music.EntryFrames()});
+    }
+    for (uint32_t read = 0; read < window;) {
+        const uint32_t want = std::min(window - read, kAhead);
+        Frame* into = m_pWindow != nullptr ? m_pWindow->Tail() : m_musicAhead.data();
+        const uint32_t n = m_music.Read(into, want);
+        if (n == 0)
+            return MusicFailed();
+        if (m_pWindow != nullptr)
+            m_pWindow->Appended(n);
+        else
+            for (uint32_t k = 0; k < n; ++k)
+                m_level.Push(into[k]);
+        read += n;
+    }
+    return 0;
+}
+
+// The own part of the entry the music has come to begins: the level follower starts afresh.
+void CRenderRun::BeganPart()
+{
+    m_level.Reset();
+    if (m_pWorkers != nullptr)
+        FillingChunk().BeginEntry(m_music.Entry(), m_music.EntryFrames());
 }
 
 void CRenderRun::StartTone()
@@ -213,7 +255,7 @@ void CRenderRun::DiscardOutput()
 
 void CRenderRun::FinishOutput()
 {
-    m_bRunning = 0;
+    m_bRunning = false;
     int failed = FlushGain();
     if (failed == 0)
         failed = m_pOut->Finish(m_nTotalCount);
@@ -246,7 +288,7 @@ void CRenderRun::MakeReport()
     m_report = m_params.measure ? m_meter.Finish() : MixReport();
     // A write cut short by a cancel keeps only the frames that reached the file.
     m_report.frames = m_nTotalCount;
-    m_report.cancelled = m_bCancelled != 0;
+    m_report.cancelled = m_bCancelled;
     if (m_params.loudnessLufs) {
         m_report.targetLufs = m_params.loudnessLufs;
         m_report.ceilingDbtp = m_params.truePeakDbtp;
@@ -265,8 +307,8 @@ bool CRenderRun::KeepFramesOfACancel()
 {
     if (AskHost())
         return false;
-    m_bCancelled = 1;
-    m_bRunning = 0;
+    m_bCancelled = true;
+    m_bRunning = false;
     const int64_t kept = m_pOut->KeepWrittenFrames(m_nTotalCount);
     if (kept < 0)
         return false;
@@ -274,66 +316,26 @@ bool CRenderRun::KeepFramesOfACancel()
     return true;
 }
 
-// The music of the entry's next frame, read ahead by at most `ahead` frames and never past the
-// cross-fade's start or the end of the entry's own part, so that the sources stand where single
-// reads would leave them whenever another reader or a hand-over takes them on.
-inline int CRenderRun::ReadMusicFrame(Frame& out, int i, uint32_t ahead)
+// The one-thread run's next frames: up to kAhead of them, no further than the next joint or
+// the pass's end, worked out first and then written and told to the host one by one, exactly
+// as frame after frame: a stop answered after a frame drops the frames after it, and a read
+// that failed is told once the frames before it are out.
+int CRenderRun::ProduceFrames()
 {
-    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
-        return 1;
-    uint32_t end = m_nEntryFrames;
-    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
-        end = std::min(end, m_nCrossStart);
-    ahead = std::min(ahead, end - m_nFrameInEntry);
-    if (m_currentHeld.Take(*m_current, ahead, out) != SourceError::None)
-        return ReadFailed(i, *m_current);
-    return m_bCrossActive ? MixInNextEntry(out, i, ahead) : 0;
-}
-
-// The one-thread run's next frames of entry i: up to kAhead of them, no further than the
-// cross-fade's start, the part's end or the pass's end, worked out first and then written and
-// told to the host one by one, exactly as frame after frame: a stop answered after a frame
-// drops the frames after it, and a read that failed is told once the frames before it are
-// out. The cross-fade starts at the start of a block, after the frames before it are out.
-int CRenderRun::ProduceFrames(int i, const std::string& name)
-{
-    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
-        return 1;
-    uint32_t end = m_nEntryFrames;
-    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
-        end = std::min(end, m_nCrossStart);
-    // The music is read ahead no further than this block may reach.
-    const auto reach = static_cast<uint32_t>(
-        std::min<uint64_t>(end, uint64_t{m_nFrameInEntry} + (m_nOutFrames - m_nTotalCount)));
-    const uint32_t n = std::min(kAhead, reach - m_nFrameInEntry);
+    const int i = m_music.Entry();
+    const uint32_t first = m_music.FrameInEntry();
+    const uint32_t entryFrames = m_music.EntryFrames();
+    const uint32_t good =
+        m_music.Read(m_musicAhead.data(), std::min(kAhead, m_nOutFrames - m_nTotalCount));
     const uint32_t firstTone = m_tone.FrameNumber();
-    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_tonePlaces.data(), n);
-    uint32_t good = n;
-    int failed = -1; // the entry whose read failed at frame `good`
-    for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t frame = m_nFrameInEntry + k;
-        Frame music;
-        if (m_currentHeld.Take(*m_current, reach - frame, music) != SourceError::None) {
-            failed = i;
-            good = k;
-            break;
-        }
-        if (m_bCrossActive) {
-            Frame nxt;
-            if (m_nextHeld.Take(*m_next, reach - frame, nxt) != SourceError::None) {
-                failed = i + 1;
-                good = k;
-                break;
-            }
-            music = ::CrossfadeFrame(music, nxt, frame - m_nCrossStart, m_nFadeFrames);
-        }
-        m_level.Push(music);
-        m_music[k] = music;
+    m_tone.NextFramesRough(m_toneLeft.data(), m_toneRight.data(), m_tonePlaces.data(), good);
+    for (uint32_t k = 0; k < good; ++k) {
+        m_level.Push(m_musicAhead[k]);
         m_shares[k] = ToneRamp(m_nFirstFrame + m_nTotalCount + k, m_params.totalFrames) *
                       m_gain.Get(m_level.GetLevel());
     }
-    RenderChunk::BlendTone(m_tone, m_music.data(), m_toneLeft.data(), m_toneRight.data(), firstTone,
-                           m_tonePlaces.data(), m_shares.data(), m_ahead.data(), good);
+    RenderChunk::BlendTone(m_tone, m_musicAhead.data(), m_toneLeft.data(), m_toneRight.data(),
+                           firstTone, m_tonePlaces.data(), m_shares.data(), m_ahead.data(), good);
     // The counters are read from locals and stored for whoever looks at them: the host's
     // answer is a call the compiler cannot see into, after which every member would be read
     // from memory again, frame after frame.
@@ -341,9 +343,9 @@ int CRenderRun::ProduceFrames(int i, const std::string& name)
     const bool metered = m_params.measure;
     const uint32_t outFrames = m_nOutFrames;
     OutputSink* const sink = m_pOut.get(); // none yet while the mix is measured
+    const std::string& name = m_params.entries[static_cast<size_t>(i)].title;
     uint32_t total = m_nTotalCount;
-    uint32_t frame = m_nFrameInEntry;
-    bool running = m_bRunning != 0;
+    bool running = m_bRunning;
     for (uint32_t k = 0; k < good && running; ++k) {
         const Frame out = m_ahead[k];
         if (plain) {
@@ -355,122 +357,16 @@ int CRenderRun::ProduceFrames(int i, const std::string& name)
             return WriteFailed();
         }
         if (total % kProgressEvery == 0)
-            CheckProgress(i, name, frame, m_nEntryFrames);
+            CheckProgress(i, name, first + k, entryFrames);
         m_nTotalCount = ++total;
-        m_nFrameInEntry = ++frame;
         if (!AskHost() || total >= outFrames) {
             running = false;
-            m_bRunning = 0;
+            m_bRunning = false;
         }
     }
-    if (failed >= 0 && m_bRunning)
-        return ReadFailed(failed, failed == i ? *m_current : *m_next);
+    if (m_music.Failed() && m_bRunning)
+        return MusicFailed();
     return 0;
-}
-
-int CRenderRun::RenderEntry(int i)
-{
-    if (!m_bPlaced) {
-        if (BeginPart(i) != 0)
-            return 1;
-        if (m_pWorkers != nullptr)
-            FillingChunk(i).BeginEntry(i, m_nEntryFrames);
-    }
-    m_bPlaced = false;
-    const std::string name = GetEntryName(i);
-
-    if (m_pWorkers != nullptr) {
-        while (m_nFrameInEntry < m_nEntryFrames && m_bRunning)
-            if (QueueFrames(i) != 0)
-                return 1;
-    } else {
-        while (m_nFrameInEntry < m_nEntryFrames && m_bRunning)
-            if (ProduceFrames(i, name) != 0)
-                return 1;
-    }
-
-    // The next entry, open only when it was cross-faded into, carries on as the current one.
-    // Both were read up to the part's end and no further: nothing is held.
-    m_current = std::move(m_next);
-    m_currentHeld.Clear();
-    m_nextHeld.Clear();
-    if (m_bCrossActive) {
-        m_plan.HandOver();
-        m_bCrossActive = 0;
-    }
-    return 0;
-}
-
-// The own part of entry i begins.
-int CRenderRun::BeginPart(int i)
-{
-    if (!m_plan.HandsOver()) {
-        m_currentHeld.Clear();
-        if (OpenEntry(i, m_current) != 0)
-            return 1;
-    }
-    const EntrySpan span = m_plan.BeginEntry(OutputFramesOf(*m_current), i == m_nEntries - 1);
-    m_nEntryFrames = span.ownFrames;
-    // Continue where the cross-fade into this entry left it.
-    if (span.handedOver)
-        m_current->ContinueAlone();
-    m_level.Reset();
-    m_nCrossStart = span.crossStart;
-    m_bCrossActive = 0;
-    m_nFrameInEntry = 0;
-    return 0;
-}
-
-// An excerpt: the run stands at its first frame as the whole run stands there, the music of
-// the level follower's window before it read again (into the first chunk's window in a run
-// in parts). The entry to go on with, or -1 after a failure (reported).
-int CRenderRun::PlaceAtFirstFrame()
-{
-    std::vector<uint32_t> lengths;
-    for (const PlaylistEntry& entry : m_params.entries)
-        lengths.push_back(entry.frames);
-    const std::vector<EntrySpan> spans = MixPlan::Plan(lengths, m_params.fadeSeconds);
-    const MixPosition at = MixPlan::Locate(spans, m_nFirstFrame);
-    const int i = at.entry;
-    if (i >= m_nEntries)
-        return i;
-    if (spans[static_cast<size_t>(i)].handedOver) {
-        if (OpenEntry(i, m_current) != 0 || SkipFrames(i, *m_current, at.handOverFrames) != 0)
-            return -1;
-        m_plan.HandOver();
-    }
-    if (BeginPart(i) != 0)
-        return -1;
-    const uint32_t window = std::min(at.frameInEntry, static_cast<uint32_t>(LevelFollower::kSlots));
-    m_nFrameInEntry = at.frameInEntry - window;
-    if (SkipFrames(i, *m_current, m_nFrameInEntry) != 0)
-        return -1;
-    if (m_nFrameInEntry > m_nCrossStart) {
-        if (StartCrossfade(i) != 0)
-            return -1;
-        if (m_bCrossActive && SkipFrames(i + 1, *m_next, m_nFrameInEntry - m_nCrossStart) != 0)
-            return -1;
-    }
-    if (m_pWorkers != nullptr) {
-        m_pWindow = std::make_unique<RenderChunk>(LevelFollower::kSlots);
-        m_pWindow->Begin(0, m_tone, nullptr, {0, i, m_nFrameInEntry, m_nEntryFrames});
-    }
-    for (uint32_t k = 0; k < window; ++k, ++m_nFrameInEntry) {
-        Frame music;
-        if (ReadMusicFrame(music, i, window - k) != 0)
-            return -1;
-        if (m_pWindow != nullptr)
-            m_pWindow->Append(music);
-        else
-            m_level.Push(music);
-    }
-    m_bPlaced = true;
-    return i;
-}
-
-int CRenderRun::SkipFrames(int i, FrameSource& source, uint64_t frames)
-{
-    return source.Skip(frames) == SourceError::None ? 0 : ReadFailed(i, source);
 }
 
 void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInEntry,
@@ -479,8 +375,9 @@ void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInE
     const int elapsed = static_cast<int>(m_host.WallClockSeconds() - m_timeStart);
     if (elapsed > m_nLastShown)
         m_host.ShowProgress(i, ProgressFigures::Make(m_nTotalCount, m_nOutFrames, frameInEntry,
-                                                     entryFrames, i, m_nEntries, name, elapsed,
-                                                     m_stage));
+                                                     entryFrames, i,
+                                                     static_cast<int>(m_params.entries.size()),
+                                                     name, elapsed, m_stage));
     m_nLastShown = elapsed;
 }
 
@@ -544,79 +441,23 @@ void CRenderRun::Report(int id, const std::string& text)
     m_host.ShowMessage(id, text, m_failedPath);
 }
 
-int CRenderRun::OpenEntry(int i, std::unique_ptr<FrameSource>& source)
+// The music stopped: the message names the entry and the reason.
+int CRenderRun::MusicFailed()
 {
-    const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(i)];
-    // A length counted when the entry was added is not counted again.
-    SourceOptions options;
-    options.knownFrames = entry.frames;
-    SourceFailure failure;
-    source = OpenFrameSource(entry.path, failure, options);
-    if (source != nullptr) {
-        // Shorter than when it joined the playlist: cut or rewritten since.
-        if (OutputFramesOf(*source) >= entry.frames) {
-            // In a run in parts, music that takes decoding is decoded on a thread of its own
-            // ahead of the reader, beside the workers.
-            if (m_pWorkers != nullptr && source->TakesDecoding() && source->KeepsFramesOnContinue())
-                source = std::make_unique<AheadSource>(std::move(source));
-            return 0;
-        }
-        source.reset();
-        return InputChanged(entry.path);
-    }
+    const MusicFailure& failure = m_music.Failure();
+    const PlaylistEntry& entry = m_params.entries[static_cast<size_t>(failure.entry)];
     m_failedPath = entry.path;
-    // The message names the entry as its text does after the time: two spaces, the title.
-    const std::string text = entry.Text();
-    Report(IDS_CANNOT_OPEN_INPUT, std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
-    return 1;
-}
-
-uint32_t CRenderRun::OutputFramesOf(const FrameSource& source)
-{
-    const uint64_t frames = source.GetFrameCount();
-    return frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
-}
-
-int CRenderRun::StartCrossfade(int i)
-{
-    m_bCrossActive = 1;
-    m_nextHeld.Clear();
-    if (OpenEntry(i + 1, m_next) != 0)
-        return 1;
-    if (!m_plan.CrossesInto(OutputFramesOf(*m_next))) {
-        // Shorter than the fade: no cross-fade; it will start at its first frame.
-        m_next.reset();
-        m_bCrossActive = 0;
-        m_nCrossStart = EntrySpan::kNoCrossfade;
+    if (failure.failure.error == SourceError::Changed) {
+        Report(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + entry.path);
+    } else if (failure.opening) {
+        // The message names the entry as its text does after the time: two spaces, the title.
+        const std::string text = entry.Text();
+        Report(IDS_CANNOT_OPEN_INPUT,
+               std::string(LoadString(IDS_CANNOT_OPEN_INPUT)) + text.substr(10));
+    } else {
+        Report(IDS_CANNOT_READ_INPUT, std::string(LoadString(IDS_CANNOT_READ_INPUT)) + " " +
+                                          entry.title + ": " + SourceFailureText(failure.failure));
     }
-    return 0;
-}
-
-int CRenderRun::MixInNextEntry(Frame& music, int i, uint32_t ahead)
-{
-    Frame nxt;
-    if (m_nextHeld.Take(*m_next, ahead, nxt) != SourceError::None)
-        return ReadFailed(i + 1, *m_next);
-    music = CrossfadeFrame(music, nxt);
-    return 0;
-}
-
-int CRenderRun::ReadFailed(int i, const FrameSource& source)
-{
-    const std::string& path = m_params.entries[static_cast<size_t>(i)].path;
-    if (source.GetFailure().error == SourceError::Changed)
-        return InputChanged(path);
-    m_failedPath = path;
-    Report(IDS_CANNOT_READ_INPUT, std::string(LoadString(IDS_CANNOT_READ_INPUT)) + " " +
-                                      GetEntryName(i) + ": " +
-                                      SourceFailureText(source.GetFailure()));
-    return 1;
-}
-
-int CRenderRun::InputChanged(const std::string& path)
-{
-    m_failedPath = path;
-    Report(IDS_INPUT_CHANGED, LoadString(IDS_INPUT_CHANGED) + path);
     return 1;
 }
 
@@ -629,68 +470,39 @@ int CRenderRun::WriteFailed()
     return 1;
 }
 
-RenderChunk& CRenderRun::FillingChunk(int i)
+RenderChunk& CRenderRun::FillingChunk()
 {
     RenderChunk& chunk = m_pWorkers->Chunk(m_nFilling);
     if (!chunk.IsBegun()) {
         const RenderChunk* previous =
             m_nFilling > 0 ? &m_pWorkers->Chunk(m_nFilling - 1) : m_pWindow.get();
         chunk.Begin(m_nFirstFrame + m_nQueued, m_tone, previous,
-                    {0, i, m_nFrameInEntry, m_nEntryFrames});
+                    {0, m_music.Entry(), m_music.FrameInEntry(), m_music.EntryFrames()});
     }
     return chunk;
 }
 
-// Reads the music of entry i's next frames into the chunk being filled: as many as follow
-// one rule (up to the chunk's end, the entry's own part's end, the mix's end or the
-// cross-fade's start), cross-faded as the one-thread run mixes them.
-int CRenderRun::QueueFrames(int i)
+// Reads the music of the next frames into the chunk being filled: up to the chunk's end, the
+// next joint or the pass's end.
+int CRenderRun::QueueFrames()
 {
-    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && StartCrossfade(i) != 0)
-        return 1;
-    RenderChunk& chunk = FillingChunk(i);
-    uint32_t n =
-        std::min({chunk.Room(), m_nEntryFrames - m_nFrameInEntry, m_nOutFrames - m_nQueued});
-    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
-        n = std::min(n, m_nCrossStart - m_nFrameInEntry);
-    Frame* music = chunk.Tail();
-    // After a failed read the frames before the failing one still go out, as with one job.
-    int failed = -1;
-    const uint64_t before = m_current->GetDelivered();
-    if (m_current->Read(music, n) != SourceError::None) {
-        failed = i;
-        n = ReadGood(*m_current, before, n);
-    }
-    if (m_bCrossActive && n > 0) {
-        const uint64_t nextBefore = m_next->GetDelivered();
-        if (m_next->Read(m_nextMusic.data(), n) != SourceError::None) {
-            failed = i + 1;
-            n = ReadGood(*m_next, nextBefore, n);
-        }
-        for (uint32_t k = 0; k < n; ++k)
-            music[k] = ::CrossfadeFrame(music[k], m_nextMusic[k],
-                                        m_nFrameInEntry + k - m_nCrossStart, m_nFadeFrames);
-    }
+    RenderChunk& chunk = FillingChunk();
+    const int i = m_music.Entry();
+    const uint32_t first = m_music.FrameInEntry();
+    const uint32_t n = m_music.Read(chunk.Tail(), std::min(chunk.Room(), m_nOutFrames - m_nQueued));
     // The first figures go out as the first frames are read, as early as the one-thread run
     // shows them: nothing is written yet either way.
     if (m_nQueued == 0 && n > 0)
-        CheckProgress(i, GetEntryName(i), m_nFrameInEntry, m_nEntryFrames);
+        CheckProgress(i, m_params.entries[static_cast<size_t>(i)].title, first,
+                      m_music.EntryFrames());
     chunk.Appended(n);
     m_nQueued += n;
-    m_nFrameInEntry += n;
-    if (failed >= 0)
-        return ReadFailed(failed, failed == i ? *m_current : *m_next);
+    // After a failed read the frames before the failing one still go out, as with one job.
+    if (m_music.Failed())
+        return MusicFailed();
     if (m_nQueued >= m_nOutFrames)
-        m_bRunning = 0;
+        m_bRunning = false;
     return chunk.IsFull() ? SubmitChunk() : 0;
-}
-
-// Frames of a read of n from source that came before its failure; before: the frames it had
-// delivered until then.
-uint32_t CRenderRun::ReadGood(const FrameSource& source, uint64_t before, uint32_t n) const
-{
-    const uint64_t at = source.GetFailure().atFrame;
-    return at > before ? static_cast<uint32_t>(std::min<uint64_t>(at - before, n)) : 0;
 }
 
 int CRenderRun::SubmitChunk()
@@ -700,7 +512,7 @@ int CRenderRun::SubmitChunk()
     // The workers ask the host as they render, so a stop comes after frames were rendered
     // (the reader is held only by the ring).
     if (m_pWorkers->IsStopped()) {
-        m_bRunning = 0;
+        m_bRunning = false;
         return 0;
     }
     // Whatever is rendered goes out at once; with every chunk taken, the oldest is waited for.
@@ -731,7 +543,7 @@ int CRenderRun::WriteChunk(uint64_t n)
             m_nTotalCount += static_cast<uint32_t>(written);
             m_pWorkers->Stop();
             m_bGap = true;
-            m_bRunning = 0;
+            m_bRunning = false;
             return WriteFailed();
         }
         k += n;
@@ -748,7 +560,7 @@ int CRenderRun::WriteChunk(uint64_t n)
     // Stopped: every frame up to the first one not rendered is kept, nothing after it.
     if (!whole) {
         m_bGap = true;
-        m_bRunning = 0;
+        m_bRunning = false;
     }
     return 0;
 }
@@ -761,9 +573,4 @@ int CRenderRun::FlushChunks()
         if (WriteChunk(m_nWritten) != 0)
             return 1;
     return 0;
-}
-
-Frame CRenderRun::CrossfadeFrame(Frame cur, Frame nxt) const
-{
-    return ::CrossfadeFrame(cur, nxt, m_nFrameInEntry - m_nCrossStart, m_nFadeFrames);
 }

@@ -11,13 +11,13 @@
 #include "engine/model/MixParams.h"
 #include "engine/model/MixPlan.h"
 #include "engine/model/MixSettings.h"
-#include "engine/run/HeldFrames.h"
 #include "engine/run/ProgressFigures.h"
 #include "engine/run/RenderWorkers.h"
 #include "engine/sound/BlendConstants.h"
 #include "engine/sound/CToneGenerator.h"
 #include "engine/sound/LevelFollower.h"
 #include "engine/sound/LevelGain.h"
+#include "engine/sound/MixMusic.h"
 #include "engine/sound/OutputGain.h"
 #include "platform/TempFile.h"
 
@@ -58,10 +58,10 @@ public:
     // file-size limit's signal) keeps the whole frames that reached the file, cancelled.
     void RunMix();
 
-    bool IsRunning() const { return m_bRunning != 0; }
+    bool IsRunning() const { return m_bRunning; }
     // The host answered Stop: the run finished a valid output file of the frames rendered
     // until then and showed no completion (or, stopped while measuring, wrote nothing).
-    bool WasCancelled() const { return m_bCancelled != 0; }
+    bool WasCancelled() const { return m_bCancelled; }
     // The last run left its output file written, complete or cancelled.
     bool KeptOutput() const { return m_bKept; }
 
@@ -84,16 +84,9 @@ private:
     static constexpr uint32_t kChunkFrames = 65536;
     static constexpr int kChunksPerWorker = 2;
 
-    int RenderEntry(int i);
-    int BeginPart(int i);
-    int PlaceAtFirstFrame();
-    int SkipFrames(int i, FrameSource& source, uint64_t frames);
-    int OpenEntry(int i, std::unique_ptr<FrameSource>& source);
-    int ReadMusicFrame(Frame& out, int i, uint32_t ahead);
-    int StartCrossfade(int i);
-    int MixInNextEntry(Frame& music, int i, uint32_t ahead);
-    int ReadFailed(int i, const FrameSource& source);
-    int InputChanged(const std::string& path);
+    int PlaceMusic();
+    void BeganPart();
+    int MusicFailed();
     int WriteFailed();
     bool KeepFramesOfACancel();
     int MeasureWholeMix();
@@ -103,49 +96,34 @@ private:
     void DiscardOutput();
     size_t WriteOut(const Frame* frames, size_t n);
     int FlushGain();
-    Frame CrossfadeFrame(Frame cur, Frame nxt) const;
-    int ProduceFrames(int i, const std::string& name);
+    int ProduceFrames();
     void CheckProgress(int i, const std::string& name, uint32_t frameInEntry, uint32_t entryFrames);
     bool AskHost();
     void Report(int id, const std::string& text);
     // A run in parts: the music of output frames goes into chunks, which are written in order.
-    RenderChunk& FillingChunk(int i);
-    int QueueFrames(int i);
-    uint32_t ReadGood(const FrameSource& source, uint64_t before, uint32_t n) const;
+    RenderChunk& FillingChunk();
+    int QueueFrames();
     int SubmitChunk();
     int WriteChunk(uint64_t n);
     int FlushChunks();
     void StartTone();
     void FinishOutput();
     void MakeReport();
-    static uint32_t OutputFramesOf(const FrameSource& source);
 
     IRenderHost& m_host;
     MixParams m_params;
 
-    // The entry playing, and the next one during a cross-fade; when the cross-fade ends
-    // the next one is handed over, open, as the entry playing.
-    std::unique_ptr<FrameSource> m_current;
-    std::unique_ptr<FrameSource> m_next;
-    // Their frames read ahead by the one-thread run (empty whenever a source changes hands).
-    HeldFrames m_currentHeld;
-    HeldFrames m_nextHeld;
+    // The music of the mix, from the pass's first frame on.
+    MixMusic m_music;
     std::unique_ptr<OutputSink> m_pOut; // of the kind the output's name asks for
     TempFile m_outFile;                 // a file output while it is being written
     int64_t m_timeStart = 0;            // wall clock, whole seconds
-    int m_bRunning = 0;
-    uint32_t m_nEntryFrames = 0; // output frames the current entry contributes
-    uint32_t m_nFrameInEntry = 0;
+    bool m_bRunning = false;
     uint32_t m_nTotalCount = 0; // output frames written so far
     // An excerpt's first frame in the mix, and the frames it writes (the whole mix: 0 and
     // the total).
     uint32_t m_nFirstFrame = 0;
     uint32_t m_nOutFrames = 0;
-    bool m_bPlaced = false; // the excerpt's first entry stands at its first frame
-    int m_nEntries = 0;
-    uint32_t m_nFadeFrames = 0;
-    uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
-    int m_bCrossActive = 0;
     LevelFollower m_level;
     LevelGain m_gain;      // filled once per run: the blend settings hold for the whole mix
     int m_nLastShown = -1; // elapsed seconds at the last progress check
@@ -155,11 +133,10 @@ private:
     std::array<double, kAhead> m_toneLeft{};
     std::array<double, kAhead> m_toneRight{};
     std::array<CToneGenerator::RightPlace, kAhead> m_tonePlaces{};
-    std::array<Frame, kAhead> m_music{};   // the music under each frame
-    std::array<double, kAhead> m_shares{}; // the tone's share of each frame
+    std::array<Frame, kAhead> m_musicAhead{}; // the music under each frame
+    std::array<double, kAhead> m_shares{};    // the tone's share of each frame
     std::array<Frame, kAhead> m_ahead{};
-    MixPlan m_plan{0};
-    int m_bCancelled = 0;
+    bool m_bCancelled = false;
     bool m_bReported = false; // a message was shown
     std::atomic<bool> m_bStopAnswered{false};
     std::string m_failedPath;
@@ -183,5 +160,4 @@ private:
     uint32_t m_nQueued = 0;  // output frames read into chunks
     bool m_bGap = false;     // a chunk was left unrendered: nothing after it is written
     std::unique_ptr<RenderChunk> m_pWindow; // an excerpt's music before its first chunk
-    std::vector<Frame> m_nextMusic;         // the next entry's music during a cross-fade
 };

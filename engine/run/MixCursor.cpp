@@ -1,7 +1,5 @@
 #include "engine/run/MixCursor.h"
 
-#include "engine/sound/Crossfade.h"
-
 #include <algorithm>
 #include <functional>
 
@@ -21,49 +19,29 @@ MixCursor::MixCursor()
 bool MixCursor::Place(const MixParams& params, uint32_t frame)
 {
     m_params = params;
-    m_failure = {};
-    m_nFailedEntry = -1;
-    m_current.reset();
-    m_next.reset();
-    m_bCrossActive = false;
     m_pOut = nullptr;
     m_nOutAt = 0;
     m_previous = nullptr;
-    std::vector<uint32_t> lengths;
-    for (const PlaylistEntry& entry : m_params.entries)
-        lengths.push_back(entry.frames);
-    m_spans = MixPlan::Plan(lengths, m_params.fadeSeconds);
-    m_nFadeFrames = MixPlan(m_params.fadeSeconds).FadeFrames();
     m_gain.Fill(BlendConstants::FromSound(m_params.sound));
     frame = std::min(frame, m_params.totalFrames);
     PlaceTone(m_tone, m_params, frame);
     m_nNextFirst = frame;
     m_nDelivered = frame;
-
-    const MixPosition position = MixPlan::Locate(m_spans, frame);
-    m_nEntry = position.entry;
-    m_nFrameInEntry = 0;
-    if (frame >= m_params.totalFrames || m_nEntry >= static_cast<int>(m_spans.size()))
+    if (frame >= m_params.totalFrames) {
+        m_music.Clear();
         return true;
-    // The level follower's window: the music of the own part just before the frame.
-    const uint32_t window =
-        std::min(position.frameInEntry, static_cast<uint32_t>(LevelFollower::kSlots));
-    if (!Open(m_nEntry, m_current))
-        return false;
-    if (m_spans[static_cast<size_t>(m_nEntry)].handedOver) {
-        if (!Skip(m_nEntry, *m_current, position.handOverFrames))
-            return false;
-        m_current->ContinueAlone();
     }
-    m_nFrameInEntry = position.frameInEntry - window;
-    if (!Skip(m_nEntry, *m_current, m_nFrameInEntry))
+    // The level follower's window: the music of the own part just before the frame.
+    if (!m_music.Place(m_params.entries, m_params.fadeSeconds, frame, LevelFollower::kSlots))
         return false;
+    const uint32_t window = m_music.Lead();
     m_window.Begin(frame - window, m_tone, nullptr, Where());
-    for (uint32_t k = 0; k < window; ++k) {
-        Frame music;
-        if (!ReadMusic(music))
+    for (uint32_t read = 0; read < window;) {
+        const uint32_t n = m_music.Read(m_window.Tail(), window - read);
+        if (n == 0)
             return false;
-        m_window.Append(music);
+        m_window.Appended(n);
+        read += n;
     }
     m_previous = &m_window;
     return true;
@@ -104,31 +82,29 @@ uint32_t MixCursor::Read(Frame* out, uint32_t n)
 
 bool MixCursor::RenderBlock()
 {
-    const auto entries = static_cast<int>(m_spans.size());
     const uint32_t total = m_params.totalFrames;
     if (Failed() || m_nNextFirst >= total)
         return false;
-    while (m_nEntry < entries &&
-           m_nFrameInEntry >= m_spans[static_cast<size_t>(m_nEntry)].ownFrames)
-        if (!NextEntry())
+    while (!m_music.AtEnd() && m_music.PartDone())
+        if (!m_music.BeginNext())
             return false;
-    if (m_nEntry >= entries)
+    if (m_music.AtEnd())
         return false;
     RenderChunk& block = m_blocks[m_nBlock];
     block.Begin(m_nNextFirst, m_tone, m_previous, Where());
     const uint32_t count = std::min(kBlockFrames, total - m_nNextFirst);
     // After a failure the frames read before it are still played.
     while (block.Count() < count) {
-        if (m_nFrameInEntry >= m_spans[static_cast<size_t>(m_nEntry)].ownFrames) {
-            if (!NextEntry() || m_nEntry >= entries)
+        if (m_music.PartDone()) {
+            if (!m_music.BeginNext() || m_music.AtEnd())
                 break;
-            block.BeginEntry(m_nEntry, m_spans[static_cast<size_t>(m_nEntry)].ownFrames);
+            block.BeginEntry(m_music.Entry(), m_music.EntryFrames());
             continue;
         }
-        Frame music;
-        if (!ReadMusic(music))
+        const uint32_t n = m_music.Read(block.Tail(), count - block.Count());
+        block.Appended(n);
+        if (n == 0)
             break;
-        block.Append(music);
     }
     if (block.Count() == 0)
         return false;
@@ -140,79 +116,6 @@ bool MixCursor::RenderBlock()
     m_nNextFirst += block.Count();
     m_nBlock = 1 - m_nBlock;
     return true;
-}
-
-bool MixCursor::ReadMusic(Frame& music)
-{
-    const uint32_t crossStart = m_spans[static_cast<size_t>(m_nEntry)].crossStart;
-    if (m_nFrameInEntry >= crossStart && !m_bCrossActive && !StartCrossfade())
-        return false;
-    if (m_current->Read(&music, 1) != SourceError::None) {
-        m_failure = m_current->GetFailure();
-        m_nFailedEntry = m_nEntry;
-        return false;
-    }
-    if (m_bCrossActive) {
-        Frame next;
-        if (m_next->Read(&next, 1) != SourceError::None) {
-            m_failure = m_next->GetFailure();
-            m_nFailedEntry = m_nEntry + 1;
-            return false;
-        }
-        music = CrossfadeFrame(music, next, m_nFrameInEntry - crossStart, m_nFadeFrames);
-    }
-    ++m_nFrameInEntry;
-    return true;
-}
-
-bool MixCursor::StartCrossfade()
-{
-    const uint32_t crossStart = m_spans[static_cast<size_t>(m_nEntry)].crossStart;
-    if (!Open(m_nEntry + 1, m_next) || !Skip(m_nEntry + 1, *m_next, m_nFrameInEntry - crossStart))
-        return false;
-    m_bCrossActive = true;
-    return true;
-}
-
-bool MixCursor::NextEntry()
-{
-    ++m_nEntry;
-    m_nFrameInEntry = 0;
-    if (m_bCrossActive) {
-        // The cross-fade ran to the end of the own part: the next entry goes on alone.
-        m_current = std::move(m_next);
-        m_bCrossActive = false;
-        m_current->ContinueAlone();
-        return true;
-    }
-    m_current.reset();
-    return m_nEntry >= static_cast<int>(m_spans.size()) || Open(m_nEntry, m_current);
-}
-
-bool MixCursor::Open(int entry, std::unique_ptr<FrameSource>& source)
-{
-    const PlaylistEntry& item = m_params.entries[static_cast<size_t>(entry)];
-    SourceOptions options;
-    options.knownFrames = item.frames;
-    source = OpenFrameSource(item.path, m_failure, options);
-    // Shorter than when it joined the playlist: cut or rewritten since.
-    if (source != nullptr && source->GetFrameCount() < item.frames) {
-        source.reset();
-        m_failure = {SourceError::Changed, {}, 0};
-    }
-    if (source != nullptr)
-        return true;
-    m_nFailedEntry = entry;
-    return false;
-}
-
-bool MixCursor::Skip(int entry, FrameSource& source, uint64_t frames)
-{
-    if (source.Skip(frames) == SourceError::None)
-        return true;
-    m_failure = source.GetFailure();
-    m_nFailedEntry = entry;
-    return false;
 }
 
 void MixCursor::PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_t frame)
@@ -228,8 +131,5 @@ void MixCursor::PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_
 
 RenderChunk::Mark MixCursor::Where() const
 {
-    const uint32_t own = m_nEntry < static_cast<int>(m_spans.size())
-                             ? m_spans[static_cast<size_t>(m_nEntry)].ownFrames
-                             : 0;
-    return {0, m_nEntry, m_nFrameInEntry, own};
+    return {0, m_music.Entry(), m_music.FrameInEntry(), m_music.EntryFrames()};
 }

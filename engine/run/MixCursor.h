@@ -8,6 +8,7 @@
 #include "engine/sound/CToneGenerator.h"
 #include "engine/sound/LevelFollower.h"
 #include "engine/sound/LevelGain.h"
+#include "engine/sound/MixMusic.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,31 +56,16 @@ public:
     // The first frame that Retune would reach.
     uint32_t RenderedTo() const { return m_nNextFirst; }
     uint32_t TotalFrames() const { return m_params.totalFrames; }
-    bool Failed() const { return m_failure.error != SourceError::None; }
-    const SourceFailure& GetFailure() const { return m_failure; }
-    int GetFailedEntry() const { return m_nFailedEntry; }
+    bool Failed() const { return m_music.Failed(); }
+    const SourceFailure& GetFailure() const { return m_music.Failure().failure; }
+    int GetFailedEntry() const { return m_music.Failure().entry; }
 
 private:
     bool RenderBlock();
-    // Reads the next music frame of the mix.
-    bool ReadMusic(Frame& music);
-    // Past the own part of the entry playing: the next one takes over.
-    bool NextEntry();
-    bool Open(int entry, std::unique_ptr<FrameSource>& source);
-    bool Skip(int entry, FrameSource& source, uint64_t frames);
-    bool StartCrossfade();
     RenderChunk::Mark Where() const;
 
     MixParams m_params;
-    std::vector<EntrySpan> m_spans;
-    uint32_t m_nFadeFrames = 0;
-
-    // The music: entry m_nEntry plays, m_nFrameInEntry frames into its own part.
-    std::unique_ptr<FrameSource> m_current;
-    std::unique_ptr<FrameSource> m_next; // during a cross-fade
-    int m_nEntry = 0;
-    uint32_t m_nFrameInEntry = 0;
-    bool m_bCrossActive = false;
+    MixMusic m_music;
 
     // The rendering: the window of music before the placed frame, then two blocks in turn,
     // each holding the window of the next.
@@ -94,7 +80,4 @@ private:
     CToneGenerator m_tone;               // placed at m_nNextFirst
     LevelFollower m_level;
     LevelGain m_gain;
-
-    SourceFailure m_failure;
-    int m_nFailedEntry = -1;
 };

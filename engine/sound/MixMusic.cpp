@@ -1,0 +1,210 @@
+#include "engine/sound/MixMusic.h"
+
+#include "audio/AheadSource.h"
+#include "engine/sound/Crossfade.h"
+
+#include <algorithm>
+
+MixMusic::MixMusic() : m_incoming(kFadeBlock)
+{
+}
+
+std::unique_ptr<FrameSource> MixMusic::OpenEntry(const PlaylistEntry& entry, SourceFailure& failure)
+{
+    // A length counted when the entry was added is not counted again.
+    SourceOptions options;
+    options.knownFrames = entry.frames;
+    std::unique_ptr<FrameSource> source = OpenFrameSource(entry.path, failure, options);
+    // Shorter than when it joined the playlist: cut or rewritten since.
+    if (source != nullptr && source->GetFrameCount() < entry.frames) {
+        source.reset();
+        failure = {SourceError::Changed, {}, 0};
+    }
+    return source;
+}
+
+void MixMusic::Close()
+{
+    m_current.reset();
+    m_next.reset();
+}
+
+void MixMusic::Clear()
+{
+    Close();
+    m_entries = nullptr;
+    m_failure = {};
+    m_nEntry = 0;
+    m_nFrameInEntry = 0;
+    m_nOwnFrames = 0;
+}
+
+bool MixMusic::Place(const std::vector<PlaylistEntry>& entries, int fadeSeconds, uint32_t frame,
+                     uint32_t lead, Options options)
+{
+    Close();
+    m_entries = &entries;
+    m_options = options;
+    m_failure = {};
+    m_plan = MixPlan(fadeSeconds);
+    m_nFadeFrames = m_plan.FadeFrames();
+    m_nLead = 0;
+    m_nEntry = 0;
+    m_nFrameInEntry = 0;
+    m_nOwnFrames = 0;
+    m_nCrossStart = EntrySpan::kNoCrossfade;
+    m_bCrossActive = false;
+    if (frame == 0)
+        return BeginPart();
+
+    std::vector<uint32_t> lengths;
+    lengths.reserve(entries.size());
+    for (const PlaylistEntry& entry : entries)
+        lengths.push_back(entry.frames);
+    const std::vector<EntrySpan> spans = MixPlan::Plan(lengths, fadeSeconds);
+    const MixPosition at = MixPlan::Locate(spans, frame);
+    m_nEntry = at.entry;
+    if (AtEnd())
+        return true;
+    if (spans[static_cast<size_t>(m_nEntry)].handedOver) {
+        if (!Open(m_nEntry, m_current) || !Skip(m_nEntry, m_current, at.handOverFrames))
+            return false;
+        m_plan.HandOver();
+    }
+    if (!BeginPart())
+        return false;
+    m_nLead = std::min(at.frameInEntry, lead);
+    m_nFrameInEntry = at.frameInEntry - m_nLead;
+    if (!Skip(m_nEntry, m_current, m_nFrameInEntry))
+        return false;
+    if (m_nFrameInEntry > m_nCrossStart) {
+        if (!StartCrossfade())
+            return false;
+        if (m_bCrossActive && !Skip(m_nEntry + 1, m_next, m_nFrameInEntry - m_nCrossStart))
+            return false;
+    }
+    return true;
+}
+
+bool MixMusic::BeginNext()
+{
+    // The next entry, open only when it was cross-faded into, carries on as the current one.
+    m_current = std::move(m_next);
+    if (m_bCrossActive) {
+        m_plan.HandOver();
+        m_bCrossActive = false;
+    }
+    ++m_nEntry;
+    return BeginPart();
+}
+
+// The own part of entry m_nEntry begins: opened, or handed over by the cross-fade into it.
+bool MixMusic::BeginPart()
+{
+    if (AtEnd())
+        return true;
+    if (!m_plan.HandsOver() && !Open(m_nEntry, m_current))
+        return false;
+    const EntrySpan span =
+        m_plan.BeginEntry(LengthOf(m_nEntry, m_current.get()), m_nEntry == EntryCount() - 1);
+    m_nOwnFrames = span.ownFrames;
+    // Continue where the cross-fade into this entry left it.
+    if (span.handedOver && m_current != nullptr)
+        m_current->ContinueAlone();
+    m_nCrossStart = span.crossStart;
+    m_bCrossActive = false;
+    m_nFrameInEntry = 0;
+    return true;
+}
+
+bool MixMusic::StartCrossfade()
+{
+    m_bCrossActive = true;
+    if (!Open(m_nEntry + 1, m_next))
+        return false;
+    if (!m_plan.CrossesInto(LengthOf(m_nEntry + 1, m_next.get()))) {
+        // Shorter than the fade: no cross-fade; it will start at its first frame.
+        m_next.reset();
+        m_bCrossActive = false;
+        m_nCrossStart = EntrySpan::kNoCrossfade;
+    }
+    return true;
+}
+
+uint32_t MixMusic::Read(Frame* out, uint32_t n)
+{
+    if (AtEnd() || PartDone() || (Failed() && !m_options.silenceFailures))
+        return 0;
+    if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && !StartCrossfade())
+        return 0;
+    uint32_t end = m_nOwnFrames;
+    if (!m_bCrossActive && m_nCrossStart > m_nFrameInEntry)
+        end = std::min(end, m_nCrossStart);
+    n = std::min(n, end - m_nFrameInEntry);
+    if (m_bCrossActive)
+        n = std::min(n, kFadeBlock);
+    uint32_t good = n;
+    ReadFrom(m_nEntry, m_current, out, n, good);
+    if (m_bCrossActive && good > 0) {
+        // A failure of the next entry's read counts where it comes first.
+        ReadFrom(m_nEntry + 1, m_next, m_incoming.data(), good, good);
+        const uint32_t since = m_nFrameInEntry - m_nCrossStart;
+        for (uint32_t k = 0; k < good; ++k)
+            out[k] = CrossfadeFrame(out[k], m_incoming[k], since + k, m_nFadeFrames);
+    }
+    m_nFrameInEntry += good;
+    return good;
+}
+
+bool MixMusic::ReadFrom(int entry, std::unique_ptr<FrameSource>& source, Frame* dst, uint32_t n,
+                        uint32_t& good)
+{
+    if (source == nullptr) { // only with silenceFailures
+        std::fill_n(dst, n, Frame{});
+        return true;
+    }
+    const uint64_t before = source->GetDelivered();
+    if (source->Read(dst, n) == SourceError::None)
+        return true;
+    m_failure = {entry, source->GetFailure(), false};
+    if (m_options.silenceFailures) {
+        source.reset();
+        std::fill_n(dst, n, Frame{});
+        return true;
+    }
+    const uint64_t at = m_failure.failure.atFrame;
+    good = at > before ? static_cast<uint32_t>(std::min<uint64_t>(at - before, good)) : 0;
+    return false;
+}
+
+bool MixMusic::Open(int entry, std::unique_ptr<FrameSource>& source)
+{
+    SourceFailure failure;
+    source = OpenEntry((*m_entries)[static_cast<size_t>(entry)], failure);
+    if (source == nullptr) {
+        m_failure = {entry, failure, true};
+        return m_options.silenceFailures;
+    }
+    if (m_options.readAhead && source->TakesDecoding() && source->KeepsFramesOnContinue())
+        source = std::make_unique<AheadSource>(std::move(source));
+    return true;
+}
+
+bool MixMusic::Skip(int entry, std::unique_ptr<FrameSource>& source, uint64_t frames)
+{
+    if (source == nullptr || source->Skip(frames) == SourceError::None)
+        return true;
+    m_failure = {entry, source->GetFailure(), false};
+    if (!m_options.silenceFailures)
+        return false;
+    source.reset();
+    return true;
+}
+
+uint32_t MixMusic::LengthOf(int entry, const FrameSource* source) const
+{
+    if (source == nullptr)
+        return (*m_entries)[static_cast<size_t>(entry)].frames;
+    const uint64_t frames = source->GetFrameCount();
+    return frames > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(frames);
+}
