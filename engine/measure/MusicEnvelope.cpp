@@ -3,7 +3,6 @@
 #include "audio/FrameSource.h"
 #include "engine/model/EntryTimeline.h"
 #include "engine/model/MixSettings.h"
-#include "engine/sound/Crossfade.h"
 #include "engine/sound/LevelFollower.h"
 #include "engine/sound/MixMusic.h"
 #include "platform/EveryCore.h"
@@ -17,11 +16,45 @@ namespace {
 // Frames read at a time; the stop request is looked at between blocks.
 constexpr uint32_t kBlock = 4096;
 
-// The entry's frames as the run reads them; null when it cannot be opened.
-std::unique_ptr<FrameSource> OpenEntry(const PlaylistEntry& entry)
+// The mix's music placed at output frame `frame`, past any entries without frames there.
+// False after a failure.
+bool PlaceMusic(MixMusic& mix, const std::vector<PlaylistEntry>& entries, int fadeSeconds,
+                uint64_t frame, MixMusic::Options options = {})
 {
-    SourceFailure failure;
-    return MixMusic::OpenEntry(entry, failure);
+    if (!mix.Place(entries, fadeSeconds, static_cast<uint32_t>(frame), 0, options))
+        return false;
+    while (!mix.AtEnd() && mix.PartDone())
+        if (!mix.BeginNext())
+            return false;
+    return true;
+}
+
+// The levels of the part's frames [from, key.frames) read from the mix's music into `put`
+// (frame, level) at each step, the follower starting at `from`. False when the music failed
+// (with silenceFailures it does not) or stop was requested (`stopped` set).
+template <typename Put>
+bool ReadLevels(MixMusic& mix, uint32_t from, const EnvelopePartKey& key,
+                const std::stop_token& stop, bool& stopped, Put put)
+{
+    LevelFollower level;
+    std::vector<Frame> music(kBlock);
+    uint32_t frame = from;
+    while (frame < key.frames) {
+        if (stop.stop_requested()) {
+            stopped = true;
+            return false;
+        }
+        const uint32_t count = mix.Read(music.data(), std::min(kBlock, key.frames - frame));
+        if (count == 0)
+            return false;
+        for (uint32_t k = 0; k < count; ++k) {
+            level.Push(music[k]);
+            if ((frame + k) % kEnvelopeStep == 0)
+                put(frame + k, static_cast<uint16_t>(level.GetLevel()));
+        }
+        frame += count;
+    }
+    return true;
 }
 
 // The levels of one entry's own part, which starts at output frame ownStart, every
@@ -35,27 +68,13 @@ std::optional<EnvelopeCache::Levels> PartLevels(const std::vector<PlaylistEntry>
     MixMusic::Options options;
     options.silenceFailures = true;
     MixMusic mix;
-    mix.Place(entries, fadeSeconds, static_cast<uint32_t>(ownStart), 0, options);
-    // Entries without frames before the part.
-    while (!mix.AtEnd() && mix.PartDone())
-        mix.BeginNext();
+    PlaceMusic(mix, entries, fadeSeconds, ownStart, options);
     EnvelopeCache::Levels levels((key.frames + kEnvelopeStep - 1) / kEnvelopeStep);
-    LevelFollower level;
-    std::vector<Frame> music(kBlock);
-    uint32_t frame = 0;
-    while (frame < key.frames) {
-        if (stop.stop_requested())
-            return std::nullopt;
-        const uint32_t count = mix.Read(music.data(), std::min(kBlock, key.frames - frame));
-        if (count == 0)
-            break;
-        for (uint32_t k = 0; k < count; ++k) {
-            level.Push(music[k]);
-            if ((frame + k) % kEnvelopeStep == 0)
-                levels[(frame + k) / kEnvelopeStep] = static_cast<uint16_t>(level.GetLevel());
-        }
-        frame += count;
-    }
+    bool stopped = false;
+    ReadLevels(mix, 0, key, stop, stopped,
+               [&](uint32_t f, uint16_t v) { levels[f / kEnvelopeStep] = v; });
+    if (stopped)
+        return std::nullopt;
     return levels;
 }
 
@@ -83,83 +102,57 @@ enum class PartRead
     Plain, // the part must be worked out by PartLevels: something failed, or no file levels serve
 };
 
-// Reads the entry for the levels of its part's steps from `crossStep` on (into cross), from
-// where the follower's window of the first of them begins; with `whole`, reads the whole file
-// from its start instead, its levels into *file as well.
-PartRead ReadPart(const PlaylistEntry& entry, const PlaylistEntry* next, const EnvelopePartKey& key,
-                  uint32_t steps, uint32_t crossStep, bool whole, const std::stop_token& stop,
-                  std::shared_ptr<FileLevels>* file, std::vector<uint16_t>& cross,
-                  EnvelopeCache& cache)
+// Reads the mix's music for the levels of the part's steps from `crossStep` on (into cross),
+// from where the follower's window of the first of them begins; with `whole`, reads the
+// entry's whole file from its start as well, its levels into *file.
+PartRead ReadPart(const std::vector<PlaylistEntry>& entries, size_t index, int fadeSeconds,
+                  uint64_t ownStart, const EnvelopePartKey& key, uint32_t steps, uint32_t crossStep,
+                  bool whole, const std::stop_token& stop, std::shared_ptr<FileLevels>* file,
+                  std::vector<uint16_t>& cross, EnvelopeCache& cache)
 {
-    std::unique_ptr<FrameSource> current = OpenEntry(entry);
-    if (current == nullptr)
+    if (key.skipped % kEnvelopeStep != 0)
         return PartRead::Plain;
-    const bool same = current->KeepsFramesOnContinue();
-    if (key.skipped % kEnvelopeStep != 0 || (key.skipped > 0 && !same))
-        return PartRead::Plain;
-    cache.NoteRead();
+    if (whole) {
+        SourceFailure failure;
+        std::unique_ptr<FrameSource> source = MixMusic::OpenEntry(entries[index], failure);
+        if (source == nullptr)
+            return PartRead::Plain;
+        const bool same = source->KeepsFramesOnContinue();
+        if (key.skipped > 0 && !same)
+            return PartRead::Plain;
+        cache.NoteRead();
+        *file = std::make_shared<FileLevels>(same);
+        std::vector<Frame> music(kBlock);
+        for (uint64_t at = 0; at < entries[index].frames;) {
+            if (stop.stop_requested())
+                return PartRead::Stopped;
+            const auto count =
+                static_cast<uint32_t>(std::min<uint64_t>(kBlock, entries[index].frames - at));
+            if (source->Read(music.data(), count) != SourceError::None)
+                return PartRead::Plain;
+            (*file)->Add(music.data(), count);
+            at += count;
+        }
+    }
+    cross.assign(steps - crossStep, 0);
+    if (crossStep == steps)
+        return PartRead::Done;
     // Part frames: where the follower's window of the first cross-fade step starts.
     const uint32_t crossFrame = crossStep * kEnvelopeStep;
-    const uint32_t from =
-        crossStep < steps ? crossFrame - std::min<uint32_t>(crossFrame, LevelFollower::kSlots - 1)
-                          : key.frames;
-    const uint64_t partStart = key.skipped;
-    const uint64_t partEnd = partStart + key.frames;
-    uint64_t at = 0; // the file frame read next
-    uint64_t end = partEnd;
-    if (whole) {
-        *file = std::make_shared<FileLevels>(same);
-        end = entry.frames;
-    } else {
-        if (current->Skip(key.skipped) != SourceError::None)
-            return PartRead::Plain;
-        if (key.skipped > 0)
-            current->ContinueAlone();
-        if (current->Skip(from) != SourceError::None)
-            return PartRead::Plain;
-        at = partStart + from;
-    }
-    std::unique_ptr<FrameSource> incoming;
-    LevelFollower level;
-    std::vector<Frame> music(kBlock);
-    std::vector<Frame> mixed(kBlock);
-    cross.assign(steps - crossStep, 0);
-    const bool fades = next != nullptr;
-    while (at < end) {
-        if (stop.stop_requested())
-            return PartRead::Stopped;
-        // Blocks end where the part's window starts, where its cross-fade starts and where it ends.
-        uint64_t limit = end;
-        for (const uint64_t edge : {partStart + from, partStart + key.crossStart, partEnd})
-            if (edge > at)
-                limit = std::min(limit, edge);
-        const auto count = static_cast<uint32_t>(std::min<uint64_t>(kBlock, limit - at));
-        if (current->Read(music.data(), count) != SourceError::None)
-            return PartRead::Plain;
-        if (whole)
-            (*file)->Add(music.data(), count);
-        if (at >= partStart + from && at < partEnd) {
-            const auto frame = static_cast<uint32_t>(at - partStart);
-            if (fades && frame >= key.crossStart) {
-                if (frame == key.crossStart && (incoming = OpenEntry(*next)) == nullptr)
-                    return PartRead::Plain;
-                if (incoming->Read(mixed.data(), count) != SourceError::None)
-                    return PartRead::Plain;
-                for (uint32_t k = 0; k < count; ++k)
-                    music[k] =
-                        CrossfadeMix(music[k], mixed[k],
-                                     CrossfadeShare(frame + k - key.crossStart, key.fadeFrames));
-            }
-            for (uint32_t k = 0; k < count; ++k) {
-                level.Push(music[k]);
-                const uint32_t f = frame + k;
-                if (f % kEnvelopeStep == 0 && f / kEnvelopeStep >= crossStep)
-                    cross[f / kEnvelopeStep - crossStep] = static_cast<uint16_t>(level.GetLevel());
-            }
-        }
-        at += count;
-    }
-    return PartRead::Done;
+    const uint32_t from = crossFrame - std::min<uint32_t>(crossFrame, LevelFollower::kSlots - 1);
+    MixMusic mix;
+    if (!PlaceMusic(mix, entries, fadeSeconds, ownStart + from))
+        return PartRead::Plain;
+    if (!whole)
+        cache.NoteRead();
+    bool stopped = false;
+    const bool read = ReadLevels(mix, from, key, stop, stopped, [&](uint32_t f, uint16_t v) {
+        if (f / kEnvelopeStep >= crossStep)
+            cross[f / kEnvelopeStep - crossStep] = v;
+    });
+    if (stopped)
+        return PartRead::Stopped;
+    return read ? PartRead::Done : PartRead::Plain;
 }
 
 } // namespace
@@ -263,17 +256,14 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
             show(part, part.levels);
             return true;
         }
-        const PlaylistEntry& entry = entries[part.entry];
-        const PlaylistEntry* next = part.key.next.path.empty() ? nullptr : &entries[part.entry + 1];
-        const uint64_t ownStart = part.ownStart;
         const auto steps = static_cast<uint32_t>(part.levels.size());
         const uint32_t crossStep = CrossStep(part.key, steps);
         PartRead read = PartRead::Plain;
         if (cache != nullptr) {
             std::shared_ptr<FileLevels> file;
             std::vector<uint16_t> cross;
-            read = ReadPart(entry, next, part.key, steps, crossStep, part.file == nullptr, stop,
-                            &file, cross, *cache);
+            read = ReadPart(entries, part.entry, fadeSeconds, part.ownStart, part.key, steps,
+                            crossStep, part.file == nullptr, stop, &file, cross, *cache);
             if (read == PartRead::Stopped)
                 return false;
             if (read == PartRead::Done) {
@@ -288,7 +278,7 @@ MusicEnvelope(const std::vector<PlaylistEntry>& entries, int fadeSeconds, int co
             if (cache != nullptr)
                 cache->NoteRead();
             std::optional<EnvelopeCache::Levels> worked =
-                PartLevels(entries, fadeSeconds, ownStart, part.key, stop);
+                PartLevels(entries, fadeSeconds, part.ownStart, part.key, stop);
             if (!worked)
                 return false;
             part.levels = std::move(*worked);
