@@ -3,38 +3,28 @@
 #include "audio/DecodedSource.h"
 #include "audio/WaveSource.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/InputPath.h"
 
 namespace {
 
-// Whether the file can be opened for reading at all, and if not, why. Opened without
-// blocking and its kind checked before anything reads it: a pipe's open or read would wait
-// for a writer that may never come. Regular files and block devices read as files do.
+// Whether the file can be opened for reading at all, and if not, why.
 SourceError CheckReadable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP)
-            return SourceError::NotFound;
-        if (errno == EACCES || errno == EPERM)
-            return SourceError::NoPermission;
+    switch (ClassifyInputPath(path)) {
+    case InputKind::Readable:
+        return SourceError::None;
+    case InputKind::Missing:
+        return SourceError::NotFound;
+    case InputKind::NoPermission:
+        return SourceError::NoPermission;
+    case InputKind::Unreadable:
         return SourceError::Unreadable;
-    }
-    struct stat info
-    {
-    };
-    const bool known = ::fstat(fd, &info) == 0;
-    ::close(fd);
-    if (!known)
-        return SourceError::Unreadable;
-    if (S_ISDIR(info.st_mode))
+    case InputKind::Folder:
         return SourceError::NotAudio;
-    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
+    case InputKind::Special:
         return SourceError::NotRegularFile;
-    return SourceError::None;
+    }
+    return SourceError::Unreadable;
 }
 
 } // namespace

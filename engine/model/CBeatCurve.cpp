@@ -99,3 +99,43 @@ double CBeatCurve::Evaluate(double x) const
     const CurvePoint& b = m_points[static_cast<size_t>(i)];
     return a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y);
 }
+
+bool CheckCurvePoints(const std::vector<CurvePoint>& points, std::string& error)
+{
+    if (points.size() < 2) {
+        error = "a curve needs at least a start point and an end point";
+        return false;
+    }
+    if (points.front().x != 0.0 || points.back().x != 1.0) {
+        error = "a curve starts at x = 0 and ends at x = 1";
+        return false;
+    }
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (points[i].x < points[i - 1].x) {
+            error = "the points must be given in x order";
+            return false;
+        }
+        if (i + 1 < points.size() && points[i].x == 1.0) {
+            error = "only the end point may lie at x = 1";
+            return false;
+        }
+    }
+    return true;
+}
+
+void BuildCurveFromPoints(const std::vector<CurvePoint>& points, CBeatCurve& curve)
+{
+    curve.Reset();
+    curve.SetPoint(0, 0.0, points.front().y);
+    curve.SetPoint(1, 1.0, points.back().y);
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        curve.InsertPoint(&points[i]);
+}
+
+std::vector<CurvePoint> CurvePointsOf(const CBeatCurve& curve)
+{
+    std::vector<CurvePoint> points(static_cast<size_t>(curve.GetCount()));
+    for (int i = 0; i < curve.GetCount(); ++i)
+        curve.GetPoint(i, &points[static_cast<size_t>(i)]);
+    return points;
+}

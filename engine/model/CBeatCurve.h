@@ -3,6 +3,7 @@
 #include "engine/model/CurvePoint.h"
 
 #include <span>
+#include <string>
 #include <vector>
 
 // Piecewise-linear beat curve over the mix position 0.0 .. 1.0. Points stay in x order (equal x
@@ -41,3 +42,17 @@ public:
 private:
     std::vector<CurvePoint> m_points; // in x order; never fewer than two
 };
+
+// The rules of a drawn curve's points (x in 0..1 and y, a fraction of kBeatScaleHz, in
+// 0..1 each checked where they are read): at least two points, the first at x = 0, the last
+// at x = 1 and no other there, x never falling (two points with the same x make a step).
+// False with the rule broken in error.
+bool CheckCurvePoints(const std::vector<CurvePoint>& points, std::string& error);
+
+// Builds the curve with its own operations: Reset, the start and end points, then each
+// inner point in the order given, so two points with the same x make a vertical step.
+// The points must pass CheckCurvePoints.
+void BuildCurveFromPoints(const std::vector<CurvePoint>& points, CBeatCurve& curve);
+
+// The points of a curve, in order.
+std::vector<CurvePoint> CurvePointsOf(const CBeatCurve& curve);

@@ -1,7 +1,7 @@
 #include "engine/model/CurvePresets.h"
 
 #include "engine/model/CBeatCurve.h"
-#include "engine/model/MixSettings.h"
+#include "engine/model/MixUnits.h"
 
 #include <algorithm>
 #include <cctype>

@@ -85,20 +85,6 @@ struct MixSettings
 // The curve level of a flat beat of hz whole Hz.
 double FlatBeatLevel(int hz);
 
-// The rules of a drawn curve's points (x in 0..1 and y, a fraction of kBeatScaleHz, in
-// 0..1 each checked where they are read): at least two points, the first at x = 0, the last
-// at x = 1 and no other there, x never falling (two points with the same x make a step).
-// False with the rule broken in error.
-bool CheckCurvePoints(const std::vector<CurvePoint>& points, std::string& error);
-
-// Builds the curve with its own operations: Reset, the start and end points, then each
-// inner point in the order given, so two points with the same x make a vertical step.
-// The points must pass CheckCurvePoints.
-void BuildCurveFromPoints(const std::vector<CurvePoint>& points, CBeatCurve& curve);
-
-// The points of a curve, in order.
-std::vector<CurvePoint> CurvePointsOf(const CBeatCurve& curve);
-
 // Output frames of a mix of the entries with the fade, by the run's own plan (MixPlan): every
 // frame of every entry, less the fade at each joint that cross-fades (entry i's own part and
 // entry i + 1 both at least as long as the fade). Exactly what the render run produces.
@@ -135,10 +121,6 @@ std::optional<double> OutputQuality(const std::string& outputPath, std::optional
 // of ("Opus takes 64 to 510 kbit/s"); empty when it suits, is absent, or the output is lossless
 // (which ignores it).
 std::string QualityMismatch(const std::string& outputPath, std::optional<double> quality);
-
-// True when a mix of totalSeconds fits the WAV size fields, so that it is written as a
-// WAV file rather than RF64.
-bool FitsWavSizeFields(int totalSeconds);
 
 // Why a mix may not start, in the order the checks are made: no output file
 // (IDS_SELECT_OUTPUT), a file output whose name ends in no format's extension

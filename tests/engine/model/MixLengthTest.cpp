@@ -94,12 +94,4 @@ TEST(MixLength, TotalNeitherWrapsNorOverflows)
     EXPECT_EQ(TotalLengthSeconds(longest, 0), static_cast<int>(2ull * UINT32_MAX / s));
 }
 
-TEST(MixLength, WavSizeFieldsHoldUpToAboutSixHoursFortyFiveMinutes)
-{
-    EXPECT_TRUE(FitsWavSizeFields(0));
-    EXPECT_TRUE(FitsWavSizeFields(24347));  // 36 + 4 x 1073702700 frames fits
-    EXPECT_FALSE(FitsWavSizeFields(24348)); // 36 + 4 x 1073746800 does not
-    EXPECT_FALSE(FitsWavSizeFields(INT_MAX));
-}
-
 } // namespace
