@@ -41,8 +41,6 @@ void CRenderRun::RunMix()
     m_bStopAnswered = false;
     m_report = MixReport();
     m_loudness = LoudnessTarget::Gain();
-    m_bMeasuring = false;
-    m_bShaped = false;
     // What takes time to set up (the gain table, the workers' threads and chunks) is done
     // before the clock starts, so that the first figures show no second gone by.
     m_gain.Fill(BlendConstants::FromSound(m_params.sound));
@@ -55,29 +53,28 @@ void CRenderRun::RunMix()
         }
         m_stage = RunStage::WritingMeasured;
     }
-    if (m_params.measure)
-        m_meter.Start();
     const uint32_t end = m_params.toFrame != 0 && m_params.toFrame < m_params.totalFrames
                              ? m_params.toFrame
                              : m_params.totalFrames;
     m_nFirstFrame = std::min(m_params.fromFrame, end);
     m_nOutFrames = end - m_nFirstFrame;
     StartWorkers();
-    if (OpenOutput() != 0) {
+    const int error = m_output.Create(
+        m_params, m_nFirstFrame, m_nOutFrames,
+        m_params.loudnessLufs ? std::optional<double>(m_loudness.Factor()) : std::nullopt);
+    if (error != 0) {
+        Report(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
         m_bRunning = false;
         m_pWorkers.reset();
         return;
     }
-    m_bShaped = m_params.loudnessLufs.has_value();
-    if (m_bShaped)
-        m_outGain.Start(m_loudness.Factor(), m_pOut->TakesFloat());
     const int failed = RunPass();
     if (m_bStopAnswered)
         m_bCancelled = true;
     if (failed != 0) {
         // Already reported.
         m_bRunning = false;
-        DiscardOutput();
+        m_output.Discard();
         return;
     }
     FinishOutput();
@@ -91,14 +88,11 @@ int CRenderRun::MeasureWholeMix()
     m_stage = RunStage::Measuring;
     m_nFirstFrame = 0;
     m_nOutFrames = m_params.totalFrames;
-    m_meter.Start();
-    m_peak.Start(m_params.jobs);
+    m_output.StartMeasuring(m_params.jobs);
     StartWorkers();
-    m_bMeasuring = true;
     const int failed = RunPass();
-    m_bMeasuring = false;
-    const MixReport measured = m_meter.Finish();
-    const double truePeak = m_peak.Finish();
+    double truePeak = 0.0;
+    const MixReport measured = m_output.FinishMeasuring(truePeak);
     if (failed != 0 || m_bStopAnswered) {
         m_bCancelled = m_bStopAnswered;
         return 1;
@@ -210,70 +204,14 @@ void CRenderRun::StartTone()
     MixCursor::PlaceTone(m_tone, m_params, m_nFirstFrame);
 }
 
-int CRenderRun::OpenOutput()
-{
-    const std::string& path = m_params.outputPath;
-    m_pOut = OutputSink::ForPath(path, m_params.quality);
-    const std::vector<CuePoint> cues =
-        m_params.markEntries ? ExcerptCues(EntryCues(m_params.entries, m_params.fadeSeconds),
-                                           m_nFirstFrame, m_nFirstFrame + m_nOutFrames)
-                             : std::vector<CuePoint>();
-    int error = 0;
-    switch (ClassifyOutputPath(path)) {
-    case OutputKind::File:
-        error = m_outFile.Create(path);
-        if (error == 0 &&
-            m_pOut->Create(m_outFile.Path(), kRate, m_nOutFrames, cues, m_params.tags) != 0)
-            error = m_pOut->GetError();
-        break;
-    case OutputKind::NullDevice:
-    case OutputKind::StandardOutput:
-        if (m_pOut->CreateStream(path == kStandardOutputPath ? std::string() : path, kRate,
-                                 m_nOutFrames) != 0)
-            error = m_pOut->GetError();
-        break;
-    case OutputKind::Terminal:
-        error = file_error::kTerminal;
-        break;
-    case OutputKind::Special:
-        error = file_error::kNotRegularFile;
-        break;
-    }
-    if (error == 0)
-        return 0;
-    DiscardOutput();
-    Report(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
-    return 1;
-}
-
-void CRenderRun::DiscardOutput()
-{
-    if (m_pOut != nullptr)
-        m_pOut->Close();
-    m_outFile.Remove();
-}
-
 void CRenderRun::FinishOutput()
 {
     m_bRunning = false;
-    int failed = FlushGain();
-    if (failed == 0)
-        failed = m_pOut->Finish(m_nTotalCount);
+    int failed = m_output.Finish(m_nTotalCount);
     if (failed != 0 && KeepFramesOfACancel())
-        failed = m_pOut->Finish(m_nTotalCount);
-    if (m_pOut->Close() != 0 && failed == 0)
-        failed = 1;
-    const int error = m_pOut->GetError();
-    if (failed == 0 && !m_outFile.Path().empty()) {
-        const int renameError = m_outFile.RenameOverTarget();
-        if (renameError != 0) {
-            m_outFile.Remove();
-            Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, renameError));
-            return;
-        }
-    }
-    if (failed != 0) {
-        m_outFile.Remove();
+        failed = m_output.Finish(m_nTotalCount);
+    int error = 0;
+    if (!m_output.Close(failed != 0, error)) {
         Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, error));
         return;
     }
@@ -285,7 +223,7 @@ void CRenderRun::FinishOutput()
 
 void CRenderRun::MakeReport()
 {
-    m_report = m_params.measure ? m_meter.Finish() : MixReport();
+    m_report = m_output.TakeReport();
     // A write cut short by a cancel keeps only the frames that reached the file.
     m_report.frames = m_nTotalCount;
     m_report.cancelled = m_bCancelled;
@@ -309,7 +247,7 @@ bool CRenderRun::KeepFramesOfACancel()
         return false;
     m_bCancelled = true;
     m_bRunning = false;
-    const int64_t kept = m_pOut->KeepWrittenFrames(m_nTotalCount);
+    const int64_t kept = m_output.KeepWrittenFrames(m_nTotalCount);
     if (kept < 0)
         return false;
     m_nTotalCount = static_cast<uint32_t>(kept);
@@ -339,10 +277,10 @@ int CRenderRun::ProduceFrames()
     // The counters are read from locals and stored for whoever looks at them: the host's
     // answer is a call the compiler cannot see into, after which every member would be read
     // from memory again, frame after frame.
-    const bool plain = !m_bMeasuring && !m_bShaped;
-    const bool metered = m_params.measure;
+    const bool plain = m_output.IsPlain();
+    MixMeter* const meter = m_output.ReportMeter();
     const uint32_t outFrames = m_nOutFrames;
-    OutputSink* const sink = m_pOut.get(); // none yet while the mix is measured
+    OutputSink* const sink = m_output.Sink(); // none yet while the mix is measured
     const std::string& name = m_params.entries[static_cast<size_t>(i)].title;
     uint32_t total = m_nTotalCount;
     bool running = m_bRunning;
@@ -351,8 +289,8 @@ int CRenderRun::ProduceFrames()
         if (plain) {
             if (sink->WriteFrame(out) != 0)
                 return WriteFailed();
-            if (metered)
-                m_meter.Add(out);
+            if (meter != nullptr)
+                meter->Add(out);
         } else if (WriteOut(&out, 1) != 1) {
             return WriteFailed();
         }
@@ -381,48 +319,10 @@ void CRenderRun::CheckProgress(int i, const std::string& name, uint32_t frameInE
     m_nLastShown = elapsed;
 }
 
-// Frames of the mix on their way out, in order: to the meters alone while the mix is
-// measured; through the loudness gain when it has a target; else to the output as they are.
-// The report's meter sees what the output holds. The frames taken before a write failed.
+// Frames of the mix on their way out, in order (RunOutput::Write).
 size_t CRenderRun::WriteOut(const Frame* frames, size_t n)
 {
-    if (m_bMeasuring) {
-        m_meter.Add(frames, n);
-        m_peak.Add(frames, n);
-        return n;
-    }
-    if (!m_bShaped) {
-        const size_t written = m_pOut->WriteFrames(frames, n);
-        if (m_params.measure)
-            m_meter.Add(frames, written);
-        return written;
-    }
-    const uint64_t first = uint64_t{m_nFirstFrame} + m_nTotalCount;
-    for (size_t k = 0; k < n; ++k) {
-        Frame out;
-        if (m_outGain.TakesFloats()) {
-            out = m_outGain.Append(frames[k]);
-            if (m_outGain.IsFull() && FlushGain() != 0)
-                return k;
-        } else {
-            out = m_outGain.Round(frames[k], first + k);
-            if (m_pOut->WriteFrame(out) != 0)
-                return k;
-        }
-        if (m_params.measure)
-            m_meter.Add(out);
-    }
-    return n;
-}
-
-// Hands the floating-point frames gathered through the loudness gain to the output.
-int CRenderRun::FlushGain()
-{
-    if (!m_bShaped || !m_outGain.TakesFloats() || m_outGain.Count() == 0)
-        return 0;
-    const int failed = m_pOut->WriteFloatFrames(m_outGain.Block(), m_outGain.Count());
-    m_outGain.Clear();
-    return failed;
+    return m_output.Write(frames, n, uint64_t{m_nFirstFrame} + m_nTotalCount);
 }
 
 bool CRenderRun::AskHost()
@@ -466,7 +366,8 @@ int CRenderRun::WriteFailed()
 {
     if (KeepFramesOfACancel())
         return 0;
-    Report(IDS_CANNOT_WRITE_OUTPUT, WithReason(IDS_CANNOT_WRITE_OUTPUT, m_pOut->GetError()));
+    Report(IDS_CANNOT_WRITE_OUTPUT,
+           WithReason(IDS_CANNOT_WRITE_OUTPUT, m_output.Sink()->GetError()));
     return 1;
 }
 

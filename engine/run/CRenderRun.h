@@ -3,23 +3,19 @@
 #include "audio/CWaveFile.h"
 #include "audio/Frame.h"
 #include "audio/FrameSource.h"
-#include "audio/OutputSink.h"
 #include "engine/measure/LoudnessTarget.h"
-#include "engine/measure/MixMeter.h"
 #include "engine/measure/MixReport.h"
-#include "engine/measure/TruePeakMeter.h"
 #include "engine/model/MixParams.h"
 #include "engine/model/MixPlan.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/ProgressFigures.h"
 #include "engine/run/RenderWorkers.h"
+#include "engine/run/RunOutput.h"
 #include "engine/sound/BlendConstants.h"
 #include "engine/sound/CToneGenerator.h"
 #include "engine/sound/LevelFollower.h"
 #include "engine/sound/LevelGain.h"
 #include "engine/sound/MixMusic.h"
-#include "engine/sound/OutputGain.h"
-#include "platform/TempFile.h"
 
 #include <array>
 #include <atomic>
@@ -92,10 +88,7 @@ private:
     int MeasureWholeMix();
     void StartWorkers();
     int RunPass();
-    int OpenOutput();
-    void DiscardOutput();
     size_t WriteOut(const Frame* frames, size_t n);
-    int FlushGain();
     int ProduceFrames();
     void CheckProgress(int i, const std::string& name, uint32_t frameInEntry, uint32_t entryFrames);
     bool AskHost();
@@ -115,9 +108,8 @@ private:
 
     // The music of the mix, from the pass's first frame on.
     MixMusic m_music;
-    std::unique_ptr<OutputSink> m_pOut; // of the kind the output's name asks for
-    TempFile m_outFile;                 // a file output while it is being written
-    int64_t m_timeStart = 0;            // wall clock, whole seconds
+    RunOutput m_output;
+    int64_t m_timeStart = 0; // wall clock, whole seconds
     bool m_bRunning = false;
     uint32_t m_nTotalCount = 0; // output frames written so far
     // An excerpt's first frame in the mix, and the frames it writes (the whole mix: 0 and
@@ -140,18 +132,12 @@ private:
     bool m_bReported = false; // a message was shown
     std::atomic<bool> m_bStopAnswered{false};
     std::string m_failedPath;
-    MixMeter m_meter; // every frame written passes through it
     MixReport m_report;
     bool m_bKept = false;
 
-    // A loudness target: the pass that measures, its true peak, the gain it gives, and the
-    // gain on the way out of the pass that writes.
+    // A loudness target: the stage, and the gain the measuring pass gives.
     RunStage m_stage = RunStage::Writing;
-    bool m_bMeasuring = false;
-    bool m_bShaped = false; // frames go out through m_outGain
-    TruePeakMeter m_peak;
     LoudnessTarget::Gain m_loudness;
-    OutputGain m_outGain;
 
     // A run in parts only.
     std::unique_ptr<RenderWorkers> m_pWorkers;
