@@ -1,5 +1,7 @@
 #include "audio/AudioFormat.h"
 
+#include "audio/FfmpegFree.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,11 +11,6 @@ extern "C" {
 #include <memory>
 
 namespace {
-
-struct FormatCloser
-{
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
 
 // The names people use for the common codecs; FFmpeg's own short name otherwise.
 std::string CodecName(AVCodecID id)
@@ -72,7 +69,7 @@ std::string DescribeAudioFormat(const std::string& path)
     // "file:" keeps a name that looks like a URL a file name.
     if (avformat_open_input(&opened, ("file:" + path).c_str(), nullptr, nullptr) < 0)
         return {};
-    const std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
+    const FfmpegHandle<AVFormatContext> format(opened);
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         return {};
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

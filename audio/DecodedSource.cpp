@@ -134,19 +134,24 @@ bool DecodedSource::IsMp4() const
 SourceError DecodedSource::OpenStream(const std::string& path)
 {
     Close();
-    int code = avio_open2(&m_pIo, ("file:" + path).c_str(), AVIO_FLAG_READ, nullptr, nullptr);
+    AVIOContext* io = nullptr;
+    int code = avio_open2(&io, ("file:" + path).c_str(), AVIO_FLAG_READ, nullptr, nullptr);
+    m_pIo.reset(io);
     if (code < 0)
         return Fail(OpenError(code));
-    m_nFileSize = avio_size(m_pIo);
-    m_pFormat = avformat_alloc_context();
+    m_nFileSize = avio_size(m_pIo.get());
+    m_pFormat.reset(avformat_alloc_context());
     if (m_pFormat == nullptr)
         return Fail(SourceError::Unreadable);
-    m_pFormat->pb = m_pIo;
+    m_pFormat->pb = m_pIo.get();
     m_pFormat->io_open = RefuseNestedOpen;
-    code = avformat_open_input(&m_pFormat, path.c_str(), nullptr, nullptr);
+    // Freed by the open when it fails.
+    AVFormatContext* input = m_pFormat.release();
+    code = avformat_open_input(&input, path.c_str(), nullptr, nullptr);
+    m_pFormat.reset(input);
     if (code < 0) // the context is freed by the failed open
         return Fail(code == AVERROR(EIO) ? SourceError::Unreadable : SourceError::NotAudio);
-    if (avformat_find_stream_info(m_pFormat, nullptr) < 0)
+    if (avformat_find_stream_info(m_pFormat.get(), nullptr) < 0)
         return Fail(SourceError::NotAudio);
     for (unsigned i = 0; i < m_pFormat->nb_streams; ++i) {
         AVStream* stream = m_pFormat->streams[i];
@@ -162,19 +167,19 @@ SourceError DecodedSource::OpenStream(const std::string& path)
     const AVCodec* decoder = avcodec_find_decoder(id);
     if (decoder == nullptr)
         return Fail(SourceError::UnsupportedCodec, avcodec_get_name(id));
-    m_pCodec = avcodec_alloc_context3(decoder);
-    if (m_pCodec == nullptr || avcodec_parameters_to_context(m_pCodec, stream->codecpar) < 0)
+    m_pCodec.reset(avcodec_alloc_context3(decoder));
+    if (m_pCodec == nullptr || avcodec_parameters_to_context(m_pCodec.get(), stream->codecpar) < 0)
         return Fail(SourceError::Unreadable);
     m_pCodec->pkt_timebase = stream->time_base;
     m_pCodec->thread_count = 1; // one reading thread; frame threads would only add memory
-    if (avcodec_open2(m_pCodec, decoder, nullptr) < 0)
+    if (avcodec_open2(m_pCodec.get(), decoder, nullptr) < 0)
         return Fail(SourceError::UnsupportedCodec, avcodec_get_name(id));
     if (m_pCodec->sample_rate < kMinRate || m_pCodec->sample_rate > kMaxRate)
         return Fail(SourceError::UnsupportedFormat, std::to_string(m_pCodec->sample_rate) + " Hz");
     if (m_pCodec->ch_layout.nb_channels < 1)
         return Fail(SourceError::UnsupportedFormat, "no channels");
-    m_pPacket = av_packet_alloc();
-    m_pFrame = av_frame_alloc();
+    m_pPacket.reset(av_packet_alloc());
+    m_pFrame.reset(av_frame_alloc());
     if (m_pPacket == nullptr || m_pFrame == nullptr)
         return Fail(SourceError::Unreadable);
     return SourceError::None;
@@ -236,7 +241,7 @@ int64_t DecodedSource::OggFrames()
     if (DecodeNext() != Step::Frame)
         return -1;
     const int64_t first = m_pFrame->pts;
-    av_frame_unref(m_pFrame);
+    av_frame_unref(m_pFrame.get());
     if (first == AV_NOPTS_VALUE)
         return -1;
     const int64_t end = DecodedEnd();
@@ -264,24 +269,24 @@ int64_t DecodedSource::Mp3Frames()
     int64_t total = 0;
     int64_t skipped = 0;
     for (;;) {
-        const int code = av_read_frame(m_pFormat, m_pPacket);
+        const int code = av_read_frame(m_pFormat.get(), m_pPacket.get());
         if (code == AVERROR_EOF)
             break;
         if (code < 0)
             return -1;
         if (m_pPacket->stream_index == m_nStream) {
             if (m_pPacket->duration <= 0) {
-                av_packet_unref(m_pPacket);
+                av_packet_unref(m_pPacket.get());
                 return -1;
             }
             total += m_pPacket->duration;
             size_t size = 0;
             const uint8_t* skip =
-                av_packet_get_side_data(m_pPacket, AV_PKT_DATA_SKIP_SAMPLES, &size);
+                av_packet_get_side_data(m_pPacket.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
             if (skip != nullptr && size >= 8)
                 skipped += static_cast<int64_t>(AV_RL32(skip)) + AV_RL32(skip + 4);
         }
-        av_packet_unref(m_pPacket);
+        av_packet_unref(m_pPacket.get());
     }
     if (total != stream->duration)
         return -1;
@@ -308,14 +313,15 @@ int64_t DecodedSource::Mp4Frames()
         return -1;
     int64_t skipped = 0;
     for (;;) {
-        if (av_read_frame(m_pFormat, m_pPacket) < 0)
+        if (av_read_frame(m_pFormat.get(), m_pPacket.get()) < 0)
             return -1;
         size_t size = 0;
-        const uint8_t* skip = av_packet_get_side_data(m_pPacket, AV_PKT_DATA_SKIP_SAMPLES, &size);
+        const uint8_t* skip =
+            av_packet_get_side_data(m_pPacket.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
         const bool ours = m_pPacket->stream_index == m_nStream;
         if (ours && skip != nullptr && size >= 4)
             skipped += AV_RL32(skip);
-        av_packet_unref(m_pPacket);
+        av_packet_unref(m_pPacket.get());
         if (ours && skip == nullptr)
             break;
     }
@@ -341,9 +347,9 @@ int64_t DecodedSource::DecodedEnd()
     // may not give the frames their time stamps.
     if (end - lead > start) {
         const int64_t target = end - lead;
-        if (avformat_seek_file(m_pFormat, m_nStream, INT64_MIN, target, target, 0) < 0)
+        if (avformat_seek_file(m_pFormat.get(), m_nStream, INT64_MIN, target, target, 0) < 0)
             return AV_NOPTS_VALUE;
-        avcodec_flush_buffers(m_pCodec);
+        avcodec_flush_buffers(m_pCodec.get());
         m_bDraining = false;
     }
     int64_t reached = AV_NOPTS_VALUE;
@@ -358,19 +364,20 @@ int64_t DecodedSource::DecodedEnd()
             reached = std::max(reached, at + av_rescale_q(m_pFrame->nb_samples,
                                                           AVRational{1, m_pFrame->sample_rate},
                                                           stream->time_base));
-        av_frame_unref(m_pFrame);
+        av_frame_unref(m_pFrame.get());
     }
     return reached;
 }
 
 SourceError DecodedSource::CountByDecoding(const CountProgress& progress)
 {
-    const int64_t size = avio_size(m_pIo);
+    const int64_t size = avio_size(m_pIo.get());
     double frames = 0.0; // at 44100 Hz; a stream may change its rate
     for (int decoded = 0;; ++decoded) {
         if (progress && decoded % kProgressEvery == 0 &&
-            !progress(size > 0 ? std::clamp(static_cast<double>(avio_tell(m_pIo)) / size, 0.0, 1.0)
-                               : 0.0))
+            !progress(size > 0
+                          ? std::clamp(static_cast<double>(avio_tell(m_pIo.get())) / size, 0.0, 1.0)
+                          : 0.0))
             return Fail(SourceError::Cancelled);
         const Step step = DecodeNext();
         if (step == Step::End)
@@ -381,7 +388,7 @@ SourceError DecodedSource::CountByDecoding(const CountProgress& progress)
         }
         if (m_pFrame->sample_rate > 0)
             frames += static_cast<double>(m_pFrame->nb_samples) * kRate / m_pFrame->sample_rate;
-        av_frame_unref(m_pFrame);
+        av_frame_unref(m_pFrame.get());
     }
     m_nFrames = static_cast<uint64_t>(std::llround(frames));
     return SourceError::None;
@@ -389,12 +396,12 @@ SourceError DecodedSource::CountByDecoding(const CountProgress& progress)
 
 void DecodedSource::Close()
 {
-    av_frame_free(&m_pFrame);
-    av_packet_free(&m_pPacket);
-    avcodec_free_context(&m_pCodec);
-    avformat_close_input(&m_pFormat); // leaves the caller's I/O context open
-    avio_closep(&m_pIo);
-    swr_free(&m_pSwr);
+    m_pFrame.reset();
+    m_pPacket.reset();
+    m_pCodec.reset();
+    m_pFormat.reset(); // leaves the I/O context open
+    m_pIo.reset();
+    m_pSwr.reset();
     av_channel_layout_uninit(&m_inLayout);
     m_nInFormat = -1;
     m_nInRate = 0;
@@ -421,7 +428,7 @@ void DecodedSource::NoteLoss()
 DecodedSource::Step DecodedSource::DecodeNext()
 {
     for (;;) {
-        int code = avcodec_receive_frame(m_pCodec, m_pFrame);
+        int code = avcodec_receive_frame(m_pCodec.get(), m_pFrame.get());
         if (code == 0) {
             if (m_pFrame->decode_error_flags != 0)
                 ++m_nConcealed;
@@ -441,33 +448,33 @@ DecodedSource::Step DecodedSource::DecodeNext()
         }
         if (m_bDraining)
             return Step::End;
-        code = av_read_frame(m_pFormat, m_pPacket);
+        code = av_read_frame(m_pFormat.get(), m_pPacket.get());
         if (code < 0) {
             if (code != AVERROR_EOF && m_pIo->error != 0) {
                 Fail(SourceError::Unreadable);
                 return Step::Failed;
             }
-            if (code != AVERROR_EOF && ++m_nBadReads < kMaxBadReads && !avio_feof(m_pIo)) {
+            if (code != AVERROR_EOF && ++m_nBadReads < kMaxBadReads && !avio_feof(m_pIo.get())) {
                 NoteLoss();
                 continue;
             }
             // The end, or a container damaged beyond repair: what was read plays.
             m_bDraining = true;
-            avcodec_send_packet(m_pCodec, nullptr);
+            avcodec_send_packet(m_pCodec.get(), nullptr);
             continue;
         }
         m_nBadReads = 0;
         if (m_pPacket->stream_index == m_nStream) {
-            code = avcodec_send_packet(m_pCodec, m_pPacket);
+            code = avcodec_send_packet(m_pCodec.get(), m_pPacket.get());
             if (code == AVERROR(ENOMEM)) {
-                av_packet_unref(m_pPacket);
+                av_packet_unref(m_pPacket.get());
                 Fail(SourceError::Unreadable);
                 return Step::Failed;
             }
             if (code < 0)
                 NoteLoss();
         }
-        av_packet_unref(m_pPacket);
+        av_packet_unref(m_pPacket.get());
     }
 }
 
@@ -519,7 +526,7 @@ bool DecodedSource::Refill()
             return false;
         if (step == Step::End) {
             // A file cut short while it is read ends early: a failure, not silence.
-            if (avio_size(m_pIo) < m_nFileSize) {
+            if (avio_size(m_pIo.get()) < m_nFileSize) {
                 Fail(SourceError::Changed);
                 return false;
             }
@@ -528,7 +535,7 @@ bool DecodedSource::Refill()
             continue;
         }
         const bool converted = ConvertFrame();
-        av_frame_unref(m_pFrame);
+        av_frame_unref(m_pFrame.get());
         if (!converted)
             return false;
     }
@@ -539,11 +546,11 @@ bool DecodedSource::Refill()
 // the last frame's (a stream may change them).
 bool DecodedSource::Configure()
 {
-    const AVFrame* f = m_pFrame;
+    const AVFrame* f = m_pFrame.get();
     if (f->format == m_nInFormat && f->sample_rate == m_nInRate &&
         av_channel_layout_compare(&f->ch_layout, &m_inLayout) == 0)
         return true;
-    swr_free(&m_pSwr);
+    m_pSwr.reset();
     av_channel_layout_uninit(&m_inLayout);
     m_nInFormat = -1;
     const int channels = f->ch_layout.nb_channels;
@@ -566,19 +573,21 @@ bool DecodedSource::Configure()
         av_channel_layout_copy(&in, &f->ch_layout);
     AVChannelLayout out{};
     av_channel_layout_default(&out, m_nOutChannels);
+    SwrContext* swr = nullptr;
     int code =
-        swr_alloc_set_opts2(&m_pSwr, &out, AV_SAMPLE_FMT_DBL, kRate, &in,
+        swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_DBL, kRate, &in,
                             static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+    m_pSwr.reset(swr);
     av_channel_layout_uninit(&in);
     if (code >= 0) {
-        UseSoxrResampling(m_pSwr);
+        UseSoxrResampling(m_pSwr.get());
         // The down-mix matrix scaled so that no sum exceeds full scale, as the library
         // does for 16-bit output.
-        av_opt_set_double(m_pSwr, "rematrix_maxval", 1.0, 0);
-        code = swr_init(m_pSwr);
+        av_opt_set_double(m_pSwr.get(), "rematrix_maxval", 1.0, 0);
+        code = swr_init(m_pSwr.get());
     }
     if (code < 0) {
-        swr_free(&m_pSwr);
+        m_pSwr.reset();
         m_nInFormat = -1;
         Fail(SourceError::UnsupportedFormat,
              av_get_sample_fmt_name(static_cast<AVSampleFormat>(f->format))
@@ -599,7 +608,7 @@ bool DecodedSource::ConvertFrame()
         CopyFrame();
         return true;
     }
-    const int room = swr_get_out_samples(m_pSwr, m_pFrame->nb_samples);
+    const int room = swr_get_out_samples(m_pSwr.get(), m_pFrame->nb_samples);
     if (room < 0) {
         Fail(SourceError::Unreadable);
         return false;
@@ -611,7 +620,7 @@ bool DecodedSource::ConvertFrame()
 // file with the same samples gives.
 void DecodedSource::CopyFrame()
 {
-    const AVFrame* f = m_pFrame;
+    const AVFrame* f = m_pFrame.get();
     const int samples = f->nb_samples;
     if (m_pending.size() < static_cast<size_t>(samples))
         m_pending.resize(static_cast<size_t>(samples));
@@ -637,7 +646,8 @@ int DecodedSource::Resample(const uint8_t* const* input, int samples, int room)
 {
     m_converted.resize(static_cast<size_t>(room) * static_cast<size_t>(m_nOutChannels));
     auto* out = reinterpret_cast<uint8_t*>(m_converted.data());
-    const int got = swr_convert(m_pSwr, &out, room, const_cast<const uint8_t**>(input), samples);
+    const int got =
+        swr_convert(m_pSwr.get(), &out, room, const_cast<const uint8_t**>(input), samples);
     if (got < 0) {
         Fail(SourceError::Unreadable);
         return -1;

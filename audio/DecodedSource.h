@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/FfmpegFree.h"
 #include "audio/FrameSource.h"
 
 #include <cstdint>
@@ -9,13 +10,6 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
-
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVIOContext;
-struct AVPacket;
-struct SwrContext;
 
 // Any audio file FFmpeg decodes: the first audio stream (cover art and other streams are
 // skipped), converted to 44100 Hz 16-bit stereo. A 16-bit stereo or mono stream at
@@ -81,12 +75,13 @@ private:
     int Resample(const uint8_t* const* input, int samples, int room);
     void Flush();
 
-    AVIOContext* m_pIo = nullptr;
-    AVFormatContext* m_pFormat = nullptr;
-    AVCodecContext* m_pCodec = nullptr;
-    AVPacket* m_pPacket = nullptr;
-    AVFrame* m_pFrame = nullptr;
-    SwrContext* m_pSwr = nullptr;
+    // Freed in the reverse order: the input before its I/O context.
+    FfmpegHandle<AVIOContext> m_pIo;
+    FfmpegHandle<AVFormatContext> m_pFormat;
+    FfmpegHandle<AVCodecContext> m_pCodec;
+    FfmpegHandle<AVPacket> m_pPacket;
+    FfmpegHandle<AVFrame> m_pFrame;
+    FfmpegHandle<SwrContext> m_pSwr;
     int m_nStream = -1;
     int64_t m_nFileSize = 0;  // bytes when opened
     bool m_bDraining = false; // the container has ended; the decoder gives what it holds

@@ -7,24 +7,15 @@
 
 namespace {
 
-// Whether the file can be opened for reading at all, and if not, why.
+// Whether the file can be opened for reading at all, and if not, why: the error of each
+// InputKind, in its order.
 SourceError CheckReadable(const std::string& path)
 {
-    switch (ClassifyInputPath(path)) {
-    case InputKind::Readable:
-        return SourceError::None;
-    case InputKind::Missing:
-        return SourceError::NotFound;
-    case InputKind::NoPermission:
-        return SourceError::NoPermission;
-    case InputKind::Unreadable:
-        return SourceError::Unreadable;
-    case InputKind::Folder:
-        return SourceError::NotAudio;
-    case InputKind::Special:
-        return SourceError::NotRegularFile;
-    }
-    return SourceError::Unreadable;
+    static constexpr SourceError kErrors[] = {
+        SourceError::None,       SourceError::NotFound, SourceError::NoPermission,
+        SourceError::Unreadable, SourceError::NotAudio, SourceError::NotRegularFile,
+    };
+    return kErrors[static_cast<int>(ClassifyInputPath(path))];
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 #include <string>
 
-// What an input path names, as far as reading it goes.
+// What an input path names, as far as reading it goes. Callers may map the kinds by their
+// order: a new kind goes last.
 enum class InputKind
 {
     Readable,     // a regular file or a block device that opened for reading
