@@ -1,7 +1,9 @@
 #include "ui/CMixerDlg.h"
 
+#include "audio/CuePoint.h"
 #include "audio/OutputFormat.h"
 #include "engine/model/CurvePresets.h"
+#include "engine/model/MixSettings.h"
 #include "engine/text/StringTable.h"
 #include "platform/InstallPath.h"
 #include "platform/SystemServices.h"
@@ -333,8 +335,17 @@ bool CMixerDlg::PreTranslateMessage(QObject* receiver, QEvent* event)
 
 void CMixerDlg::keyPressEvent(QKeyEvent* event)
 {
+    // Enter never ends the program: a key pressed by habit must not close the mix. On the
+    // playlist it plays the current entry from its start.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OnOK();
+        PlaylistTable* table = m_pPlaylist->Table();
+        const int row = table->currentRow();
+        if (table->hasFocus() && row >= 0 && row < static_cast<int>(Entries().size())) {
+            const std::vector<CuePoint> cues = EntryCues(Entries(), m_settings.fadeSeconds);
+            GetPreview()->Stop();
+            SetPreviewStart(static_cast<uint32_t>(cues[static_cast<size_t>(row)].frame));
+            GetPreview()->Play();
+        }
         return;
     }
     QDialog::keyPressEvent(event);
@@ -500,7 +511,16 @@ void CMixerDlg::OnStartMix()
         CMessageBox::ShowString(this, IDS_OUTPUT_IS_MIX_FILE);
         return;
     }
-    if (const std::optional<StringId> refusal = CheckStart(m_outputPath, Entries(), m_settings)) {
+    std::optional<StringId> refusal = CheckStart(m_outputPath, Entries(), m_settings);
+    if (refusal == IDS_SELECT_OUTPUT) {
+        // No output named yet: the save dialog asks for it at once, and the mix starts once
+        // it is chosen.
+        OnChooseOutput();
+        if (m_outputPath.empty())
+            return;
+        refusal = CheckStart(m_outputPath, Entries(), m_settings);
+    }
+    if (refusal) {
         CMessageBox::ShowString(this, *refusal);
         return;
     }

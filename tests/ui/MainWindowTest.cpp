@@ -201,8 +201,11 @@ TEST_F(MainWindow, RestoreAndNewMixReturnToTheDefaults)
             EXPECT_EQ(List()->count(), 0);
             EXPECT_EQ(Text(1020), "00:00:00");
             EXPECT_EQ(Text(1117), "");
+            const size_t shown = messages.shown.size();
             Click(CMixerDlg::ID_START);
-            EXPECT_EQ(messages.Texts().back(), Str(IDS_SELECT_OUTPUT));
+            ASSERT_FALSE(files.requests.empty());
+            EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::Save);
+            EXPECT_EQ(messages.shown.size(), shown) << "the save dialog, not a message";
         } else {
             // The playlist and the output stay; the length follows the restored fade.
             EXPECT_EQ(List()->count(), 1);
@@ -616,7 +619,7 @@ TEST_F(MainWindow, SliderModeFlattensTheCurveAndRestoreBringsTheGraphBack)
     EXPECT_TRUE(graph->isEnabled());
 }
 
-TEST_F(MainWindow, StartWithoutOutputShowsTheMessageAndNoMixingWindow)
+TEST_F(MainWindow, StartWithoutOutputOpensTheSaveDialog)
 {
     Add({WriteWav("a.wav", 44100)});
     bool mixingShown = false;
@@ -624,11 +627,21 @@ TEST_F(MainWindow, StartWithoutOutputShowsTheMessageAndNoMixingWindow)
         mixingShown = mixingShown || uitest::FindWindow<CMixingDlg>() != nullptr;
         return false;
     });
+    // Cancelled: nothing is mixed and nothing more is said.
+    files.requests.clear();
     Click(CMixerDlg::ID_START);
     QTest::qWait(20);
     EXPECT_FALSE(mixingShown);
-    EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_SELECT_OUTPUT)}));
-    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].mode, CFileDialog::Mode::Save);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Chosen: the output is named and the mix starts.
+    files.Push({QString::fromStdString(dir.Path("chosen.wav"))});
+    Click(CMixerDlg::ID_START);
+    EXPECT_EQ(Text(1117), "chosen");
+    EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_MIX_COMPLETED)}));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("chosen.wav")));
 }
 
 // A mix with no music (no entry, or entries that hold no frame) is refused before the mixing
@@ -1026,7 +1039,7 @@ QString AccessibleName(QWidget* widget)
     return AccessibleName(QAccessible::queryAccessibleInterface(widget));
 }
 
-TEST_F(MainWindow, EscapeDoesNothingTabWalksTheControlsSpacePressesEnterEnds)
+TEST_F(MainWindow, EscapeAndEnterDoNothingTabWalksTheControlsSpacePresses)
 {
     List()->setFocus();
     for (const int id : {1019, 1069, 1035})
@@ -1100,10 +1113,31 @@ TEST_F(MainWindow, EscapeDoesNothingTabWalksTheControlsSpacePressesEnterEnds)
     EXPECT_FALSE(dlg.GetPreview()->IsPlaying());
     EXPECT_TRUE(messages.shown.empty());
 
+    // Enter never ends the program, wherever it is pressed.
+    for (QWidget* control :
+         {static_cast<QWidget*>(List()), dlg.GetDlgItem(1069), static_cast<QWidget*>(&dlg)}) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Return);
+        QTest::keyClick(control, Qt::Key_Enter);
+        EXPECT_TRUE(dlg.isVisible()) << AccessibleName(control).toStdString();
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Enter on the playlist plays the current entry from its start, where its chapter starts.
+TEST_F(MainWindow, EnterOnThePlaylistPlaysTheEntryFromItsStart)
+{
+    Add({WriteWav("a.wav", 44100 * 30), WriteWav("b.wav", 44100 * 30)});
+    ASSERT_EQ(List()->count(), 2);
     List()->setFocus();
-    QTest::keyClick(List(), Qt::Key_Return);
-    EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    for (const int row : {1, 0}) {
+        List()->setCurrentCell(row, 0);
+        QTest::keyClick(List(), Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        // 30 s, then 30 s cross-faded by the 10 s fade: the second is heard from 20 s.
+        EXPECT_EQ(dlg.GetPreview()->Start(), row == 0 ? 0u : 20u * 44100) << row;
+        dlg.GetPreview()->Stop();
+    }
 }
 
 // Every control a user can work, as a screen reader finds it: name, role and value.

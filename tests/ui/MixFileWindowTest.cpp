@@ -410,31 +410,27 @@ TEST_F(MixFileWindow, StartRefusesAMixFileThatIsItsOwnOutput)
     EXPECT_EQ(fixture::ReadBytes(path), before);
 }
 
-TEST_F(MixFileWindow, UnsavedChangesAreAskedAboutOnCloseAndEnter)
+TEST_F(MixFileWindow, UnsavedChangesAreAskedAboutOnClose)
 {
     struct Case
     {
         MessageAnswer answer;
-        bool enter;
         bool closed;
         bool saved;
     };
     const Case cases[] = {
-        {MessageAnswer::Cancel, false, false, false}, {MessageAnswer::Cancel, true, false, false},
-        {MessageAnswer::Discard, false, true, false}, {MessageAnswer::Discard, true, true, false},
-        {MessageAnswer::Save, true, true, true},
+        {MessageAnswer::Cancel, false, false},
+        {MessageAnswer::Discard, true, false},
+        {MessageAnswer::Save, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.answer) * 10 + c.enter);
+        SCOPED_TRACE(static_cast<int>(c.answer));
         dlg.show();
         dlg.activateWindow();
         messages.shown.clear();
         messages.SetAnswer(c.answer);
         files.Push({Q(dir.Path("asked.velmira"))});
-        if (c.enter)
-            QTest::keyClick(dlg.GetDlgItem(IDC_PLAYLIST), Qt::Key_Return);
-        else
-            dlg.close();
+        dlg.close();
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, Str(IDS_SAVE_CHANGES));
         EXPECT_EQ(messages.shown[0].kind, MessageKind::UnsavedChanges);

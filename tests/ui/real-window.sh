@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program in a real X server: starts it under Xvfb, waits for its window, checks the
-# title and the client size, takes a screenshot, presses Escape (the window stays) and
-# Enter (the program ends), starts it again and closes it with the close box. Fails on a
+# title and the client size, takes a screenshot, presses Escape and Enter (the window stays)
+# and closes it with the close box, starts it again and closes it again. Fails on a
 # crash, a non-zero exit or any output on the program's standard error (Qt's warnings).
 # Then reads the window through AT-SPI as a screen reader does (atspi-check.sh); exits 77
 # (skipped) only when no session or accessibility bus can be started on the machine.
@@ -78,9 +78,13 @@ sleep 0.5
 sleep 0.5
 "$probe" viewable "$window" || fail "Escape closed the window"
 kill -0 "$pid" 2>/dev/null || fail "the program ended on Escape"
-# Enter ends the program, which also shows the keys reach it.
+# Enter does not end the program either.
 "$probe" key "$window" Return
-expect_exit "$log1" "Enter"
+sleep 0.5
+"$probe" viewable "$window" || fail "Enter closed the window"
+kill -0 "$pid" 2>/dev/null || fail "the program ended on Enter"
+"$probe" close "$window"
+expect_exit "$log1" "the close box"
 
 log2=$work/second-run.log
 start "$log2"
