@@ -120,6 +120,12 @@ void CurvePanel::ShowMode(BeatMode mode)
     m_graph->setEnabled(graph);
     m_preset->setEnabled(graph); // in the slider mode the curve is the slider's flat line
     m_flatBeat->Slider()->setVisible(!graph);
+    // The readout beside the editor says the slider's beat in the slider mode; in the graph
+    // mode it is the curve's, empty until the pointer is over it.
+    if (graph)
+        TemplateControl<QLabel>(m_window, IDC_FLAT_BEAT_TEXT)->clear();
+    else
+        m_flatBeat->Show(m_flatBeat->Slider()->value());
     m_graph->update();
 }
 

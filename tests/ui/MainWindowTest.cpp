@@ -126,7 +126,8 @@ protected:
         EXPECT_EQ(Slider(1075)->value(), 10);
         EXPECT_EQ(Text(1072), "50%");
         EXPECT_EQ(Slider(1071)->value(), 50);
-        EXPECT_EQ(Text(1068), "4 Hz");
+        EXPECT_EQ(Text(1068), "")
+            << "in the graph mode the readout is the curve's, not the slider's";
         EXPECT_EQ(Slider(1067)->value(), 4);
         EXPECT_FALSE(Slider(1067)->isVisible());
         EXPECT_FALSE(qobject_cast<QCheckBox*>(dlg.GetDlgItem(1035))->isChecked());
@@ -209,7 +210,7 @@ TEST_F(MainWindow, RestoreAndNewMixReturnToTheDefaults)
         } else {
             // The playlist and the output stay; the length follows the restored fade.
             EXPECT_EQ(List()->count(), 1);
-            EXPECT_EQ(Text(1117), "out");
+            EXPECT_EQ(Text(1117), "out.wav");
         }
     }
 }
@@ -604,9 +605,10 @@ TEST_F(MainWindow, SliderModeFlattensTheCurveAndRestoreBringsTheGraphBack)
     EXPECT_EQ(curve[1].y, 0.0);
     Key(1067, Qt::Key_Right);
 
-    // Graph after Slider keeps the flat line and hides the slider.
+    // Graph after Slider keeps the flat line and hides the slider and its beat.
     ClickBox(1011);
     EXPECT_FALSE(Slider(1067)->isVisible());
+    EXPECT_EQ(Text(1068), "");
     EXPECT_TRUE(graph->isEnabled());
     curve = Curve();
     ASSERT_EQ(curve.size(), 2u);
@@ -639,7 +641,7 @@ TEST_F(MainWindow, StartWithoutOutputOpensTheSaveDialog)
     // Chosen: the output is named and the mix starts.
     files.Push({QString::fromStdString(dir.Path("chosen.wav"))});
     Click(CMixerDlg::ID_START);
-    EXPECT_EQ(Text(1117), "chosen");
+    EXPECT_EQ(Text(1117), "chosen.wav");
     EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_MIX_COMPLETED)}));
     EXPECT_TRUE(std::filesystem::exists(dir.Path("chosen.wav")));
 }
@@ -690,29 +692,33 @@ TEST_F(MainWindow, OutputNameRules)
         QString filter = QString(); // the filter chosen with it; empty: the first
     };
     const Case cases[] = {
-        {folder + "/MIX.WAV", folder + "/MIX.WAV", "MIX"},
-        {folder + "/Take.Flac", folder + "/Take.Flac", "Take"},
-        {folder + "/song.mp3", folder + "/song.mp3", "song"},
-        {folder + "/song", folder + "/song.wav", "song"},
-        {folder + "/my.mix.wav", folder + "/my.mix.wav", "my.mix"},
-        {"/tmp/a.wav.d/take", "/tmp/a.wav.d/take.wav", "take"},
-        {"", "/tmp/a.wav.d/take.wav", "take"},
-        {folder + "/night.flac", folder + "/night.flac", "night"},
-        {folder + "/NIGHT.Flac", folder + "/NIGHT.Flac", "NIGHT"},
-        {folder + "/night.flac.mp3", folder + "/night.flac.mp3", "night.flac"},
-        {folder + "/late.OPUS", folder + "/late.OPUS", "late", "MP3 (*.mp3)"},
-        {folder + "/late.m4a", folder + "/late.m4a", "late"},
-        {folder + "/late.ogg", folder + "/late.ogg", "late"},
+        {folder + "/MIX.WAV", folder + "/MIX.WAV", "MIX.WAV"},
+        {folder + "/Take.Flac", folder + "/Take.Flac", "Take.Flac"},
+        {folder + "/song.mp3", folder + "/song.mp3", "song.mp3"},
+        {folder + "/song", folder + "/song.wav", "song.wav"},
+        {folder + "/my.mix.wav", folder + "/my.mix.wav", "my.mix.wav"},
+        {"/tmp/a.wav.d/take", "/tmp/a.wav.d/take.wav", "take.wav"},
+        {"", "/tmp/a.wav.d/take.wav", "take.wav"},
+        {folder + "/night.flac", folder + "/night.flac", "night.flac"},
+        {folder + "/NIGHT.Flac", folder + "/NIGHT.Flac", "NIGHT.Flac"},
+        {folder + "/night.flac.mp3", folder + "/night.flac.mp3", "night.flac.mp3"},
+        {folder + "/late.OPUS", folder + "/late.OPUS", "late.OPUS", "MP3 (*.mp3)"},
+        {folder + "/late.m4a", folder + "/late.m4a", "late.m4a"},
+        {folder + "/late.ogg", folder + "/late.ogg", "late.ogg"},
         // A name that ends in none of the formats gets the chosen filter's extension.
-        {folder + "/take.v2", folder + "/take.v2.opus", "take", "Opus (*.opus)"},
-        {folder + "/take.aiff", folder + "/take.aiff.m4a", "take", "AAC in M4A (*.m4a)"},
-        {folder + "/take.mp", folder + "/take.mp.wav", "take"},
+        {folder + "/take.v2", folder + "/take.v2.opus", "take.v2.opus", "Opus (*.opus)"},
+        {folder + "/take.aiff", folder + "/take.aiff.m4a", "take.aiff.m4a", "AAC in M4A (*.m4a)"},
+        {folder + "/take.mp", folder + "/take.mp.wav", "take.mp.wav"},
     };
     for (const Case& c : cases) {
         files.Push(c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen}, c.filter);
         Click(CMixerDlg::ID_OUTPUT);
         EXPECT_EQ(dlg.GetOutputPath(), c.path) << c.chosen.toStdString();
+        // The field shows the file's name with the ending that tells its format; its tip
+        // the folder.
         EXPECT_EQ(Text(1117), c.shown) << c.chosen.toStdString();
+        EXPECT_EQ(dlg.GetDlgItem(1117)->toolTip(), QFileInfo(c.path).path())
+            << c.chosen.toStdString();
     }
     ASSERT_FALSE(files.requests.empty());
     EXPECT_EQ(files.requests[0].mode, CFileDialog::Mode::Save);
@@ -758,11 +764,11 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
 
     EXPECT_FALSE(chooseOutput(folder + "/MIX.WAV"));
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/MIX.WAV");
-    EXPECT_EQ(Text(1117), "MIX");
+    EXPECT_EQ(Text(1117), "MIX.WAV");
 
     EXPECT_TRUE(chooseOutput(folder + "/old"));
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/old.wav");
-    EXPECT_EQ(Text(1117), "old");
+    EXPECT_EQ(Text(1117), "old.wav");
 
     // The filter chosen gives a name without a format's extension its extension: a bare name
     // through the dialog, any other through the window.
@@ -787,7 +793,7 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
     };
     chooseWithFilter(1, folder + "/night");
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/night.flac") << dlg.GetOutputPath().toStdString();
-    EXPECT_EQ(Text(1117), "night");
+    EXPECT_EQ(Text(1117), "night.flac");
     chooseWithFilter(4, folder + "/late.v2");
     EXPECT_EQ(dlg.GetOutputPath(), folder + "/late.v2.opus") << dlg.GetOutputPath().toStdString();
     chooseWithFilter(2, folder + "/late");
@@ -813,7 +819,7 @@ TEST_F(MainWindow, AFileUnderTheLongerOutputNameIsReplacedOnlyWhenTheUserSaysSo)
         EXPECT_TRUE(messages.shown[0].text.contains(existing));
         const bool replace = answer == MessageAnswer::Yes;
         EXPECT_EQ(dlg.GetOutputPath(), replace ? existing : folder + "/first.wav");
-        EXPECT_EQ(Text(1117), replace ? "take" : "first");
+        EXPECT_EQ(Text(1117), replace ? "take.aiff.wav" : "first.wav");
         messages.shown.clear();
     }
     // Nothing to ask when nothing is there under the longer name.
@@ -921,7 +927,7 @@ TEST_F(MainWindow, EveryTextShowsWholeAndNoControlCoversAnother)
             }
         }
     };
-    ASSERT_EQ(Text(1117), name);
+    ASSERT_EQ(Text(1117), name + ".wav");
     expectClean("as chosen");
     for (const int id : {1069, 1065, 1075, 1071, 1067}) {
         for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
