@@ -464,17 +464,11 @@ void CMixerDlg::OnNewMix()
     m_settings = MixSettings();
     m_pPlaylist->OnClearPlaylist();
     m_outputPath.clear();
-    ShowOutputName(QString());
+    m_pOutput->ShowOutput(QString());
     // A new mix has no file yet.
     m_mixPath.clear();
     m_savedMix = CurrentMix();
     ShowTitle();
-}
-
-void CMixerDlg::ShowOutputName(const QString& fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    m_pOutput->ShowName(dot < 0 ? fileName : fileName.left(dot));
 }
 
 void CMixerDlg::OnChooseOutput()
@@ -492,14 +486,12 @@ void CMixerDlg::OnChooseOutput()
             QString::fromUtf8(LoadString(IDS_CONFIRM_REPLACE)).arg(QDir::toNativeSeparators(path)),
             MessageKind::Question) != MessageAnswer::Yes)
         return;
-    // The name as the dialog gave it, before the extension rule.
-    const QString fileName = QFileInfo(chosen).fileName();
     const std::string output = QFile::encodeName(path).toStdString();
     // A quality is a number in its own format's scale: another format starts at its default.
     if (OutputFormat::ForName(output) != OutputFormat::ForName(m_outputPath))
         m_settings.quality.reset();
     m_outputPath = output;
-    ShowOutputName(fileName);
+    m_pOutput->ShowOutput(path);
     UpdateRequiredSpace();
 }
 
@@ -648,7 +640,7 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
     m_pCurvePanel->ShowPreset();
     m_pPlaylist->SetEntries(entries, read->formats);
     m_outputPath = mix.output;
-    m_pOutput->ShowName(QFileInfo(QFile::decodeName(m_outputPath.c_str())).completeBaseName());
+    m_pOutput->ShowOutput(QFile::decodeName(m_outputPath.c_str()));
     UpdateLength(); // shows the settings, the beat mode with the controls it enables too
 
     ShowTitle();

@@ -130,7 +130,6 @@ private:
     void SetUpKeyboardAccess();
     // Every setting's control and readout from m_settings.
     void ShowSettings();
-    void ShowOutputName(const QString& fileName);
     MixDocument CurrentMix() const;
     void ShowTitle();
     const std::vector<PlaylistEntry>& Entries() const;

@@ -13,6 +13,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <iterator>
@@ -46,9 +48,11 @@ OutputPanel::OutputPanel(QWidget& window)
     });
 }
 
-void OutputPanel::ShowName(const QString& name)
+void OutputPanel::ShowOutput(const QString& path)
 {
-    m_name->setText(name);
+    const QFileInfo file(path);
+    m_name->setText(path.isEmpty() ? QString() : file.fileName());
+    m_name->setToolTip(path.isEmpty() ? QString() : QDir::toNativeSeparators(file.path()));
 }
 
 void OutputPanel::ShowFade(int seconds)

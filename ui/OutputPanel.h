@@ -23,8 +23,9 @@ class OutputPanel : public QObject
 public:
     explicit OutputPanel(QWidget& window);
 
-    // The output's name as the panel shows it (no folder, no extension); empty for none.
-    void ShowName(const QString& name);
+    // The output file at path: its name with its ending (which tells the format) in the field,
+    // its folder as the field's tip; both empty for none.
+    void ShowOutput(const QString& path);
     void ShowFade(int seconds);
     void ShowLength(int seconds);
     void ShowRequiredSpace(uint64_t bytes);

@@ -214,7 +214,7 @@ TEST_F(MixFileWindow, OpeningShowsTheFilesMixAndListsMissingEntriesOnce)
     EXPECT_EQ(Text(IDC_FADE_TEXT), "3 seconds");
     EXPECT_EQ(Text(IDC_DYNAMICS_TEXT), "70%");
     EXPECT_EQ(Text(IDC_FLAT_BEAT_TEXT), "9 Hz");
-    EXPECT_EQ(Text(IDC_OUTPUT_NAME), "night");
+    EXPECT_EQ(Text(IDC_OUTPUT_NAME), "night.wav");
     EXPECT_EQ(Text(IDC_LENGTH), "00:00:04");
     EXPECT_TRUE(qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_MEDIUM_TONE))->isChecked());
     EXPECT_TRUE(qobject_cast<QRadioButton*>(dlg.GetDlgItem(IDC_SLIDER_MODE))->isChecked());
@@ -290,7 +290,7 @@ TEST_F(MixFileWindow, CancellingTheReadingOfAnOpenedMixKeepsTheWindowsMix)
     EXPECT_EQ(Curve(), curve);
     EXPECT_EQ(Text(IDC_FADE_TEXT), fade);
     EXPECT_EQ(Text(IDC_LENGTH), length);
-    EXPECT_EQ(Text(IDC_OUTPUT_NAME), "mix");
+    EXPECT_EQ(Text(IDC_OUTPUT_NAME), "mix.wav");
     EXPECT_EQ(dlg.GetOutputPath(), output);
     EXPECT_TRUE(dlg.findChild<CGraphDlg*>()->isEnabled());
     EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
