@@ -224,7 +224,9 @@ void TakeShots(const QString& folder)
 
     Click(window, ID_OUTPUT);
     noMessage("Output");
-    Check(Child<QLabel>(window, IDC_OUTPUT_NAME)->text() == QString::fromUtf8(kOutputName),
+    // A name without an ending takes the first type's, WAV's.
+    Check(Child<QLabel>(window, IDC_OUTPUT_NAME)->text() ==
+              QString::fromUtf8(kOutputName) + QStringLiteral(".wav"),
           "Output: the output name is not shown");
     Save(window, folder, "quick-start-output.png");
 
