@@ -23,14 +23,16 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 echo "==> Building the render run with ThreadSanitizer (build-tsan/)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIRA_TSAN=ON \
       -DVELMIRA_WITH_UI=OFF -DVELMIRA_WITH_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target run_test report_test envelope_test encode_test decode_test
+cmake --build build-tsan -j "$jobs" --target run_test report_test envelope_test encode_test decode_test \
+  beat_check_test
 
-echo "==> Running the run in parts, the meter, the music's level, the encoders and the music read ahead under ThreadSanitizer (build-tsan/)"
+echo "==> Running the run in parts, the meter, the music's level, the encoders, the music read ahead and the beat check under ThreadSanitizer (build-tsan/)"
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/run/run_test \
   --gtest_filter='*Jobs*:*Parts*:*Feed*:ChunkMusic*'
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/measure/report_test
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/measure/envelope_test
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/audio/encode_test
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/audio/decode_test --gtest_filter='AheadSource*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/measure/beat_check_test
 
 echo "==> All tests passed."
