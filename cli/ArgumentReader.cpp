@@ -29,7 +29,7 @@ bool ArgumentReader::ReadName()
     return false;
 }
 
-bool ArgumentReader::ReadValue(const OptionSpec* option)
+bool ArgumentReader::ReadValue(const OptionEntry* option)
 {
     if (option == nullptr) {
         m_error = "unknown option '" + m_name + "'";

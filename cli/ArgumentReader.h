@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/OptionSpec.h"
+#include "cli/OptionEntry.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ public:
 
 private:
     bool ReadName();
-    bool ReadValue(const OptionSpec* option);
+    bool ReadValue(const OptionEntry* option);
 
     int m_argc;
     const char* const* m_argv;

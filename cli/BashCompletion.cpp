@@ -33,7 +33,7 @@ std::string Plain(const std::vector<std::string>& words)
 }
 
 // "-o|--output": the names of a row as a pattern of the shell's case.
-std::string NamePattern(const OptionSpec& row)
+std::string NamePattern(const OptionEntry& row)
 {
     return row.shortName != nullptr ? std::string(row.shortName) + "|" + row.longName
                                     : std::string(row.longName);
@@ -115,7 +115,7 @@ std::string BashCompletionText(const CommandText& command)
     std::string valueCases;
     std::vector<std::string> names;
     bool anyChoices = false;
-    for (const OptionSpec* row : command.options) {
+    for (const OptionEntry* row : command.options) {
         if (row->shortName != nullptr)
             names.push_back(row->shortName);
         names.push_back(row->longName);

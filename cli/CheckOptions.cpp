@@ -197,7 +197,7 @@ const CommandText& CheckCommandText()
             "median and range, the separation and the share of unsure windows; a separation "
             "given as '>= N dB' is a floor: the other ear's tone lies under what else is there.",
         };
-        text.options = OptionSpecs(CheckOptionTable());
+        text.options = OptionEntries(CheckOptionTable());
         text.exitStatus = {
             "0 when every file was checked (and, with --against, held the mix within the "
             "tolerance), 1 when a file could not be read, 2 for a mistake on the command line, 3 "

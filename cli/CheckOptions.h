@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/CommandText.h"
-#include "cli/OptionSpec.h"
+#include "cli/OptionEntry.h"
 #include "engine/measure/BeatCheck.h"
 
 #include <string>

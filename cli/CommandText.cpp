@@ -23,7 +23,7 @@ std::string HelpText(const CommandText& command)
             std::string(text.empty() ? "Usage: " : "       ") + command.program + " " + form + "\n";
     text += paragraphs(command.description);
     text += "Options:\n";
-    for (const OptionSpec* option : command.options) {
+    for (const OptionEntry* option : command.options) {
         std::string name = "  " + OptionSynopsis(*option);
         name += std::string(name.size() + 1 < kNameColumn ? kNameColumn - name.size() : 1, ' ');
         const std::vector<std::string> lines =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/OptionSpec.h"
+#include "cli/OptionEntry.h"
 
 #include <string>
 #include <vector>
@@ -15,13 +15,13 @@ struct CommandText
         std::string what;
     };
 
-    std::string program;                    // "velmira-render"
-    std::string summary;                    // one line: what the program is
-    std::vector<std::string> usageForms;    // without the program's name: "[options] FILE..."
-    std::vector<std::string> description;   // one paragraph each
-    std::vector<const OptionSpec*> options; // in the order --help lists them
-    std::vector<std::string> notes;         // after the options, one paragraph each; may be none
-    std::vector<std::string> exitStatus;    // one paragraph each
+    std::string program;                     // "velmira-render"
+    std::string summary;                     // one line: what the program is
+    std::vector<std::string> usageForms;     // without the program's name: "[options] FILE..."
+    std::vector<std::string> description;    // one paragraph each
+    std::vector<const OptionEntry*> options; // in the order --help lists them
+    std::vector<std::string> notes;          // after the options, one paragraph each; may be none
+    std::vector<std::string> exitStatus;     // one paragraph each
 
     // The man page's own: its sections between OPTIONS and NOTES, in roff, its examples and
     // the roff of SEE ALSO.

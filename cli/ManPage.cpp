@@ -41,7 +41,7 @@ std::string ManPageText(const CommandText& command, const std::string& version)
         page += ".B " + program + "\n" + Roff(form) + "\n.br\n";
     page += ".SH DESCRIPTION\n" + RoffParagraphs(command.description);
     page += ".SH OPTIONS\n";
-    for (const OptionSpec* option : command.options) {
+    for (const OptionEntry* option : command.options) {
         std::string names = option->shortName != nullptr ? Roff(option->shortName) + ", " : "";
         names += Roff(option->longName);
         page += ".TP\n.B " + names;

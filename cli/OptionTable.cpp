@@ -217,7 +217,7 @@ const CommandText& RenderCommandText()
             "MIX.velmira (saved by the mixer's window or by --save) into its output file, with the "
             "options given overriding the file's settings.",
         };
-        text.options = OptionSpecs(OptionTable());
+        text.options = OptionEntries(OptionTable());
         text.notes = {
             "The mix is written to a temporary file beside OUT.wav and replaces it only once "
             "complete or cancelled; after a failure an existing OUT.wav stays as it was.",

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/measure/BeatWindow.h"
-#include "engine/measure/RealSpectrum.h"
+#include "engine/measure/RealFourier.h"
 
 #include <algorithm>
 #include <array>
@@ -104,9 +104,9 @@ private:
 
     double m_dRate;
     size_t m_nSamples;
-    RealSpectrum m_spectrum;     // of a quarter window, padded four times
-    RealSpectrum m_fullSpectrum; // of the whole window
-    RealSpectrum m_envelopeSpectrum;
+    RealFourier m_spectrum;     // of a quarter window, padded four times
+    RealFourier m_fullSpectrum; // of the whole window
+    RealFourier m_envelopeSpectrum;
     std::vector<float> m_quarterWindow; // Blackman-Harris over a quarter of the window
     std::vector<float> m_envWindow;     // the same over the envelope's samples
     std::vector<float> m_fullWindow;    // and over the whole window

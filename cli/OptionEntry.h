@@ -17,7 +17,7 @@ enum class ValueFiles
     Picture, // a picture drawn: PNG or SVG
 };
 
-struct OptionSpec
+struct OptionEntry
 {
     const char* shortName; // "-o", or null
     const char* longName;  // "--output"
@@ -29,15 +29,15 @@ struct OptionSpec
 };
 
 // A row of one program's table: the option and the id its parser switches on.
-template <class Id> struct OptionRowOf : OptionSpec
+template <class Id> struct OptionRowOf : OptionEntry
 {
     Id id;
 
     OptionRowOf(Id rowId, const char* shortName, const char* longName, std::string value,
                 std::string text, ValueFiles files = ValueFiles::None,
                 std::vector<std::string> choices = {})
-        : OptionSpec{shortName,       longName, std::move(value),
-                     std::move(text), files,    std::move(choices)},
+        : OptionEntry{shortName,       longName, std::move(value),
+                      std::move(text), files,    std::move(choices)},
           id(rowId)
     {
     }
@@ -45,16 +45,16 @@ template <class Id> struct OptionRowOf : OptionSpec
 
 // The options of a table, in its order, as the writers of --help, the man page and the
 // completion read them.
-template <class Row> std::vector<const OptionSpec*> OptionSpecs(const std::vector<Row>& table)
+template <class Row> std::vector<const OptionEntry*> OptionEntries(const std::vector<Row>& table)
 {
-    std::vector<const OptionSpec*> specs;
+    std::vector<const OptionEntry*> specs;
     for (const Row& row : table)
         specs.push_back(&row);
     return specs;
 }
 
 // True when name is the option's short or long name.
-bool NamesOption(const OptionSpec& option, const std::string& name);
+bool NamesOption(const OptionEntry& option, const std::string& name);
 
 // "-o, --output OUT.wav", as --help and the man page name an option.
-std::string OptionSynopsis(const OptionSpec& option);
+std::string OptionSynopsis(const OptionEntry& option);

@@ -7,13 +7,13 @@ struct AVTXContext;
 
 // The power spectrum of real samples through libavutil's real FFT (av_tx): one transform of a
 // fixed power-of-two size, with its buffers, for one thread.
-class RealSpectrum
+class RealFourier
 {
 public:
-    explicit RealSpectrum(size_t size);
-    ~RealSpectrum();
-    RealSpectrum(const RealSpectrum&) = delete;
-    RealSpectrum& operator=(const RealSpectrum&) = delete;
+    explicit RealFourier(size_t size);
+    ~RealFourier();
+    RealFourier(const RealFourier&) = delete;
+    RealFourier& operator=(const RealFourier&) = delete;
 
     size_t Size() const { return m_nSize; }
     // |X[k]|^2 for k in 0 .. Size() / 2 of in[0, n) times window[0, n), zero-padded to Size().

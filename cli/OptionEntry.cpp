@@ -1,11 +1,11 @@
-#include "cli/OptionSpec.h"
+#include "cli/OptionEntry.h"
 
-bool NamesOption(const OptionSpec& option, const std::string& name)
+bool NamesOption(const OptionEntry& option, const std::string& name)
 {
     return name == option.longName || (option.shortName != nullptr && name == option.shortName);
 }
 
-std::string OptionSynopsis(const OptionSpec& option)
+std::string OptionSynopsis(const OptionEntry& option)
 {
     std::string text = option.shortName != nullptr ? std::string(option.shortName) + ", " : "";
     text += option.longName;

@@ -1,4 +1,4 @@
-#include "engine/measure/RealSpectrum.h"
+#include "engine/measure/RealFourier.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/tx.h>
 }
 
-RealSpectrum::RealSpectrum(size_t size) : m_nSize(size)
+RealFourier::RealFourier(size_t size) : m_nSize(size)
 {
     const float scale = 1.0f;
     av_tx_fn fn = nullptr;
@@ -25,14 +25,14 @@ RealSpectrum::RealSpectrum(size_t size) : m_nSize(size)
     }
 }
 
-RealSpectrum::~RealSpectrum()
+RealFourier::~RealFourier()
 {
     av_free(m_pIn);
     av_free(m_pOut);
     av_tx_uninit(&m_pTx);
 }
 
-void RealSpectrum::Power(const float* in, const float* window, size_t n, std::vector<float>& power)
+void RealFourier::Power(const float* in, const float* window, size_t n, std::vector<float>& power)
 {
     n = std::min(n, m_nSize);
     for (size_t i = 0; i < n; ++i)
