@@ -151,6 +151,10 @@ SourceError DecodedSource::OpenStream(const std::string& path)
     m_pFormat.reset(input);
     if (code < 0) // the context is freed by the failed open
         return Fail(code == AVERROR(EIO) ? SourceError::Unreadable : SourceError::NotAudio);
+    // FFmpeg synthesises an SBaGen script's tones (a clock-based schedule is a whole day of
+    // sound, counted for minutes): it is a schedule to import, never music to decode.
+    if (std::string_view(m_pFormat->iformat->name) == "sbg")
+        return Fail(SourceError::UnsupportedFormat, "an SBaGen schedule, not recorded sound");
     if (avformat_find_stream_info(m_pFormat.get(), nullptr) < 0)
         return Fail(SourceError::NotAudio);
     for (unsigned i = 0; i < m_pFormat->nb_streams; ++i) {

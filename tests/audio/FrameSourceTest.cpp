@@ -504,6 +504,7 @@ TEST(FrameSource, CountingByDecodingReportsProgressAndCanBeStopped)
 // Every refusal says why.
 TEST(FrameSource, RefusalsSayWhy)
 {
+    static const char kSchedule[] = "alpha: 200+10/20\nNOW alpha\n";
     fixture::TempDir dir;
     const std::string locked = dir.Write("locked.flac", {'f', 'L', 'a', 'C'});
     // An MP4 whose edit list leaves none of its music: its length set to 0.
@@ -545,6 +546,9 @@ TEST(FrameSource, RefusalsSayWhy)
         {"/dev/null", SourceError::NotRegularFile, ""},
         {noMusic, SourceError::NoAudioStream, ""},
         {"/dev/zero", SourceError::NotRegularFile, ""},
+        // A tone generator's schedule that FFmpeg would synthesise: a day of sound.
+        {dir.Write("day.sbg", fixture::Bytes(kSchedule, kSchedule + sizeof kSchedule - 1)),
+         SourceError::UnsupportedFormat, "an SBaGen schedule, not recorded sound"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
