@@ -1,5 +1,6 @@
 #include "ui/CMixingDlg.h"
 
+#include "engine/run/RenderWorkers.h"
 #include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
 #include "res/DialogTemplate.h"
