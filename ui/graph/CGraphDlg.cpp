@@ -41,8 +41,6 @@ constexpr double kZoomStep = 1.25;
 constexpr int kWheelNotch = 120;
 // A notch of the wheel scrolls a zoomed plot by this share of its width.
 constexpr double kWheelScroll = 0.1;
-// The level is never computed for more columns than this, however deep the zoom.
-constexpr int kMaxEnvelopeColumns = 1 << 20;
 // Shift while dragging snaps within this many pixels.
 constexpr int kSnapPixels = 6;
 // Keys: a second (ten with Shift) with music, a thousandth (a hundredth) of the mix without;
@@ -76,7 +74,12 @@ CGraphDlg::CGraphDlg(QWidget* parent) : QWidget(parent)
         update();
     });
     connect(this, &CGraphDlg::CurveChanged, this, [this] { NotifyCurveAccessible(this); });
-    connect(&m_envelopeWorker, &EnvelopeWorker::LevelsReady, this, &CGraphDlg::OnEnvelope);
+    connect(&m_envelope, &CurveEnvelope::Changed, this, [this](bool final) {
+        update();
+        // The first picture of a change is right but for the cross-fades still being read.
+        if (final)
+            emit EnvelopeReady();
+    });
     OnInitDialog();
     OnGetMinMaxInfo();
 }
@@ -286,13 +289,13 @@ void CGraphDlg::OnPaint()
             m_rcPlot = PlotMap::PlotIn(r);
             const PlotMap map = Map();
             const CurvePainter painter(
-                {map, m_pCurve, m_view, MusicSeconds(), m_music.Timeline(), m_envelope,
+                {map, m_pCurve, m_view, MusicSeconds(), m_music.Timeline(), m_envelope.Levels(),
                  HasFocusedPoint() && hasFocus() && m_bFocusShown ? m_nFocus : -1,
                  CreateLabelFont(), height(), m_dMaxBeat});
             painter.DrawGrid(dc);
             painter.DrawCurve(dc);
-            if (HasMusic() && !m_bEnvelopePaused && m_nEnvelopeColumns != EnvelopeColumnsWanted())
-                RequestEnvelope(EnvelopeColumnsWanted());
+            if (HasMusic())
+                m_envelope.Want(m_music, EnvelopeColumnsWanted());
         } else {
             m_rcPlot = Rect{};
         }
@@ -459,11 +462,9 @@ void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeco
     m_view.SetMixSeconds(m_music.Seconds());
     PlaceScrollBar();
     RelayPlot();
-    m_envelope.clear();
-    m_nEnvelopeColumns = -1;
-    m_envelopeWorker.Cancel(); // a result still on its way belongs to other music
-    if (HasMusic() && HasPlot() && !m_bEnvelopePaused)
-        RequestEnvelope(EnvelopeColumnsWanted());
+    m_envelope.Drop();
+    if (HasMusic() && HasPlot())
+        m_envelope.Want(m_music, EnvelopeColumnsWanted());
     update();
 }
 
@@ -477,32 +478,14 @@ double CGraphDlg::MusicSeconds() const
     return HasMusic() ? m_music.Seconds() : 0.0;
 }
 
-void CGraphDlg::RequestEnvelope(int columns)
-{
-    m_nEnvelopeColumns = columns;
-    m_envelopeWorker.Request(m_music.Entries(), m_music.FadeSeconds(), columns);
-}
-
-void CGraphDlg::OnEnvelope(const std::vector<int>& levels, bool final)
-{
-    m_envelope = levels;
-    update();
-    // The first picture of a change is right but for the cross-fades still being read.
-    if (final)
-        emit EnvelopeReady();
-}
-
 void CGraphDlg::PauseEnvelope()
 {
-    m_bEnvelopePaused = true;
-    // The result of the stopped work is dropped; the next paint after the pause asks again.
-    if (m_envelopeWorker.Cancel())
-        m_nEnvelopeColumns = -1;
+    m_envelope.Pause();
 }
 
 void CGraphDlg::ResumeEnvelope()
 {
-    m_bEnvelopePaused = false;
+    m_envelope.Resume();
     update();
 }
 
@@ -609,11 +592,7 @@ void CGraphDlg::Reveal(double share)
 
 int CGraphDlg::EnvelopeColumnsWanted() const
 {
-    const int width = m_rcPlot.right - m_rcPlot.left;
-    if (!m_view.IsZoomed())
-        return width;
-    return static_cast<int>(
-        std::min<double>(kMaxEnvelopeColumns, std::ceil(width / m_view.Span())));
+    return CurveEnvelope::ColumnsFor(m_rcPlot.right - m_rcPlot.left, m_view);
 }
 
 bool CGraphDlg::HasFocusedPoint() const

@@ -4,9 +4,9 @@
 #include "engine/model/EntryTimeline.h"
 #include "engine/model/PlaylistEntry.h"
 #include "ui/graph/CurveChanges.h"
+#include "ui/graph/CurveEnvelope.h"
 #include "ui/graph/CurveMusic.h"
 #include "ui/graph/CurveReadout.h"
-#include "ui/graph/EnvelopeWorker.h"
 #include "ui/graph/PlotMap.h"
 #include "ui/graph/TimeView.h"
 
@@ -188,9 +188,6 @@ private:
     bool HasFocusedPoint() const;
     // The readout's and the screen reader's texts for the curve as it stands.
     CurveReadout Texts() const;
-    // Starts the level's computation for a plot this many columns wide.
-    void RequestEnvelope(int columns);
-    void OnEnvelope(const std::vector<int>& levels, bool final);
 
     CBeatCurve* m_pCurve = nullptr; // not owned
     double m_dMaxBeat = 0.0;        // Hz at the top of the plot, for the readout
@@ -208,11 +205,7 @@ private:
     bool m_bSnap = false;       // Shift was down at the last move of a drag
     bool m_bFocusShown = false; // the keyboard brought the focus or used it: the mark shows
 
-    bool m_bPulse = false; // the readout names a pulse rate
-    CurveMusic m_music;    // as last given
-    // The level at each plot column (0 .. 32768), once computed for the current music.
-    std::vector<int> m_envelope;
-    int m_nEnvelopeColumns = -1;    // the plot width the level is computed for, or is being
-    bool m_bEnvelopePaused = false; // a render runs: no level is worked out
-    EnvelopeWorker m_envelopeWorker;
+    bool m_bPulse = false;    // the readout names a pulse rate
+    CurveMusic m_music;       // as last given
+    CurveEnvelope m_envelope; // the music's level beneath the curve
 };
