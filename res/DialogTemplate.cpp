@@ -87,7 +87,8 @@ constexpr DialogTemplate kTemplates[] = {
     {kDialogGraph, "", 287, 169, "MS Sans Serif", 8, Child | Visible | SetFont, kGraphControls},
 };
 
-// a * b / c rounded to the nearest integer, halves away from zero.
+} // namespace
+
 int MulDiv(int a, int b, int c)
 {
     const long long product = static_cast<long long>(a) * b;
@@ -95,8 +96,6 @@ int MulDiv(int a, int b, int c)
     const long long rounded = product >= 0 ? (product + half) / c : (product - half) / c;
     return static_cast<int>(rounded);
 }
-
-} // namespace
 
 QRect DialogControl::PixelRect() const
 {

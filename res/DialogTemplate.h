@@ -100,6 +100,10 @@ struct DialogTemplate
 // Template 102, 129 or 131; null for any other id.
 const DialogTemplate* FindDialogTemplate(int id);
 
+// a * b / c rounded to the nearest integer, halves away from zero (c positive): the rounding
+// of every conversion of units to pixels.
+int MulDiv(int a, int b, int c);
+
 // Dialog units to client pixels, each value on its own, rounded as MulDiv rounds
 // (halves away from zero): x and cx by 6/4, y and cy by 13/8.
 QRect DialogUnitsToPixels(int x, int y, int cx, int cy);

@@ -50,12 +50,6 @@ constexpr double kKeyShare = 0.001;
 constexpr double kKeyHertz = 0.1;
 constexpr double kKeyShiftFactor = 10.0;
 
-// number * numerator / denominator rounded to the nearest integer, for positive values.
-int MulDiv(int number, int numerator, int denominator)
-{
-    return (number * numerator + denominator / 2) / denominator;
-}
-
 } // namespace
 
 CGraphDlg::CGraphDlg(QWidget* parent) : QWidget(parent)
