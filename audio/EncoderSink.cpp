@@ -82,14 +82,13 @@ AVIOContext* OpenIo(CPlatformFile& file, bool seekable)
 }
 
 // Writes what the context still holds (0, or FFmpeg's error) and frees it.
-int CloseIo(AVIOContext*& io)
+template <typename Handle> int CloseIo(Handle& io)
 {
     if (io == nullptr)
         return 0;
-    avio_flush(io);
+    avio_flush(io.get());
     const int error = io->error;
-    av_freep(&io->buffer);
-    avio_context_free(&io);
+    io.reset();
     return error;
 }
 
@@ -170,6 +169,23 @@ void FreeChapters(AVFormatContext* muxer)
 
 } // namespace
 
+void EncoderSink::OutputFree::operator()(AVIOContext* io) const
+{
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+
+void EncoderSink::OutputFree::operator()(AVFormatContext* muxer) const
+{
+    avformat_free_context(muxer);
+}
+
+void EncoderSink::OutputFree::operator()(uint8_t** planes) const
+{
+    av_freep(&planes[0]);
+    av_freep(&planes);
+}
+
 EncoderSink::EncoderSink(const OutputFormat& format, double quality)
     : m_format(format), m_quality(quality), m_queue(kQueueBlocks, kBlockFrames)
 {
@@ -234,7 +250,7 @@ int EncoderSink::OpenEncoder(int sampleRate)
     const AVCodec* encoder = avcodec_find_encoder_by_name(m_format.encoder);
     if (encoder == nullptr)
         return Fail(AVERROR_ENCODER_NOT_FOUND);
-    m_pCodec = avcodec_alloc_context3(encoder);
+    m_pCodec.reset(avcodec_alloc_context3(encoder));
     if (m_pCodec == nullptr)
         return Fail(AVERROR(ENOMEM));
     m_pCodec->sample_rate = EncoderRate(encoder, sampleRate);
@@ -257,7 +273,7 @@ int EncoderSink::OpenEncoder(int sampleRate)
         m_pCodec->flags |= AV_CODEC_FLAG_BITEXACT;
     AVDictionary* options = nullptr;
     SetStereoOptions(m_format.codec, &options);
-    int code = avcodec_open2(m_pCodec, encoder, &options);
+    int code = avcodec_open2(m_pCodec.get(), encoder, &options);
     // An option this FFmpeg does not know would leave the channels to the encoder.
     const bool unknownOption = av_dict_count(options) != 0;
     av_dict_free(&options);
@@ -267,20 +283,22 @@ int EncoderSink::OpenEncoder(int sampleRate)
         return Fail(code);
 
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    code = swr_alloc_set_opts2(&m_pSwr, &m_pCodec->ch_layout, m_pCodec->sample_fmt,
-                               m_pCodec->sample_rate, &stereo, AV_SAMPLE_FMT_FLT, sampleRate, 0,
-                               nullptr);
+    SwrContext* swr = nullptr;
+    code =
+        swr_alloc_set_opts2(&swr, &m_pCodec->ch_layout, m_pCodec->sample_fmt, m_pCodec->sample_rate,
+                            &stereo, AV_SAMPLE_FMT_FLT, sampleRate, 0, nullptr);
+    m_pSwr.reset(swr);
     if (code >= 0 && m_pCodec->sample_rate != sampleRate)
-        UseSoxrResampling(m_pSwr);
+        UseSoxrResampling(swr);
     if (code >= 0)
-        code = swr_init(m_pSwr);
+        code = swr_init(swr);
     if (code < 0)
         return Fail(code);
 
     const int frameSize = m_pCodec->frame_size > 0 ? m_pCodec->frame_size : kBlockFrames;
-    m_pFifo = av_audio_fifo_alloc(m_pCodec->sample_fmt, 2, 2 * kConvertedFrames);
-    m_pFrame = av_frame_alloc();
-    m_pPacket = av_packet_alloc();
+    m_pFifo.reset(av_audio_fifo_alloc(m_pCodec->sample_fmt, 2, 2 * kConvertedFrames));
+    m_pFrame.reset(av_frame_alloc());
+    m_pPacket.reset(av_packet_alloc());
     if (m_pFifo == nullptr || m_pFrame == nullptr || m_pPacket == nullptr)
         return Fail(AVERROR(ENOMEM));
     m_pFrame->nb_samples = frameSize;
@@ -288,10 +306,12 @@ int EncoderSink::OpenEncoder(int sampleRate)
     m_pFrame->sample_rate = m_pCodec->sample_rate;
     code = av_channel_layout_copy(&m_pFrame->ch_layout, &m_pCodec->ch_layout);
     if (code >= 0)
-        code = av_frame_get_buffer(m_pFrame, 0);
+        code = av_frame_get_buffer(m_pFrame.get(), 0);
+    uint8_t** converted = nullptr;
     if (code >= 0)
-        code = av_samples_alloc_array_and_samples(&m_ppConverted, nullptr, 2, kConvertedFrames,
+        code = av_samples_alloc_array_and_samples(&converted, nullptr, 2, kConvertedFrames,
                                                   m_pCodec->sample_fmt, 0);
+    m_pConverted.reset(converted);
     if (code < 0)
         return Fail(code);
     m_nConvertedCapacity = kConvertedFrames;
@@ -300,30 +320,32 @@ int EncoderSink::OpenEncoder(int sampleRate)
 
 int EncoderSink::OpenMuxer(bool stream)
 {
-    m_pIo = OpenIo(m_file, !stream);
+    m_pIo.reset(OpenIo(m_file, !stream));
     if (m_pIo == nullptr)
         return Fail(AVERROR(ENOMEM));
-    int code = avformat_alloc_output_context2(&m_pMuxer, nullptr, m_format.muxer, nullptr);
+    AVFormatContext* muxer = nullptr;
+    int code = avformat_alloc_output_context2(&muxer, nullptr, m_format.muxer, nullptr);
+    m_pMuxer.reset(muxer);
     if (code < 0)
         return Fail(code);
-    m_pMuxer->pb = m_pIo;
-    m_pMuxer->flags |= AVFMT_FLAG_CUSTOM_IO | MuxerFlags();
-    AVStream* audio = avformat_new_stream(m_pMuxer, nullptr);
+    muxer->pb = m_pIo.get();
+    muxer->flags |= AVFMT_FLAG_CUSTOM_IO | MuxerFlags();
+    AVStream* audio = avformat_new_stream(muxer, nullptr);
     if (audio == nullptr)
         return Fail(AVERROR(ENOMEM));
-    code = avcodec_parameters_from_context(audio->codecpar, m_pCodec);
+    code = avcodec_parameters_from_context(audio->codecpar, m_pCodec.get());
     if (code < 0)
         return Fail(code);
     audio->time_base = m_pCodec->time_base;
     // The MP4 muxer writes the chapter list given before the trailer only when it had
     // none at the start, so that list waits for the mix's end.
-    SetChapters(m_pMuxer, m_format.codec == OutputCodec::Aac ? 0 : m_nPlanned);
+    SetChapters(muxer, m_format.codec == OutputCodec::Aac ? 0 : m_nPlanned);
 
     AVDictionary* options = MuxerOptions();
     // An MP4 that cannot go back for its index carries it in fragments.
     if (m_format.codec == OutputCodec::Aac && stream)
         av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov", 0);
-    code = avformat_write_header(m_pMuxer, &options);
+    code = avformat_write_header(muxer, &options);
     av_dict_free(&options);
     if (code < 0)
         return Fail(code);
@@ -465,14 +487,15 @@ void EncoderSink::Encode()
 int EncoderSink::EncodeSamples(const float* samples, size_t n)
 {
     const auto* in = reinterpret_cast<const uint8_t*>(samples);
-    const int converted =
-        swr_convert(m_pSwr, m_ppConverted, m_nConvertedCapacity, &in, static_cast<int>(n));
+    const int converted = swr_convert(m_pSwr.get(), m_pConverted.get(), m_nConvertedCapacity, &in,
+                                      static_cast<int>(n));
     if (converted < 0)
         return Fail(converted);
     if (converted > 0 &&
-        av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(m_ppConverted), converted) < 0)
+        av_audio_fifo_write(m_pFifo.get(), reinterpret_cast<void**>(m_pConverted.get()),
+                            converted) < 0)
         return Fail(AVERROR(ENOMEM));
-    while (av_audio_fifo_size(m_pFifo) >= m_pFrame->nb_samples)
+    while (av_audio_fifo_size(m_pFifo.get()) >= m_pFrame->nb_samples)
         if (SendFrame(m_pFrame->nb_samples) != 0)
             return 1;
     return 0;
@@ -482,19 +505,21 @@ int EncoderSink::EncodeSamples(const float* samples, size_t n)
 int EncoderSink::EncodeEnd()
 {
     for (;;) {
-        const int converted = swr_convert(m_pSwr, m_ppConverted, m_nConvertedCapacity, nullptr, 0);
+        const int converted =
+            swr_convert(m_pSwr.get(), m_pConverted.get(), m_nConvertedCapacity, nullptr, 0);
         if (converted < 0)
             return Fail(converted);
         if (converted == 0)
             break;
-        if (av_audio_fifo_write(m_pFifo, reinterpret_cast<void**>(m_ppConverted), converted) < 0)
+        if (av_audio_fifo_write(m_pFifo.get(), reinterpret_cast<void**>(m_pConverted.get()),
+                                converted) < 0)
             return Fail(AVERROR(ENOMEM));
     }
     const int frameSize = m_pFrame->nb_samples;
-    while (av_audio_fifo_size(m_pFifo) > 0)
-        if (SendFrame(std::min(frameSize, av_audio_fifo_size(m_pFifo))) != 0)
+    while (av_audio_fifo_size(m_pFifo.get()) > 0)
+        if (SendFrame(std::min(frameSize, av_audio_fifo_size(m_pFifo.get()))) != 0)
             return 1;
-    const int code = avcodec_send_frame(m_pCodec, nullptr);
+    const int code = avcodec_send_frame(m_pCodec.get(), nullptr);
     if (code < 0)
         return Fail(code);
     return WritePackets();
@@ -503,10 +528,11 @@ int EncoderSink::EncodeEnd()
 int EncoderSink::SendFrame(int samples)
 {
     const int frameSize = m_pFrame->nb_samples;
-    int code = av_frame_make_writable(m_pFrame);
+    int code = av_frame_make_writable(m_pFrame.get());
     if (code < 0)
         return Fail(code);
-    if (av_audio_fifo_read(m_pFifo, reinterpret_cast<void**>(m_pFrame->data), samples) != samples)
+    if (av_audio_fifo_read(m_pFifo.get(), reinterpret_cast<void**>(m_pFrame->data), samples) !=
+        samples)
         return Fail(AVERROR(EIO));
     // An encoder that takes no shorter last frame gets it filled with silence.
     if (samples < frameSize && !(m_pCodec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
@@ -517,7 +543,7 @@ int EncoderSink::SendFrame(int samples)
     m_pFrame->nb_samples = samples;
     m_pFrame->pts = m_nNextPts;
     m_nNextPts += samples;
-    code = avcodec_send_frame(m_pCodec, m_pFrame);
+    code = avcodec_send_frame(m_pCodec.get(), m_pFrame.get());
     m_pFrame->nb_samples = frameSize;
     if (code < 0)
         return Fail(code);
@@ -527,14 +553,14 @@ int EncoderSink::SendFrame(int samples)
 int EncoderSink::WritePackets()
 {
     for (;;) {
-        const int code = avcodec_receive_packet(m_pCodec, m_pPacket);
+        const int code = avcodec_receive_packet(m_pCodec.get(), m_pPacket.get());
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
             return 0;
         if (code < 0)
             return Fail(code);
-        av_packet_rescale_ts(m_pPacket, m_pCodec->time_base, m_pMuxer->streams[0]->time_base);
+        av_packet_rescale_ts(m_pPacket.get(), m_pCodec->time_base, m_pMuxer->streams[0]->time_base);
         m_pPacket->stream_index = 0;
-        const int written = av_interleaved_write_frame(m_pMuxer, m_pPacket);
+        const int written = av_interleaved_write_frame(m_pMuxer.get(), m_pPacket.get());
         if (written < 0)
             return Fail(written);
     }
@@ -575,8 +601,8 @@ int EncoderSink::EndStream(uint64_t frames, bool finish)
         failed = 1;
     if (failed == 0) {
         if (m_format.codec == OutputCodec::Aac)
-            SetChapters(m_pMuxer, frames);
-        const int code = av_write_trailer(m_pMuxer);
+            SetChapters(m_pMuxer.get(), frames);
+        const int code = av_write_trailer(m_pMuxer.get());
         if (code < 0)
             failed = Fail(code);
     }
@@ -602,22 +628,26 @@ int EncoderSink::EndStream(uint64_t frames, bool finish)
 // as it is, whole and playable, with its first chapters list.
 void EncoderSink::RewriteChapters(uint64_t frames)
 {
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, m_path.c_str(), nullptr, nullptr) < 0)
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, m_path.c_str(), nullptr, nullptr) < 0)
         return;
-    const int index = avformat_find_stream_info(in, nullptr) < 0
+    const FfmpegHandle<AVFormatContext> in(opened);
+    const int index = avformat_find_stream_info(in.get(), nullptr) < 0
                           ? -1
-                          : av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+                          : av_find_best_stream(in.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     TempFile temp;
     CPlatformFile file;
-    AVIOContext* io = nullptr;
+    Owned<AVIOContext> io;
+    Owned<AVFormatContext> muxer;
     AVFormatContext* out = nullptr;
-    AVPacket* packet = av_packet_alloc();
+    const FfmpegHandle<AVPacket> ownedPacket(av_packet_alloc());
+    AVPacket* packet = ownedPacket.get();
     bool done = false;
     if (index >= 0 && packet != nullptr && temp.Create(m_path) == 0 &&
-        file.Create(temp.Path()) == 0 && (io = OpenIo(file, true)) != nullptr &&
+        file.Create(temp.Path()) == 0 && (io = Owned<AVIOContext>(OpenIo(file, true))) &&
         avformat_alloc_output_context2(&out, nullptr, m_format.muxer, nullptr) >= 0) {
-        out->pb = io;
+        muxer.reset(out);
+        out->pb = io.get();
         out->flags |= AVFMT_FLAG_CUSTOM_IO | MuxerFlags();
         const AVStream* source = in->streams[index];
         AVStream* audio = avformat_new_stream(out, nullptr);
@@ -631,7 +661,7 @@ void EncoderSink::RewriteChapters(uint64_t frames)
             ok = avformat_write_header(out, &options) >= 0;
         }
         av_dict_free(&options);
-        while (ok && av_read_frame(in, packet) >= 0) {
+        while (ok && av_read_frame(in.get(), packet) >= 0) {
             if (packet->stream_index == index) {
                 av_packet_rescale_ts(packet, source->time_base, audio->time_base);
                 packet->stream_index = 0;
@@ -646,9 +676,6 @@ void EncoderSink::RewriteChapters(uint64_t frames)
         done = false;
     if (file.Close() != 0)
         done = false;
-    avformat_free_context(out);
-    av_packet_free(&packet);
-    avformat_close_input(&in);
     if (done)
         temp.RenameOverTarget();
 }
@@ -670,19 +697,12 @@ void EncoderSink::Release()
     }
     CloseIo(m_pIo);
     m_file.Close();
-    if (m_pMuxer != nullptr) {
-        avformat_free_context(m_pMuxer);
-        m_pMuxer = nullptr;
-    }
-    if (m_ppConverted != nullptr) {
-        av_freep(&m_ppConverted[0]);
-        av_freep(&m_ppConverted);
-    }
+    m_pMuxer.reset();
+    m_pConverted.reset();
     m_nConvertedCapacity = 0;
-    av_audio_fifo_free(m_pFifo);
-    m_pFifo = nullptr;
-    av_frame_free(&m_pFrame);
-    av_packet_free(&m_pPacket);
-    swr_free(&m_pSwr);
-    avcodec_free_context(&m_pCodec);
+    m_pFifo.reset();
+    m_pFrame.reset();
+    m_pPacket.reset();
+    m_pSwr.reset();
+    m_pCodec.reset();
 }

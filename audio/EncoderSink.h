@@ -1,22 +1,17 @@
 #pragma once
 
 #include "audio/BlockQueue.h"
+#include "audio/FfmpegFree.h"
 #include "audio/OutputFormat.h"
 #include "audio/OutputSink.h"
 #include "platform/CPlatformFile.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
-struct AVAudioFifo;
-struct AVCodecContext;
 struct AVDictionary;
-struct AVFormatContext;
-struct AVFrame;
-struct AVIOContext;
-struct AVPacket;
-struct SwrContext;
 
 // A lossy output (MP3, Ogg Vorbis, Opus, AAC in M4A): encoded by FFmpeg's libavcodec and
 // muxed by libavformat into the file through CPlatformFile. The frames go through a
@@ -56,6 +51,16 @@ public:
     int GetError() const override { return m_nError.load(); }
 
 private:
+    // Frees what the sink alone makes: its I/O context over the file (buffer and all), its
+    // muxer (leaving the I/O context), the converter's planes.
+    struct OutputFree
+    {
+        void operator()(AVIOContext* io) const;
+        void operator()(AVFormatContext* muxer) const;
+        void operator()(uint8_t** planes) const;
+    };
+    template <typename T> using Owned = std::unique_ptr<T, OutputFree>;
+
     int Open(const std::string& path, int sampleRate, uint64_t frames,
              const std::vector<CuePoint>& cues, const OutputTags& tags, bool stream);
     int OpenEncoder(int sampleRate);
@@ -86,16 +91,16 @@ private:
     std::atomic<int> m_nError{0};
 
     CPlatformFile m_file;
-    AVIOContext* m_pIo = nullptr;
-    AVFormatContext* m_pMuxer = nullptr;
-    AVCodecContext* m_pCodec = nullptr;
-    SwrContext* m_pSwr = nullptr;
-    AVAudioFifo* m_pFifo = nullptr;
-    AVFrame* m_pFrame = nullptr;
-    AVPacket* m_pPacket = nullptr;
-    uint8_t** m_ppConverted = nullptr; // the converter's output, per channel
-    int m_nConvertedCapacity = 0;      // in frames
-    int64_t m_nNextPts = 0;            // in the encoder's samples
+    Owned<AVIOContext> m_pIo; // writes into m_file
+    Owned<AVFormatContext> m_pMuxer;
+    FfmpegHandle<AVCodecContext> m_pCodec;
+    FfmpegHandle<SwrContext> m_pSwr;
+    FfmpegHandle<AVAudioFifo> m_pFifo;
+    FfmpegHandle<AVFrame> m_pFrame;
+    FfmpegHandle<AVPacket> m_pPacket;
+    Owned<uint8_t*> m_pConverted; // the converter's output, per channel
+    int m_nConvertedCapacity = 0; // in frames
+    int64_t m_nNextPts = 0;       // in the encoder's samples
 
     BlockQueue m_queue;
     std::thread m_encoder;

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
 #include <libswresample/swresample.h>
 }
 
@@ -34,4 +35,9 @@ void FfmpegFree::operator()(AVFrame* frame) const
 void FfmpegFree::operator()(SwrContext* swr) const
 {
     swr_free(&swr);
+}
+
+void FfmpegFree::operator()(AVAudioFifo* fifo) const
+{
+    av_audio_fifo_free(fifo);
 }

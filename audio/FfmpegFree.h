@@ -2,6 +2,7 @@
 
 #include <memory>
 
+struct AVAudioFifo;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -20,6 +21,7 @@ struct FfmpegFree
     void operator()(AVPacket* packet) const;
     void operator()(AVFrame* frame) const;
     void operator()(SwrContext* swr) const;
+    void operator()(AVAudioFifo* fifo) const;
 };
 
 template <typename T> using FfmpegHandle = std::unique_ptr<T, FfmpegFree>;
