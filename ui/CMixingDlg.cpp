@@ -40,7 +40,7 @@ CMixingDlg::~CMixingDlg()
     if (!m_thread.joinable())
         return;
     // Closed with the run still going (a confirmed cancel): it stops and finishes the file.
-    m_bStop = true;
+    m_stop = true;
     EndQuestion();
     m_thread.join();
 }
@@ -64,13 +64,13 @@ void CMixingDlg::CreateControls()
             widget = bar;
             (control.id == IDC_PROGRESS_CURRENT ? m_progressCurrent : m_progressTotal) = bar;
         } else if (control.kind == ControlKind::Button) {
-            m_btnCancel = new QPushButton(QString::fromUtf8(control.text), this);
-            m_btnCancel->setGeometry(rect);
-            widget = m_btnCancel;
+            m_cancelButton = new QPushButton(QString::fromUtf8(control.text), this);
+            m_cancelButton->setGeometry(rect);
+            widget = m_cancelButton;
             // Enter must not reach Cancel through the default-button rule.
-            m_btnCancel->setAutoDefault(false);
-            m_btnCancel->setDefault(false);
-            connect(m_btnCancel, &QPushButton::clicked, this, &CMixingDlg::OnCancel);
+            m_cancelButton->setAutoDefault(false);
+            m_cancelButton->setDefault(false);
+            connect(m_cancelButton, &QPushButton::clicked, this, &CMixingDlg::OnCancel);
         } else {
             auto* label = new QLabel(QString::fromUtf8(control.text), this);
             label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -129,13 +129,13 @@ int CMixingDlg::DoModal()
 bool CMixingDlg::OnInitDialog()
 {
     DoDataExchange();
-    m_nStartTimer = startTimer(kStartDelayMs);
+    m_startTimer = startTimer(kStartDelayMs);
     return true;
 }
 
 void CMixingDlg::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_nStartTimer)
+    if (event->timerId() == m_startTimer)
         OnTimer();
     else
         QDialog::timerEvent(event);
@@ -143,8 +143,8 @@ void CMixingDlg::timerEvent(QTimerEvent* event)
 
 void CMixingDlg::OnTimer()
 {
-    killTimer(m_nStartTimer);
-    m_nStartTimer = 0;
+    killTimer(m_startTimer);
+    m_startTimer = 0;
     m_params.jobs = RenderWorkers::DefaultThreads();
     m_run.SetParams(m_params);
     m_thread = std::thread([this] {
@@ -159,20 +159,20 @@ void CMixingDlg::OnCancel()
         return;
     {
         const std::lock_guard lock(m_mutex);
-        m_bAsking = true;
+        m_asking = true;
     }
-    m_bQuestionUp = true;
+    m_questionUp = true;
     const MessageAnswer answer =
         CMessageBox::ShowString(this, IDS_CONFIRM_CANCEL, MessageKind::Question);
-    m_bQuestionUp = false;
+    m_questionUp = false;
     // The run may have reached its end while the question was up: its end is then waiting.
     const bool stop = answer == MessageAnswer::Yes && m_afterQuestion.empty();
-    m_bStop = stop;
+    m_stop = stop;
     EndQuestion();
     if (stop) {
         // The run keeps what is rendered and finishes the file; the destructor waits for it.
         m_bRunning = false;
-        m_bEnded = true;
+        m_ended = true;
         done(QDialog::Rejected);
         return;
     }
@@ -186,14 +186,14 @@ void CMixingDlg::EndQuestion()
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_bAsking = false;
+        m_asking = false;
     }
     m_answered.notify_all();
 }
 
 void CMixingDlg::AfterQuestion(std::function<void()> step)
 {
-    if (m_bQuestionUp)
+    if (m_questionUp)
         m_afterQuestion.push_back(std::move(step));
     else
         step();
@@ -249,11 +249,11 @@ void CMixingDlg::ShowProgress(int, const ProgressFigures& figures)
 
 IRenderHost::Answer CMixingDlg::GoOnOrStop()
 {
-    if (m_bAsking) {
+    if (m_asking) {
         std::unique_lock lock(m_mutex);
-        m_answered.wait(lock, [this] { return !m_bAsking; });
+        m_answered.wait(lock, [this] { return !m_asking; });
     }
-    return m_bStop ? Answer::Stop : Answer::GoOn;
+    return m_stop ? Answer::Stop : Answer::GoOn;
 }
 
 int64_t CMixingDlg::WallClockSeconds()
@@ -290,7 +290,7 @@ void CMixingDlg::OnRunEnded()
     AfterQuestion([this] {
         m_thread.join();
         m_bRunning = false;
-        m_bEnded = true;
+        m_ended = true;
         done(QDialog::Rejected);
     });
 }
@@ -298,7 +298,7 @@ void CMixingDlg::OnRunEnded()
 void CMixingDlg::OnProgress(const ProgressFigures& figures)
 {
     // The window takes the run as started with its first figures, made at its first frame.
-    m_bRunning = !m_bEnded;
+    m_bRunning = !m_ended;
     m_progressTotal->setValue(figures.completed);
     m_progressCurrent->setValue(figures.current);
     m_strCompleted = QString::fromStdString(figures.completedText);

@@ -82,7 +82,7 @@ private:
     // Runs step now, or once the cancel question is answered: nothing the run tells comes
     // up over the question.
     void AfterQuestion(std::function<void()> step);
-    // Lets run threads held at the question go on (with m_bStop telling them whether to).
+    // Lets run threads held at the question go on (with m_stop telling them whether to).
     void EndQuestion();
 
     QProgressBar* m_progressCurrent = nullptr;
@@ -100,17 +100,17 @@ private:
     QLabel* m_labelElapsed = nullptr;
     QLabel* m_labelRemaining = nullptr;
     QLabel* m_labelFiles = nullptr;
-    QPushButton* m_btnCancel = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 
-    int m_nStartTimer = 0;
+    int m_startTimer = 0;
     bool m_bRunning = false;
-    bool m_bEnded = false;
-    bool m_bQuestionUp = false;
+    bool m_ended = false;
+    bool m_questionUp = false;
     std::vector<std::function<void()>> m_afterQuestion;
 
     // Shared with the run's threads.
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bAsking{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_asking{false};
     std::mutex m_mutex;
     std::condition_variable m_answered;
 
