@@ -105,13 +105,19 @@ std::string AgainstText(const std::string& mixName, const BeatAgainst& a, double
                        std::to_string(a.compared) + " sure windows";
     if (a.formDiffers)
         text += "; some windows hold another form than the mix's";
+    // The beat held against is the one the mix's tone makes, which its re-tuning leaves off
+    // the curve by this much.
+    const std::string toneStray = "  the mix's own tone lies up to " +
+                                  Format("%+.3f Hz", a.toneStrayHz) +
+                                  " off its curve; the file is held against the tone's beat\n";
     if (a.strays.empty())
-        return text + (a.formDiffers ? "\n" : ", within " + Format("%g Hz", tolerance) + "\n");
+        return text + (a.formDiffers ? "\n" : ", within " + Format("%g Hz", tolerance) + "\n") +
+               toneStray;
     text += "; past " + Format("%g Hz", tolerance) + ":\n";
     for (const BeatAgainst::Stray& s : a.strays)
         text += "    " + Moment(s.from) + (s.to > s.from ? " to " + Moment(s.to) : "") + ": " +
                 Format("%+.3f Hz", s.largestHz) + "\n";
-    return text;
+    return text + toneStray;
 }
 
 Json WindowsJson(const std::vector<BeatWindow>& windows)
@@ -142,6 +148,7 @@ Json AgainstJson(const std::string& mixPath, const BeatAgainst& a, double tolera
             {"largestHz", Number(a.largestHz)},
             {"typicalHz", Number(a.typicalHz)},
             {"comparedWindows", a.compared},
+            {"toneStrayHz", Number(a.toneStrayHz)},
             {"formDiffers", a.formDiffers},
             {"strays", strays}};
 }

@@ -72,12 +72,13 @@ const std::vector<CheckOptionRow>& CheckOptionTable()
          "file only).",
          ValueFiles::Picture},
         {CheckOptionId::Against, nullptr, "--against", "MIX.velmira",
-         "Hold each file against this mix: its curve (the file's length standing for the "
-         "mix's), carrier and tone form; print the largest and typical difference and the "
-         "moments the beat strays past the tolerance.",
+         "Hold each file against this mix: the beat its tone makes from its curve (the "
+         "file's length standing for the mix's), carrier and tone form; print the largest and "
+         "typical difference, the moments the beat strays past the tolerance and how far the "
+         "mix's own tone lies off its curve.",
          ValueFiles::Mix},
         {CheckOptionId::Tolerance, nullptr, "--tolerance", "HZ",
-         "How far the beat found may lie from the mix's curve (default " +
+         "How far the beat found may lie from the mix's (default " +
              Seconds(BeatAgainst::kDefaultTolerance) + " Hz)."},
         {CheckOptionId::Quiet, "-q", "--quiet", "", "Print no progress."},
         {CheckOptionId::Help, "-h", "--help", "", "Print this help and exit."},

@@ -2,6 +2,7 @@
 
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixUnits.h"
+#include "engine/sound/CToneGenerator.h"
 
 #include <algorithm>
 
@@ -25,6 +26,11 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
     BeatAgainst result;
     CBeatCurve curve;
     BuildMixCurve(mix, curve);
+    // Asked only for the beat it makes: never started, it makes no samples.
+    CToneGenerator tone;
+    tone.m_sound = mix.settings.sound;
+    tone.m_pCurve = &curve;
+    double toneStray = 0.0;
     std::vector<double> differences;
     double largestCarrier = 0.0;
     bool inStray = false;
@@ -39,7 +45,10 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
             continue;
         }
         const double x = seconds > 0.0 ? std::clamp(w.time / seconds, 0.0, 1.0) : 0.0;
-        const double meant = curve.Evaluate(x) * kBeatScaleHz;
+        const double asked = tone.GetBeatFrequency(x);
+        const double meant = tone.RealisedBeat(asked);
+        if (std::abs(meant - asked) > std::abs(toneStray))
+            toneStray = meant - asked;
         const double difference = w.beatHz - meant;
         differences.push_back(std::abs(difference));
         largestCarrier =
@@ -67,6 +76,7 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
         std::nth_element(differences.begin(), middle, differences.end());
         result.typicalHz = *middle;
         result.largestCarrierHz = largestCarrier;
+        result.toneStrayHz = toneStray;
     }
     return result;
 }

@@ -6,8 +6,11 @@
 #include <cmath>
 #include <vector>
 
-// A file's beat check held against the mix it should hold: the mix's curve (its beat at each
-// window's middle, the file's length standing for the mix's), its carrier and its tone's form.
+// A file's beat check held against the mix it should hold: the beat the mix's tone makes from
+// its curve at each window's middle (the file's length standing for the mix's), its carrier and
+// its tone's form. The tone's own re-tuning leaves its beat a little off the curve
+// (CToneGenerator::RealisedBeat): the file is held against the beat the tone really makes, and
+// how far that lies from the curve is told apart.
 struct BeatAgainst
 {
     static constexpr double kDefaultTolerance = 0.1; // Hz
@@ -24,6 +27,9 @@ struct BeatAgainst
     double largestHz = NAN; // the largest difference of a sure window, either way
     double typicalHz = NAN; // the median difference of the sure windows
     double largestCarrierHz = NAN;
+    // The mix's own tone less its curve where it lies farthest (Hz, signed), over the sure
+    // windows' moments: what the tone's whole-sample re-tuning leaves, whatever the file.
+    double toneStrayHz = NAN;
     std::vector<Stray> strays;
     size_t compared = 0;      // sure windows held against the curve
     bool formDiffers = false; // a sure window found another form than the mix's
@@ -36,5 +42,5 @@ struct BeatAgainst
 BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
                         const MixDocument& mix, double tolerance);
 
-// The mix's beat at `time` seconds into a file `seconds` long.
+// The mix's beat at `time` seconds into a file `seconds` long: its curve's.
 double MixBeatAt(const MixDocument& mix, double time, double seconds);

@@ -19,6 +19,13 @@ constexpr double kPulseRamp = 0.1;
 constexpr double kFullPulseHz = 0.5;
 constexpr double kPi = 3.141592653589793;
 
+// The right fundamental at counter j of frequency f, as RightSine(1) takes it.
+inline double FundamentalAt(uint32_t j, double f, uint32_t rate)
+{
+    const double t = static_cast<double>(j) / static_cast<double>(rate);
+    return std::sin(t * (1 * f) * kTwoPi);
+}
+
 } // namespace
 
 // The per-frame steps, defined first so that the frame loops below take them inline.
@@ -37,7 +44,7 @@ inline double CToneGenerator::AfterFundamental(double v)
 {
     if (m_bRightBelowZero && v >= 0.0) {
         m_dCycles = m_dCycles + 1.0;
-        if (m_dCycles > 10.0) {
+        if (m_dCycles >= kRetuneCycles) {
             // The beat is only needed here: the curve is read at this frame's mix position.
             const double x = static_cast<double>(m_nFrame) / static_cast<double>(m_nTotalFrames);
             m_dBeat = GetBeatFrequency(x);
@@ -368,8 +375,27 @@ void CToneGenerator::Skip(uint32_t frames)
 
 double CToneGenerator::RightFundamentalAt(uint32_t j) const
 {
-    const double t = static_cast<double>(j) / static_cast<double>(m_nSampleRate);
-    return std::sin(t * (1 * m_dRightFreq) * kTwoPi);
+    return FundamentalAt(j, m_dRightFreq, m_nSampleRate);
+}
+
+double CToneGenerator::RealisedBeat(double beat) const
+{
+    const double f = m_sound.carrierHz + beat;
+    const double rate = static_cast<double>(m_nSampleRate);
+    if (m_sound.form == ToneForm::Isochronic || f < kMinPredictedHz ||
+        f > rate * kMaxSampleFraction)
+        return beat;
+    // The crossing that re-tunes: the first counter at or past kRetuneCycles cycles whose sine
+    // is at or above 0, the one before it below. Two samples before the cycles' end the sine
+    // is below 0 at these frequencies.
+    const double end = kRetuneCycles * rate / f;
+    auto j = static_cast<uint32_t>(std::max(2.0, std::floor(end) - 1.0));
+    while (!(FundamentalAt(j - 1, f, m_nSampleRate) < 0.0 &&
+             FundamentalAt(j, f, m_nSampleRate) >= 0.0))
+        ++j;
+    // The stretch's frames: the re-tune's own (phase 0), then counters 0 .. j - 1; counter j's
+    // frame is the next re-tune.
+    return kRetuneCycles * rate / (static_cast<double>(j) + 1.0) - m_sound.carrierHz;
 }
 
 bool CToneGenerator::IsCrossing(uint32_t j) const

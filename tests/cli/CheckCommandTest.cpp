@@ -159,11 +159,17 @@ TEST(CheckCommand, HoldsAFileAgainstAMixAndDrawsIt)
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
 
-    // A mix of another beat: out of tolerance, with the moments named.
+    // The mix's tone at 150 + 7 Hz makes 6.940 Hz, 0.060 Hz under its curve (said, never
+    // hidden in the tolerance); this exact 7 Hz pair lies within the tolerance of it.
+    EXPECT_NE(r.out.find("largest difference 0.060 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tone lies up to -0.060 Hz off its curve"), std::string::npos) << r.out;
+
+    // A mix of another beat: out of tolerance, with the moments named. Its tone at 150 + 8 Hz
+    // makes 7.910 Hz.
     r = Check({"-q", "--against", MixFile(dir, 8, 150), "--plot", dir.Path("beat.svg"), tone}, dir);
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_NE(r.out.find("largest difference 1.000 Hz"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("00:00:04.0 to 00:00:16.0: -1.000 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("largest difference 0.910 Hz"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("00:00:04.0 to 00:00:16.0: -0.910 Hz"), std::string::npos) << r.out;
     EXPECT_NE(ReadText(dir.Path("beat.svg")).find("<svg"), std::string::npos);
 
     // A wider tolerance takes it.

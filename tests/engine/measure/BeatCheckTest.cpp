@@ -1,5 +1,8 @@
 #include "engine/measure/BeatCheck.h"
 
+#include "engine/measure/BeatAgainst.h"
+#include "engine/model/MixFile.h"
+
 #include "engine/model/MixSettings.h"
 
 #include "engine/model/CBeatCurve.h"
@@ -442,55 +445,65 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 
-// The program's own binaural tone restarts its right ear's phase on the sample after every 11th
-// upward crossing, so each stretch of 11 cycles lasts a sample or two longer than 11 cycles and
-// its beat lies under the curve's: by 0.02 Hz at 100 + 1 Hz, 0.06 Hz at 150 + 7 Hz, 0.2 Hz at
-// 200 + 30 Hz (past the default tolerance of a check against the mix, which is not widened to
-// hide it). The check finds the beat the tone really has.
+// The program's own binaural tone restarts its right ear's phase at every 11th upward crossing,
+// so each stretch of 11 cycles lasts a sample or two longer than 11 cycles and its beat lies
+// under the curve's: by 0.02 Hz at 100 + 1 Hz, 0.06 Hz at 150 + 7 Hz, 0.2 Hz at 200 + 30 Hz. The
+// check finds the beat the tone really has, and the generator tells what that beat is (a check
+// against a mix holds the file against it). Its monaural form beats the same.
 struct OwnToneCase
 {
     int carrier;
     int beat;
+    ToneForm form = ToneForm::Binaural;
 };
 
 class OwnTone : public testing::TestWithParam<OwnToneCase>
 {
 };
 
-TEST_P(OwnTone, MeasuresTheBeatItsWholeSampleRestartsLeave)
+constexpr double kOwnSeconds = 24.0;
+
+// The windows of 24 s of the program's own tone on a flat beat, and the beat the generator says
+// it makes.
+std::vector<BeatWindow> CheckOwnTone(const OwnToneCase& c, double* realised)
 {
-    const OwnToneCase c = GetParam();
     auto curve = std::make_shared<CBeatCurve>();
     curve->SetConstant(FlatBeatLevel(c.beat));
-    constexpr double kSeconds = 24.0;
     auto tone = std::make_shared<CToneGenerator>();
     tone->m_sound.carrierHz = c.carrier;
+    tone->m_sound.form = c.form;
     tone->m_pCurve = curve.get();
-    tone->m_nTotalFrames = static_cast<uint32_t>(kSeconds * kRate);
+    tone->m_nTotalFrames = static_cast<uint32_t>(kOwnSeconds * kRate);
     tone->Start();
+    *realised = tone->RealisedBeat(c.beat);
     const auto signal = [=](uint64_t, double* l, double* r) {
         tone->NextFrame(l, r);
         *l *= 0.3;
         *r *= 0.3;
     };
+    return Check(signal, kOwnSeconds);
+}
+
+TEST_P(OwnTone, MeasuresTheBeatItsWholeSampleRestartsLeave)
+{
+    const OwnToneCase c = GetParam();
+    double realised = 0.0;
+    const std::vector<BeatWindow> windows = CheckOwnTone(c, &realised);
     std::vector<double> beats;
-    for (const BeatWindow& w : Check(signal, kSeconds)) {
+    for (const BeatWindow& w : windows) {
         SCOPED_TRACE(Describe(w));
-        ASSERT_EQ(w.form, ToneForm::Binaural);
+        ASSERT_EQ(w.form, c.form);
         EXPECT_TRUE(w.sure);
         beats.push_back(w.beatHz);
     }
     std::sort(beats.begin(), beats.end());
     const double measured = beats[beats.size() / 2];
-    // 11 cycles span x samples; the stretch ends on the sample after the crossing, or, where
-    // x is whole and the sine there comes out at or just above 0, on the crossing's own.
-    const double cycles = 11.0 * kRate;
-    const double x = cycles / (c.carrier + c.beat);
-    const double after = cycles / (std::floor(x) + 2.0) - c.carrier;
-    const double on = cycles / (std::floor(x) + 1.0) - c.carrier;
-    const bool whole = x == std::floor(x);
-    EXPECT_TRUE(std::abs(measured - after) < 0.01 || (whole && std::abs(measured - on) < 0.01))
-        << measured << " Hz, not " << after << (whole ? " or " + std::to_string(on) : "");
+    EXPECT_NEAR(measured, realised, 0.01);
+    // The stretch is whole samples long; one more or less moves the beat by over 0.01 Hz here.
+    if (c.form != ToneForm::Isochronic) {
+        const double stretch = 11.0 * kRate / (c.carrier + realised);
+        EXPECT_NEAR(stretch, std::round(stretch), 1e-9);
+    }
     RecordProperty("stray_hz", std::to_string(measured - c.beat));
 }
 
@@ -499,6 +512,48 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnTone,
                                          OwnToneCase{100, 30}, OwnToneCase{150, 4},
                                          OwnToneCase{150, 7}, OwnToneCase{150, 15},
                                          OwnToneCase{200, 2}, OwnToneCase{200, 12},
-                                         OwnToneCase{200, 30}));
+                                         OwnToneCase{200, 30},
+                                         OwnToneCase{150, 7, ToneForm::Monaural},
+                                         OwnToneCase{200, 12, ToneForm::Monaural},
+                                         OwnToneCase{150, 7, ToneForm::Isochronic}));
+
+// The program's own tone held against its mix: within the default tolerance of the beat it
+// makes, even where that lies 0.2 Hz under the curve, and the stray told apart. A mix of another
+// beat is out of tolerance.
+TEST(OwnToneAgainstItsMix, KeepsWithinTheToleranceAndTellsTheTonesStray)
+{
+    struct Case
+    {
+        OwnToneCase tone;
+        int mixBeat;
+        bool within;
+    };
+    const Case cases[] = {{{200, 30}, 30, true},
+                          {{150, 7}, 7, true},
+                          {{100, 15, ToneForm::Monaural}, 15, true},
+                          {{150, 7}, 8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tone.carrier) + " + " + std::to_string(c.tone.beat) +
+                     " Hz against " + std::to_string(c.mixBeat));
+        double realised = 0.0;
+        const std::vector<BeatWindow> windows = CheckOwnTone(c.tone, &realised);
+        MixDocument mix;
+        mix.settings.beatMode = BeatMode::Slider;
+        mix.settings.flatBeatHz = c.mixBeat;
+        mix.settings.sound.carrierHz = c.tone.carrier;
+        mix.settings.sound.form = c.tone.form;
+        const BeatAgainst against =
+            HoldAgainst(windows, kOwnSeconds, mix, BeatAgainst::kDefaultTolerance);
+        EXPECT_EQ(against.Within(), c.within);
+        EXPECT_EQ(against.compared, windows.size());
+        if (c.within) {
+            EXPECT_LT(against.largestHz, 0.01);
+            EXPECT_NEAR(against.toneStrayHz, realised - c.tone.beat, 1e-9);
+        } else {
+            ASSERT_EQ(against.strays.size(), 1u);
+            EXPECT_LT(against.strays[0].largestHz, -0.9);
+        }
+    }
+}
 
 } // namespace
