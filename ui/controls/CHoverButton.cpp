@@ -80,7 +80,7 @@ void CHoverButton::DrawItem(QPainter& painter)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(QRectF(0, 0, m_cxCell, m_cyCell), m_bmpStrip,
                        QRectF(sourceX * scale, 0, m_cxCell * scale, m_cyCell * scale));
-    if (m_bKeyboardFocus && hasFocus()) {
+    if (m_focus.Shown()) {
         // The keyboard's place: a dotted line just inside the face.
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -169,19 +169,4 @@ void CHoverButton::mouseDoubleClickEvent(QMouseEvent* event)
     // The second press of a double-click counts as a press of its own, so fast repeated
     // clicks all reach the owner.
     mousePressEvent(event);
-}
-
-void CHoverButton::focusInEvent(QFocusEvent* event)
-{
-    // Only the keyboard's own moves show the focus: a window's activation or a program's
-    // choice leaves the face as it is.
-    m_bKeyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void CHoverButton::focusOutEvent(QFocusEvent* event)
-{
-    m_bKeyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }

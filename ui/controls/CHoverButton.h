@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/KeyboardFocus.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QRect>
@@ -48,14 +50,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool ShowTip(const QPoint& at, const QPoint& globalAt);
 
     bool m_bHovering = false;
-    bool m_bKeyboardFocus = false; // the focus came with Tab or Shift+Tab: the line shows
+    KeyboardFocus m_focus{this}; // the dotted line shows
     int m_cxCell = 0;
     int m_cyCell = 0;
     QPixmap m_bmpStrip;

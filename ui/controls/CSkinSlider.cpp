@@ -61,7 +61,7 @@ void CSkinSlider::OnPaint()
     QPainter painter(this);
     DrawBitmap(painter, ChannelOrigin(), m_bmpChannel);
     DrawBitmap(painter, ThumbOrigin(), m_bmpThumb);
-    if (m_bKeyboardFocus && hasFocus()) {
+    if (m_focus.Shown()) {
         // The keyboard's place, as the skin's buttons mark it: a dotted line round the control
         // in the skin's text colour.
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
@@ -77,7 +77,7 @@ void CSkinSlider::OnMouseMove(QMouseEvent* event)
 
 void CSkinSlider::OnKeyDown(QKeyEvent* event)
 {
-    m_bKeyboardFocus = true; // the keys are in use: show where they go
+    m_focus.KeysUsed(); // show where they go
     update();
     QSlider::keyPressEvent(event);
 }
@@ -111,19 +111,4 @@ void CSkinSlider::keyPressEvent(QKeyEvent* event)
 void CSkinSlider::wheelEvent(QWheelEvent* event)
 {
     OnMouseWheel(event);
-}
-
-void CSkinSlider::focusInEvent(QFocusEvent* event)
-{
-    // Only the keyboard's own moves show the focus, as on the skin's buttons: a window's
-    // activation or a click leaves the face as it is.
-    m_bKeyboardFocus =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QSlider::focusInEvent(event);
-}
-
-void CSkinSlider::focusOutEvent(QFocusEvent* event)
-{
-    m_bKeyboardFocus = false;
-    QSlider::focusOutEvent(event);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/controls/KeyboardFocus.h"
+
 #include <QPixmap>
 #include <QSlider>
 
-class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -36,8 +37,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool HasBitmaps() const;
@@ -49,5 +48,5 @@ private:
     QPixmap m_bmpThumb;
     int m_cxThumb = 0;
     int m_cyThumb = 0;
-    bool m_bKeyboardFocus = false; // focus reached or used by the keyboard: the mark shows
+    KeyboardFocus m_focus{this}; // the dotted frame shows
 };
