@@ -3,6 +3,7 @@
 #include "audio/OutputFormat.h"
 #include "cli/FileFormats.h"
 #include "cli/ManPage.h"
+#include "cli/RenderOptions.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
 #include "engine/model/MixSettings.h"
@@ -106,6 +107,33 @@ std::string QualityRanges()
     return text;
 }
 
+// A row whose value, a whole number of `setting`, goes to `target`; its text says what it
+// sets, then the range and the default, then `more`.
+OptionRow NumberRow(const char* longName, const char* value, const std::string& what,
+                    OptionTarget target, const IntSetting& setting, const std::string& more = "")
+{
+    OptionRow row(OptionId::Setting, nullptr, longName, value,
+                  what + ", " + Range(setting) + " " + ByDefault(setting) + more);
+    row.target = target;
+    row.target.range = &setting;
+    return row;
+}
+
+OptionRow SwitchRow(const char* longName, const std::string& text, bool ToneSound::*field)
+{
+    OptionRow row(OptionId::Setting, nullptr, longName, "", text);
+    row.target.soundSwitch = field;
+    return row;
+}
+
+// A row whose text is its own, with its value's target.
+OptionRow Targeted(OptionRow row, OptionTarget target, const IntSetting& setting)
+{
+    row.target = target;
+    row.target.range = &setting;
+    return row;
+}
+
 std::vector<OptionRow> MakeTable()
 {
     const std::string mixFile = std::string("MIX") + kMixFileExtension;
@@ -117,17 +145,16 @@ std::vector<OptionRow> MakeTable()
              "; every format but WAV marks where each entry starts with a chapter; - writes a "
              "WAV to standard output, /dev/null renders without keeping it",
          ValueFiles::Written},
-        {OptionId::Fade, nullptr, "--fade", "SECONDS",
-         "cross-fade between entries, " + Range(kFadeSetting) + " " + ByDefault(kFadeSetting)},
-        {OptionId::Carrier, nullptr, "--carrier", "HZ",
-         "carrier frequency, " + Range(kCarrierSetting) + " " + ByDefault(kCarrierSetting)},
-        {OptionId::MinVolume, nullptr, "--min-volume", "PERCENT",
-         "minimum tone volume, " + Range(kMinVolumeSetting) + " " + ByDefault(kMinVolumeSetting)},
-        {OptionId::Dynamics, nullptr, "--dynamics", "PERCENT",
-         "how strongly the tone follows the music, " + Range(kDynamicsSetting) + " " +
-             ByDefault(kDynamicsSetting)},
-        {OptionId::Medium, nullptr, "--medium", "", "add the second harmonic (Medium tone)"},
-        {OptionId::High, nullptr, "--high", "", "add the third harmonic (High tone)"},
+        NumberRow("--fade", "SECONDS", "cross-fade between entries",
+                  {.number = &RenderOptions::fadeSeconds}, kFadeSetting),
+        NumberRow("--carrier", "HZ", "carrier frequency", {.soundNumber = &ToneSound::carrierHz},
+                  kCarrierSetting),
+        NumberRow("--min-volume", "PERCENT", "minimum tone volume",
+                  {.soundNumber = &ToneSound::minVolume}, kMinVolumeSetting),
+        NumberRow("--dynamics", "PERCENT", "how strongly the tone follows the music",
+                  {.soundNumber = &ToneSound::dynamics}, kDynamicsSetting),
+        SwitchRow("--medium", "add the second harmonic (Medium tone)", &ToneSound::mediumTone),
+        SwitchRow("--high", "add the third harmonic (High tone)", &ToneSound::highTone),
         {OptionId::Tone, nullptr, "--tone", "FORM",
          "the tone's form, one of " + ToneFormNames(", ") +
              " (default binaural): binaural puts the carrier in the left ear and carrier + beat "
@@ -139,12 +166,13 @@ std::vector<OptionRow> MakeTable()
          "a noise under the music and the tone, one of " + NoiseColorNames(", ") +
              " (default off); pink falls 3 dB an octave, brown 6 dB",
          ValueFiles::None, Names(NoiseColorNames(" "))},
-        {OptionId::NoiseLevel, nullptr, "--noise-level", "PERCENT",
-         "the noise's level as a share of the tone's, " + Range(kNoiseLevelSetting) + " " +
-             ByDefault(kNoiseLevelSetting) + "; it follows the music's loudness as the tone does"},
-        {OptionId::Beat, nullptr, "--beat", "HZ",
-         "a flat beat frequency, " + Range(kFlatBeatSetting) +
-             " (default: the default curve, 20 Hz falling to 4 Hz, rising to 16 Hz)"},
+        NumberRow("--noise-level", "PERCENT", "the noise's level as a share of the tone's",
+                  {.soundNumber = &ToneSound::noiseLevel}, kNoiseLevelSetting,
+                  "; it follows the music's loudness as the tone does"),
+        Targeted({OptionId::Beat, nullptr, "--beat", "HZ",
+                  "a flat beat frequency, " + Range(kFlatBeatSetting) +
+                      " (default: the default curve, 20 Hz falling to 4 Hz, rising to 16 Hz)"},
+                 {.number = &RenderOptions::flatBeatHz}, kFlatBeatSetting),
         {OptionId::Curve, nullptr, "--curve", "x:hz,...",
          "a beat curve: points in x order from x = 0 (start of the mix) to x = 1 (end), hz 0.." +
              std::to_string(static_cast<int>(kBeatScaleHz)) +
@@ -172,9 +200,10 @@ std::vector<OptionRow> MakeTable()
         {OptionId::Cues, nullptr, "--cues", "",
          "mark where each entry starts in a WAV output too (a cue point labelled with its "
          "title)"},
-        {OptionId::Jobs, nullptr, "--jobs", "N",
-         "threads that mix, " + Range(JobsSetting()) +
-             " (default: one per core); every number writes the same file"},
+        Targeted({OptionId::Setting, nullptr, "--jobs", "N",
+                  "threads that mix, " + Range(JobsSetting()) +
+                      " (default: one per core); every number writes the same file"},
+                 {.number = &RenderOptions::jobs}, JobsSetting()),
         {OptionId::From, nullptr, "--from", "TIME",
          "render the mix from TIME on (HH:MM:SS, MM:SS or seconds, with a fraction if need be); "
          "the excerpt's samples are the whole mix's, its cues start at 0"},

@@ -8,20 +8,15 @@
 
 // The options of velmira-render as data: the parser reads their names and whether they
 // take a value from here, and --help and the man page print their texts from here. A new
-// option is one row in OptionTable() and one case where the parser applies it.
+// whole-number setting or switch is one row in OptionTable() that names where its value goes;
+// any other new option is a row and one case where the parser applies it.
 
 enum class OptionId
 {
     Output,
-    Fade,
-    Carrier,
-    MinVolume,
-    Dynamics,
-    Medium,
-    High,
+    Setting, // a whole number or a switch that goes where the row's target says
     Tone,
     Noise,
-    NoiseLevel,
     Beat,
     Curve,
     Preset,
@@ -31,7 +26,6 @@ enum class OptionId
     Loudness,
     TruePeak,
     Cues,
-    Jobs,
     From,
     To,
     Save,
@@ -41,9 +35,26 @@ enum class OptionId
     Version,
 };
 
-using OptionRow = OptionRowOf<OptionId>;
-
 struct IntSetting;
+struct RenderOptions;
+struct ToneSound;
+
+// Where a row's value goes: a whole number in its range, into a field of the options or of
+// the tone's sound, or a switch of the tone's sound, turned on.
+struct OptionTarget
+{
+    int RenderOptions::*number = nullptr;
+    int ToneSound::*soundNumber = nullptr;
+    bool ToneSound::*soundSwitch = nullptr;
+    const IntSetting* range = nullptr; // of a whole number
+};
+
+struct OptionRow : OptionRowOf<OptionId>
+{
+    using OptionRowOf::OptionRowOf;
+
+    OptionTarget target; // none: the parser applies the option by its id
+};
 
 // --jobs: not a setting of the mix, since any number of threads writes the same file.
 const IntSetting& JobsSetting();

@@ -18,36 +18,6 @@
 
 namespace {
 
-// The options that set a whole-number setting: the field and its range and unit.
-struct IntOption
-{
-    OptionId id;
-    int& (*field)(RenderOptions&);
-    const IntSetting& setting;
-};
-
-const IntOption kIntOptions[] = {
-    {OptionId::Fade, [](RenderOptions& o) -> int& { return o.fadeSeconds; }, kFadeSetting},
-    {OptionId::Carrier, [](RenderOptions& o) -> int& { return o.sound.carrierHz; },
-     kCarrierSetting},
-    {OptionId::MinVolume, [](RenderOptions& o) -> int& { return o.sound.minVolume; },
-     kMinVolumeSetting},
-    {OptionId::Dynamics, [](RenderOptions& o) -> int& { return o.sound.dynamics; },
-     kDynamicsSetting},
-    {OptionId::Beat, [](RenderOptions& o) -> int& { return o.flatBeatHz; }, kFlatBeatSetting},
-    {OptionId::NoiseLevel, [](RenderOptions& o) -> int& { return o.sound.noiseLevel; },
-     kNoiseLevelSetting},
-    {OptionId::Jobs, [](RenderOptions& o) -> int& { return o.jobs; }, JobsSetting()},
-};
-
-const IntOption* FindIntOption(OptionId id)
-{
-    for (const IntOption& option : kIntOptions)
-        if (id == option.id)
-            return &option;
-    return nullptr;
-}
-
 bool ParseDecimal(const std::string& text, double& value)
 {
     const char* end = text.data() + text.size();
@@ -97,18 +67,31 @@ bool ParseWholeNumber(const std::string& text, int& value)
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-bool SetIntOption(const IntOption& option, const std::string& name, const std::string& text,
-                  RenderOptions& out, std::string& error)
+// The value of a row with a target, where the target says.
+bool SetTarget(const OptionTarget& target, const std::string& name, const std::string& text,
+               RenderOptions& out, std::string& error)
 {
+    if (target.soundSwitch != nullptr) {
+        out.sound.*target.soundSwitch = true;
+        return true;
+    }
+    int* field = target.number != nullptr        ? &(out.*target.number)
+                 : target.soundNumber != nullptr ? &(out.sound.*target.soundNumber)
+                                                 : nullptr;
+    if (field == nullptr || target.range == nullptr) {
+        error = "unknown option '" + name + "'";
+        return false;
+    }
     int value = 0;
-    const IntSetting& setting = option.setting;
+    const IntSetting& setting = *target.range;
     if (!ParseWholeNumber(text, value) || !setting.Holds(value)) {
         error = name + " takes a whole number of " + setting.unit + " from " +
                 std::to_string(setting.low) + " to " + std::to_string(setting.high) + ", not '" +
                 text + "'";
         return false;
     }
-    option.field(out) = value;
+    *field = value;
+    out.noiseLevelGiven = out.noiseLevelGiven || target.soundNumber == &ToneSound::noiseLevel;
     return true;
 }
 
@@ -208,12 +191,6 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         }
         return true;
     }
-    case OptionId::Medium:
-        out.sound.mediumTone = true;
-        return true;
-    case OptionId::High:
-        out.sound.highTone = true;
-        return true;
     case OptionId::Tone:
         if (const std::optional<ToneForm> form = ToneFormNamed(value)) {
             out.sound.form = *form;
@@ -258,11 +235,7 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
     default:
         break;
     }
-    out.noiseLevelGiven = out.noiseLevelGiven || row.id == OptionId::NoiseLevel;
-    if (const IntOption* option = FindIntOption(row.id))
-        return SetIntOption(*option, name, value, out, error);
-    error = "unknown option '" + name + "'";
-    return false;
+    return SetTarget(row.target, name, value, out, error);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "cli/RenderOptions.h"
 
+#include "cli/OptionTable.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -101,6 +105,43 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_EQ(curved.beat, RenderOptions::Beat::Points);
     ASSERT_EQ(curved.curvePoints.size(), 3u);
     EXPECT_EQ(curved.curvePoints[1].y, 1.0);
+}
+
+// A setting's row is all a new setting needs, so every such row must name where its value
+// goes: its range's ends are taken, one past either end is refused, a switch turns on.
+TEST(RenderOptions, EverySettingRowReachesItsField)
+{
+    for (const OptionRow& row : OptionTable()) {
+        if (row.id != OptionId::Setting)
+            continue;
+        SCOPED_TRACE(row.longName);
+        const OptionTarget& target = row.target;
+        std::string error;
+        if (target.soundSwitch != nullptr) {
+            RenderOptions options;
+            ASSERT_EQ(Parse({"-o", "o.wav", row.longName, "a.wav"}, options, error),
+                      ParseStatus::Render);
+            EXPECT_TRUE(options.sound.*target.soundSwitch);
+            continue;
+        }
+        ASSERT_NE(target.range, nullptr);
+        ASSERT_NE(target.number == nullptr, target.soundNumber == nullptr);
+        for (const int value : {target.range->low, target.range->high}) {
+            RenderOptions options;
+            const std::string text = std::to_string(value);
+            ASSERT_EQ(Parse({"-o", "o.wav", row.longName, text.c_str(), "a.wav"}, options, error),
+                      ParseStatus::Render);
+            EXPECT_EQ(target.number != nullptr ? options.*target.number
+                                               : options.sound.*target.soundNumber,
+                      value);
+        }
+        for (const int value : {target.range->low - 1, target.range->high + 1}) {
+            RenderOptions options;
+            const std::string text = std::to_string(value);
+            EXPECT_EQ(Parse({"-o", "o.wav", row.longName, text.c_str(), "a.wav"}, options, error),
+                      ParseStatus::UsageError);
+        }
+    }
 }
 
 TEST(RenderOptions, WrongCommandLinesAreExplained)
