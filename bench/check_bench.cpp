@@ -2,7 +2,8 @@
 // decoder alone on the same file (libavformat and libavcodec, nothing converted), and the
 // check's peak memory over ten minutes and over hours, which must stay flat.
 //
-// The machine may be shared: every figure is wall time, the fastest of a few runs.
+// The machine may be shared: every figure is the fastest of a few runs, in wall time and in the
+// process's CPU time (all threads), which other work on the machine disturbs less.
 
 #include "audio/FrameSource.h"
 #include "engine/measure/BeatCheck.h"
@@ -32,11 +33,19 @@ constexpr int kRate = 44100;
 constexpr int64_t kTenMinutes = int64_t{kRate} * 600;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-double WallSeconds()
+double Seconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+double WallSeconds()
+{
+    return Seconds(CLOCK_MONOTONIC);
+}
+double CpuSeconds()
+{
+    return Seconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // Music (two tones under a slow swell) with a 150 / 157 Hz binaural tone 20 dB under it.
@@ -133,19 +142,28 @@ void BM_CheckTenMinutes(benchmark::State& state)
     state.SetLabel(kFiles[state.range(0)]);
     double bestCheck = 1e9;
     double bestDecode = 1e9;
+    double bestCheckCpu = 1e9;
+    double bestDecodeCpu = 1e9;
     for (auto _ : state) {
         double start = WallSeconds();
+        double startCpu = CpuSeconds();
         benchmark::DoNotOptimize(DecodeAlone(path));
         bestDecode = std::min(bestDecode, WallSeconds() - start);
+        bestDecodeCpu = std::min(bestDecodeCpu, CpuSeconds() - startCpu);
         start = WallSeconds();
+        startCpu = CpuSeconds();
         benchmark::DoNotOptimize(CheckFile(path));
         const double check = WallSeconds() - start;
+        bestCheckCpu = std::min(bestCheckCpu, CpuSeconds() - startCpu);
         bestCheck = std::min(bestCheck, check);
         state.SetIterationTime(check);
     }
     state.counters["check_s"] = bestCheck;
     state.counters["decode_alone_s"] = bestDecode;
     state.counters["ratio_to_decode"] = bestCheck / bestDecode;
+    state.counters["check_cpu_s"] = bestCheckCpu;
+    state.counters["decode_alone_cpu_s"] = bestDecodeCpu;
+    state.counters["cpu_ratio_to_decode"] = bestCheckCpu / bestDecodeCpu;
 }
 
 // The check of a made signal (no file, nothing held) of state.range(0) seconds: the process's
