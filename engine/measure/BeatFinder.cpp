@@ -74,6 +74,12 @@ constexpr std::array<double, 4> kFloorOffsetsHz{-8.0, -4.5, 4.5, 8.0};
 constexpr double kFloorClearHz = 2.5;
 // Each ear's own tone stands at least this many times the floor's amplitude.
 constexpr double kOwnOverFloor = 2.0;
+// A weak tone stands this far over the median of the whole window's spectrum about it, in
+// each ear: noise alone comes near it in one bin of a million.
+constexpr double kWeakProminenceDb = 13.0;
+// The standard error of a frequency placed on the whole window's Blackman-Harris transform:
+// this many window-widths (1 / its seconds) over the root of the bin's signal-to-noise ratio.
+constexpr double kWholePlaceError = 0.55;
 
 } // namespace
 
@@ -205,9 +211,10 @@ double BeatFinder::Place(size_t k, size_t reach, double binHz) const
     return (static_cast<double>(best) + PeakOffset(m_sum, best)) * binHz;
 }
 
-double BeatFinder::Prominence(const std::vector<float>& power, size_t k) const
+double BeatFinder::Prominence(const std::vector<float>& power, size_t k, double binHz) const
 {
-    const double binHz = m_dRate / static_cast<double>(m_spectrum.Size());
+    if (binHz <= 0.0)
+        binHz = m_dRate / static_cast<double>(m_spectrum.Size());
     const auto span = static_cast<size_t>(kFloorSpanHz / binHz);
     const auto gap = static_cast<size_t>(kFloorGapHz / binHz);
     m_scratch.clear();
@@ -716,6 +723,161 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
     return true;
 }
 
+BeatFinder::Complex BeatFinder::WholeTransform(const float* x, size_t n, double hz) const
+{
+    constexpr size_t kBlock = 64; // the phasor set exactly this often, turned in between
+    const double step = -2.0 * kPi * hz / m_dRate;
+    Complex sum = 0.0;
+    Complex phasor;
+    const Complex turn = std::polar(1.0, step);
+    for (size_t i = 0; i < n; ++i) {
+        if (i % kBlock == 0)
+            phasor = std::polar(1.0, step * static_cast<double>(i));
+        sum += static_cast<double>(m_fullWindow[i] * x[i]) * phasor;
+        phasor = Mul(phasor, turn);
+    }
+    return sum;
+}
+
+double BeatFinder::PlaceWhole(const float* x, size_t n, const std::vector<float>& power,
+                              size_t k) const
+{
+    // From the bins' parabola, then twice more from a parabola through the transform's
+    // logarithm at steps a third as wide each time: the lobe's top is near a parabola there.
+    const double binHz = m_dRate / static_cast<double>(m_fullSpectrum.Size());
+    double hz = (static_cast<double>(k) + PeakOffset(power, k)) * binHz;
+    double h = 0.3 * m_dRate / static_cast<double>(n);
+    for (int pass = 0; pass < 2; ++pass, h /= 3.0) {
+        const double a = std::log(std::norm(WholeTransform(x, n, hz - h)) + 1e-300);
+        const double b = std::log(std::norm(WholeTransform(x, n, hz)) + 1e-300);
+        const double c = std::log(std::norm(WholeTransform(x, n, hz + h)) + 1e-300);
+        const double d = a - 2.0 * b + c;
+        if (d >= 0.0)
+            break;
+        hz += std::clamp(0.5 * (a - c) / d, -1.0, 1.0) * h;
+    }
+    return hz;
+}
+
+bool BeatFinder::FindWeakBinaural(const float* left, const float* right, size_t n,
+                                  BeatWindow& found)
+{
+    if (n < 64)
+        return false;
+    if (m_fullWindow.size() != n)
+        BlackmanHarris(m_fullWindow, n);
+    m_fullSpectrum.Power(left, m_fullWindow.data(), n, m_wholeL);
+    const double binHz = m_dRate / static_cast<double>(m_fullSpectrum.Size());
+    const auto binOf = [&](double hz) {
+        return std::min(m_wholeL.size() - 2, static_cast<size_t>(std::max(1.0, hz / binHz)));
+    };
+    // The most prominent peak of a spectrum between two frequencies. Its prominence over the
+    // median about it is worked out only for the local tops that stand near enough over the
+    // mean of the logarithms about them (a running sum; the median lies over that mean by
+    // less than kWeakScreenDb).
+    constexpr double kWeakScreenDb = 3.0;
+    const auto span = static_cast<size_t>(kFloorSpanHz / binHz);
+    const auto strongest = [&](const std::vector<float>& power, double fromHz, double toHz,
+                               double notNear) {
+        size_t best = 0;
+        double bestDb = -1e9;
+        const size_t from = binOf(fromHz);
+        const size_t to = binOf(toHz);
+        const size_t logFrom = from > span ? from - span : 0;
+        const size_t logTo = std::min(power.size(), to + span + 1);
+        m_logs.assign(logTo - logFrom + 1, 0.0);
+        for (size_t k = logFrom; k < logTo; ++k)
+            m_logs[k - logFrom + 1] =
+                m_logs[k - logFrom] + std::log(static_cast<double>(power[k]) + 1e-30);
+        const double screen = (kWeakProminenceDb - kWeakScreenDb) * std::log(10.0) / 10.0;
+        for (size_t k = from; k <= to; ++k) {
+            if (power[k] < power[k - 1] || power[k] < power[k + 1])
+                continue;
+            if (std::abs(static_cast<double>(k) * binHz - notNear) < kMinBeatHz)
+                continue;
+            const size_t a = std::max(logFrom, k > span ? k - span : 0);
+            const size_t b = std::min(logTo, k + span + 1);
+            const double meanLog =
+                (m_logs[b - logFrom] - m_logs[a - logFrom]) / static_cast<double>(b - a);
+            if (std::log(static_cast<double>(power[k]) + 1e-30) - meanLog < screen)
+                continue;
+            const double db = Prominence(power, k, binHz);
+            if (db > bestDb) {
+                bestDb = db;
+                best = k;
+            }
+        }
+        return std::pair{best, bestDb};
+    };
+    const auto [kL, dbL] = strongest(m_wholeL, kLowHz, kHighHz, -1e9);
+    if (dbL < kWeakProminenceDb)
+        return false;
+    const double roughL = static_cast<double>(kL) * binHz;
+    m_fullSpectrum.Power(right, m_fullWindow.data(), n, m_wholeR);
+    const auto [kR, dbR] = strongest(m_wholeR, roughL - kMaxBeatHz, roughL + kMaxBeatHz, roughL);
+    if (dbR < kWeakProminenceDb)
+        return false;
+    const double leftHz = PlaceWhole(left, n, m_wholeL, kL);
+    const double rightHz = PlaceWhole(right, n, m_wholeR, kR);
+    const double beat = rightHz - leftHz;
+    if (std::abs(beat) < kMinBeatHz || std::abs(beat) > kMaxBeatHz)
+        return false;
+    // Each tone holds its level through the window's quarters.
+    const auto steadiness = [&](const float* x, double hz) {
+        const size_t quarter = n / 4;
+        double low = 1e300;
+        double high = 0.0;
+        for (size_t q = 0; q < 4; ++q) {
+            Complex sum = 0.0;
+            for (size_t i = q * quarter; i < (q + 1) * quarter; ++i)
+                sum += static_cast<double>(x[i]) *
+                       std::polar(1.0, -2.0 * kPi * hz * static_cast<double>(i) / m_dRate);
+            low = std::min(low, std::abs(sum));
+            high = std::max(high, std::abs(sum));
+        }
+        return low > 0.0 ? high / low : 1e9;
+    };
+    const double steadyL = steadiness(left, leftHz);
+    const double steadyR = steadiness(right, rightHz);
+    if (steadyL > kMaxSteadiness || steadyR > kMaxSteadiness)
+        return false;
+    const PhaseFit still{};
+    const std::array<TwoTones, 2> ears = Amplitudes(left, right, n, leftHz, still, rightHz, still);
+    const TwoTones& inLeft = ears[0];
+    const TwoTones& inRight = ears[1];
+    if (inLeft.left < kOwnOverFloor * inLeft.floor || inRight.right < kOwnOverFloor * inRight.floor)
+        return false;
+    const auto separation = [](double own, double other, double floor) {
+        const double clear = other * other - floor * floor;
+        if (clear < 3.0 * floor * floor)
+            return std::pair{Db(own * own / (floor * floor)), true};
+        return std::pair{Db(own * own / clear), false};
+    };
+    const auto sepL = separation(inLeft.left, inLeft.right, inLeft.floor);
+    const auto sepR = separation(inRight.right, inRight.left, inRight.floor);
+    const auto worse = sepL.first <= sepR.first ? sepL : sepR;
+    if (worse.first < kMinSeparationDb && !worse.second)
+        return false;
+    // The beat's standard error from each ear's: the bin's signal-to-noise ratio is the peak
+    // over the noise's mean power about it (the median over ln 2).
+    const double seconds = static_cast<double>(n) / m_dRate;
+    const auto placeError = [&](double db) {
+        const double snr = std::max(1e-3, std::pow(10.0, db / 10.0) * std::numbers::ln2 - 1.0);
+        return kWholePlaceError / (seconds * std::sqrt(snr));
+    };
+    const double beatError = std::hypot(placeError(dbL), placeError(dbR));
+    found.form = ToneForm::Binaural;
+    found.beatHz = beat;
+    found.carrierLeftHz = leftHz;
+    found.carrierRightHz = rightHz;
+    found.levelDb = 20.0 * std::log10(std::max(1e-15, (inLeft.left + inRight.right) / 2.0));
+    found.separationDb = worse.first;
+    found.separationAtLeast = worse.second;
+    found.sure =
+        beatError <= kSureBeatErrorHz && steadyL <= kSureSteadiness && steadyR <= kSureSteadiness;
+    return true;
+}
+
 double BeatFinder::PulsePower(const std::vector<Complex>& z, double hz) const
 {
     // The amplitude of the envelope's line at hz through a Blackman-Harris window.
@@ -763,6 +925,8 @@ BeatWindow BeatFinder::Find(const float* left, const float* right, size_t n, dou
         toned = FindPulse(m_mid.data(), n,
                           FindPeak(m_mid.data(), n, kLowHz, kHighHz, kProminenceDb), found);
     }
+    if (!toned)
+        toned = FindWeakBinaural(left, right, n, found);
     if (!toned) {
         found = BeatWindow{};
         found.time = time;

@@ -21,7 +21,8 @@
 // middle). Monaural and isochronic: the tone is the same in both ears and its envelope
 // pulses; the beat is the strongest line of the envelope's spectrum. A window is sure when the
 // fits' scatter leaves the beat within a few hundredths of a hertz and nothing moves faster
-// than the window can follow.
+// than the window can follow. A binaural tone too weak under noise for its phase to be followed
+// is looked for once more in each ear's spectrum of the whole window (FindWeakBinaural).
 class BeatFinder
 {
 public:
@@ -71,7 +72,8 @@ private:
                   size_t reach) const;
     // The amplitude of the envelope of the baseband z's line at hz.
     double PulsePower(const std::vector<Complex>& z, double hz) const;
-    double Prominence(const std::vector<float>& power, size_t k) const;
+    // binHz: of power's bins; 0 for the quarters' spectra.
+    double Prominence(const std::vector<float>& power, size_t k, double binHz = 0.0) const;
     // Hz of the peak near bin k, placed on the quarters' summed spectrum.
     double Place(size_t k, size_t reach, double binHz) const;
     // The baseband of x around hz (less the model's phase, when given), smoothed by three
@@ -101,6 +103,13 @@ private:
     bool FindBinaural(const float* left, const float* right, size_t n, const Peak& l, const Peak& r,
                       BeatWindow& found);
     bool FindPulse(const float* mid, size_t n, const Peak& peak, BeatWindow& found);
+    // A binaural tone too weak against what lies under it for its phase to be followed: each
+    // ear's tone from the whole window's spectrum, placed where its transform peaks.
+    bool FindWeakBinaural(const float* left, const float* right, size_t n, BeatWindow& found);
+    // The whole window's Blackman-Harris transform of x at hz (m_fullWindow, n samples).
+    Complex WholeTransform(const float* x, size_t n, double hz) const;
+    // Hz where the whole window's transform of x peaks, from the spectrum's bin k.
+    double PlaceWhole(const float* x, size_t n, const std::vector<float>& power, size_t k) const;
 
     double m_dRate;
     size_t m_nSamples;
@@ -111,6 +120,7 @@ private:
     std::vector<float> m_envWindow;     // the same over the envelope's samples
     std::vector<float> m_fullWindow;    // and over the whole window
     std::vector<float> m_power, m_widened, m_sum, m_envPower;
+    std::vector<float> m_wholeL, m_wholeR;   // the whole window's spectra of the ears
     std::vector<float> m_least, m_leastWide; // the quarters' least, and of their widened spectra
     std::vector<float> m_mid;
     std::vector<float> m_envelope;

@@ -152,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SteadyCase{200, 12.5, Bed::Pink, 20}, SteadyCase{500, 30, Bed::Pink, 20},
                     SteadyCase{150, 7, Bed::Pink, 25, 16.0}, SteadyCase{60, 2, Bed::Music, 10},
                     SteadyCase{127, 0.5, Bed::Music, 10}, SteadyCase{250, 10, Bed::Music, 15},
-                    SteadyCase{480, 25, Bed::Music, 30, 16.0}),
+                    SteadyCase{480, 25, Bed::Music, 30, 16.0},
+                    SteadyCase{150, 7, Bed::Pink, 30, 30.0},
+                    SteadyCase{300, 10, Bed::Pink, 30, 16.0}, SteadyCase{500, 30, Bed::Pink, 30},
+                    SteadyCase{200, 0.5, Bed::Pink, 30, 30.0},
+                    SteadyCase{100, 2, Bed::Pink, 30, 60.0}, SteadyCase{200, 4, Bed::Music, 20}),
     [](const testing::TestParamInfo<SteadyCase>& info) {
         const SteadyCase& c = info.param;
         std::string name = std::to_string(static_cast<int>(c.carrier)) + "Hz_beat" +
@@ -332,6 +336,7 @@ struct NoneCase
 {
     const char* name;
     fixture::Signal signal;
+    double window = BeatCheckSettings::kDefaultWindow;
 };
 
 class NoBeat : public testing::TestWithParam<NoneCase>
@@ -340,7 +345,9 @@ class NoBeat : public testing::TestWithParam<NoneCase>
 
 TEST_P(NoBeat, SaysNoneInEveryWindow)
 {
-    const std::vector<BeatWindow> windows = Check(GetParam().signal, 60.0);
+    BeatCheckSettings settings;
+    settings.windowSeconds = GetParam().window;
+    const std::vector<BeatWindow> windows = Check(GetParam().signal, 60.0, settings);
     ASSERT_FALSE(windows.empty());
     for (const BeatWindow& w : windows) {
         SCOPED_TRACE(Describe(w));
@@ -369,6 +376,9 @@ fixture::Signal Pink()
 INSTANTIATE_TEST_SUITE_P(
     Table, NoBeat,
     testing::Values(NoneCase{"music", Music()}, NoneCase{"pink", Pink()},
+                    // Long windows, where a weak tone is looked for in the whole window's
+                    // spectrum.
+                    NoneCase{"music_long", Music(), 30.0}, NoneCase{"pink_long", Pink(), 30.0},
                     NoneCase{"silence", [](uint64_t, double* l, double* r) { *l = *r = 0.0; }},
                     // One steady tone in both ears: a tone, but no beat.
                     NoneCase{"tone",
