@@ -126,6 +126,27 @@ OptionRow SwitchRow(const char* longName, const std::string& text, bool ToneSoun
     return row;
 }
 
+// Sets `field` of the sound to the value `named` finds for name; false when it finds none.
+template <class Value, Value ToneSound::*field, std::optional<Value> (*named)(std::string_view)>
+bool Choose(const std::string& name, ToneSound& sound)
+{
+    const std::optional<Value> value = named(name);
+    sound.*field = value.value_or(sound.*field);
+    return value.has_value();
+}
+
+// A row whose value is one of `names` (a list with one space between two), set in the tone's
+// sound by `choose`.
+OptionRow ChoiceRow(const char* longName, const char* value, const std::string& text,
+                    const std::string& names,
+                    bool (*choose)(const std::string& name, ToneSound& sound))
+{
+    OptionRow row(OptionId::Setting, nullptr, longName, value, text, ValueFiles::None,
+                  Names(names));
+    row.target.choose = choose;
+    return row;
+}
+
 // A row whose text is its own, with its value's target.
 OptionRow Targeted(OptionRow row, OptionTarget target, const IntSetting& setting)
 {
@@ -155,17 +176,17 @@ std::vector<OptionRow> MakeTable()
                   {.soundNumber = &ToneSound::dynamics}, kDynamicsSetting),
         SwitchRow("--medium", "add the second harmonic (Medium tone)", &ToneSound::mediumTone),
         SwitchRow("--high", "add the third harmonic (High tone)", &ToneSound::highTone),
-        {OptionId::Tone, nullptr, "--tone", "FORM",
-         "the tone's form, one of " + ToneFormNames(", ") +
-             " (default binaural): binaural puts the carrier in the left ear and carrier + beat "
-             "in the right, for headphones; monaural puts both in both ears and isochronic "
-             "switches the carrier on and off at the beat, so that the beat is heard on "
-             "speakers too",
-         ValueFiles::None, Names(ToneFormNames(" "))},
-        {OptionId::Noise, nullptr, "--noise", "COLOR",
-         "a noise under the music and the tone, one of " + NoiseColorNames(", ") +
-             " (default off); pink falls 3 dB an octave, brown 6 dB",
-         ValueFiles::None, Names(NoiseColorNames(" "))},
+        ChoiceRow("--tone", "FORM",
+                  "the tone's form, one of " + ToneFormNames(", ") +
+                      " (default binaural): binaural puts the carrier in the left ear and carrier "
+                      "+ beat in the right, for headphones; monaural puts both in both ears and "
+                      "isochronic switches the carrier on and off at the beat, so that the beat "
+                      "is heard on speakers too",
+                  ToneFormNames(" "), &Choose<ToneForm, &ToneSound::form, &ToneFormNamed>),
+        ChoiceRow("--noise", "COLOR",
+                  "a noise under the music and the tone, one of " + NoiseColorNames(", ") +
+                      " (default off); pink falls 3 dB an octave, brown 6 dB",
+                  NoiseColorNames(" "), &Choose<NoiseColor, &ToneSound::noise, &NoiseColorNamed>),
         NumberRow("--noise-level", "PERCENT", "the noise's level as a share of the tone's",
                   {.soundNumber = &ToneSound::noiseLevel}, kNoiseLevelSetting,
                   "; it follows the music's loudness as the tone does"),

@@ -14,9 +14,7 @@
 enum class OptionId
 {
     Output,
-    Setting, // a whole number or a switch that goes where the row's target says
-    Tone,
-    Noise,
+    Setting, // a value that goes where the row's target says
     Beat,
     Curve,
     Preset,
@@ -40,13 +38,15 @@ struct RenderOptions;
 struct ToneSound;
 
 // Where a row's value goes: a whole number in its range, into a field of the options or of
-// the tone's sound, or a switch of the tone's sound, turned on.
+// the tone's sound; a switch of the tone's sound, turned on; or one of the row's choices,
+// which `choose` sets in the tone's sound (false for a name that is none of them).
 struct OptionTarget
 {
     int RenderOptions::*number = nullptr;
     int ToneSound::*soundNumber = nullptr;
     bool ToneSound::*soundSwitch = nullptr;
     const IntSetting* range = nullptr; // of a whole number
+    bool (*choose)(const std::string& name, ToneSound& sound) = nullptr;
 };
 
 struct OptionRow : OptionRowOf<OptionId>

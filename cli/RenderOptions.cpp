@@ -68,12 +68,22 @@ bool ParseWholeNumber(const std::string& text, int& value)
 }
 
 // The value of a row with a target, where the target says.
-bool SetTarget(const OptionTarget& target, const std::string& name, const std::string& text,
+bool SetTarget(const OptionRow& row, const std::string& name, const std::string& text,
                RenderOptions& out, std::string& error)
 {
+    const OptionTarget& target = row.target;
     if (target.soundSwitch != nullptr) {
         out.sound.*target.soundSwitch = true;
         return true;
+    }
+    if (target.choose != nullptr) {
+        if (target.choose(text, out.sound))
+            return true;
+        error = name + " takes one of ";
+        for (const std::string& choice : row.choices)
+            error += (&choice == &row.choices.front() ? "" : ", ") + choice;
+        error += ", not '" + text + "'";
+        return false;
     }
     int* field = target.number != nullptr        ? &(out.*target.number)
                  : target.soundNumber != nullptr ? &(out.sound.*target.soundNumber)
@@ -191,20 +201,6 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         }
         return true;
     }
-    case OptionId::Tone:
-        if (const std::optional<ToneForm> form = ToneFormNamed(value)) {
-            out.sound.form = *form;
-            return true;
-        }
-        error = name + " takes one of " + ToneFormNames(", ") + ", not '" + value + "'";
-        return false;
-    case OptionId::Noise:
-        if (const std::optional<NoiseColor> color = NoiseColorNamed(value)) {
-            out.sound.noise = *color;
-            return true;
-        }
-        error = name + " takes one of " + NoiseColorNames(", ") + ", not '" + value + "'";
-        return false;
     case OptionId::Quiet:
         out.quiet = true;
         return true;
@@ -235,7 +231,7 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
     default:
         break;
     }
-    return SetTarget(row.target, name, value, out, error);
+    return SetTarget(row, name, value, out, error);
 }
 
 } // namespace

@@ -108,7 +108,8 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
 }
 
 // A setting's row is all a new setting needs, so every such row must name where its value
-// goes: its range's ends are taken, one past either end is refused, a switch turns on.
+// goes: its range's ends are taken, one past either end is refused, a switch turns on, each
+// of its choices is taken and anything else refused.
 TEST(RenderOptions, EverySettingRowReachesItsField)
 {
     for (const OptionRow& row : OptionTable()) {
@@ -122,6 +123,25 @@ TEST(RenderOptions, EverySettingRowReachesItsField)
             ASSERT_EQ(Parse({"-o", "o.wav", row.longName, "a.wav"}, options, error),
                       ParseStatus::Render);
             EXPECT_TRUE(options.sound.*target.soundSwitch);
+            continue;
+        }
+        if (target.choose != nullptr) {
+            ASSERT_FALSE(row.choices.empty());
+            std::vector<ToneSound> chosen;
+            for (const std::string& choice : row.choices) {
+                RenderOptions options;
+                ASSERT_EQ(
+                    Parse({"-o", "o.wav", row.longName, choice.c_str(), "a.wav"}, options, error),
+                    ParseStatus::Render);
+                chosen.push_back(options.sound);
+            }
+            // Each name makes a sound of its own.
+            for (size_t i = 1; i < chosen.size(); ++i)
+                EXPECT_FALSE(chosen[i] == chosen[i - 1]) << row.choices[i];
+            RenderOptions options;
+            EXPECT_EQ(Parse({"-o", "o.wav", row.longName, "nonesuch", "a.wav"}, options, error),
+                      ParseStatus::UsageError);
+            EXPECT_NE(error.find(" takes one of " + row.choices.front() + ", "), std::string::npos);
             continue;
         }
         ASSERT_NE(target.range, nullptr);
