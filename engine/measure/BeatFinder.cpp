@@ -84,7 +84,7 @@ constexpr double kWholePlaceError = 0.55;
 } // namespace
 
 BeatFinder::BeatFinder(double rate, size_t samples)
-    : m_dRate(rate), m_nSamples(samples), m_spectrum(NextPowerOfTwo(samples / 2)),
+    : m_dRate(rate), m_nSamples(samples), m_phase(rate), m_spectrum(NextPowerOfTwo(samples / 2)),
       m_fullSpectrum(NextPowerOfTwo(samples)),
       m_envelopeSpectrum(NextPowerOfTwo(4 * (samples / kKeep + 1)))
 {
@@ -230,162 +230,6 @@ double BeatFinder::Prominence(const std::vector<float>& power, size_t k, double 
     return Db(power[k] / floor);
 }
 
-void BeatFinder::Baseband(const float* x, size_t n, double hz, size_t box, size_t keep,
-                          std::vector<Complex>& out, const PhaseFit* model)
-{
-    // Down to 0 Hz (and along the model's phase, when given): the phasor is set exactly
-    // every block and turned in between.
-    constexpr size_t kBlock = 64;
-    const double dt = 1.0 / m_dRate;
-    const double middle = static_cast<double>(n) / 2.0;
-    const auto phaseAt = [&](double i) {
-        double phase = 2.0 * kPi * hz * i * dt;
-        if (model != nullptr) {
-            const double t = (i - middle) * dt;
-            phase += model->a + model->b * t + model->c * t * t;
-        }
-        return -phase;
-    };
-    m_work.resize(n);
-    Complex phasor;
-    Complex turn;
-    for (size_t i = 0; i < n; ++i) {
-        if (i % kBlock == 0) {
-            const auto fi = static_cast<double>(i);
-            phasor = std::polar(1.0, phaseAt(fi));
-            const double mid = fi + kBlock / 2.0;
-            turn = std::polar(1.0, phaseAt(mid + 0.5) - phaseAt(mid - 0.5));
-        }
-        m_work[i] = static_cast<double>(x[i]) * phasor;
-        phasor = Mul(phasor, turn);
-    }
-    // A running mean of box samples taken every keep-th sample, then two running means of
-    // box / keep of those: nearly three running means of box, at an eighth of the work. Each
-    // leaves fewer samples than it takes.
-    out.clear();
-    if (n < box)
-        return;
-    Complex sum = 0.0;
-    for (size_t i = 0; i < box; ++i)
-        sum += m_work[i];
-    const double scale = 1.0 / static_cast<double>(box);
-    for (size_t i = 0;; i += keep) {
-        out.push_back(sum * scale);
-        if (i + keep + box > n)
-            break;
-        for (size_t k = i; k < i + keep; ++k)
-            sum += m_work[k + box] - m_work[k];
-    }
-    const size_t low = LowBox(box);
-    for (int pass = 0; pass < 2 && out.size() >= low; ++pass) {
-        // The sum's parts apart, as complex addition takes them: held in registers.
-        double sumRe = 0.0;
-        double sumIm = 0.0;
-        for (size_t i = 0; i < low; ++i) {
-            sumRe += out[i].real();
-            sumIm += out[i].imag();
-        }
-        const double lowScale = 1.0 / static_cast<double>(low);
-        const size_t outLength = out.size() - low + 1;
-        for (size_t i = 0; i < outLength; ++i) {
-            const double firstRe = out[i].real();
-            const double firstIm = out[i].imag();
-            out[i] = Complex(sumRe * lowScale, sumIm * lowScale);
-            if (i + low < out.size()) {
-                sumRe += out[i + low].real() - firstRe;
-                sumIm += out[i + low].imag() - firstIm;
-            }
-        }
-        out.resize(outLength);
-    }
-}
-
-BeatFinder::PhaseFit BeatFinder::FitPhase(const std::vector<Complex>& z, size_t box, size_t keep,
-                                          size_t n) const
-{
-    PhaseFit fit;
-    if (z.size() < 8)
-        return fit;
-    const double dt = static_cast<double>(keep) / m_dRate;
-    const double t0 = (First(box) - static_cast<double>(n) / 2.0) / m_dRate;
-    // Moments of the weights (|z|^2) and of the unwrapped phase.
-    double s[5] = {};
-    double r[3] = {};
-    double phase = std::arg(z[0]);
-    for (size_t j = 0; j < z.size(); ++j) {
-        if (j > 0)
-            phase += std::arg(Mul(z[j], std::conj(z[j - 1])));
-        const double t = t0 + static_cast<double>(j) * dt;
-        const double w = std::norm(z[j]);
-        double tp = 1.0;
-        for (int p = 0; p < 5; ++p) {
-            s[p] += w * tp;
-            if (p < 3)
-                r[p] += w * tp * phase;
-            tp *= t;
-        }
-    }
-    if (s[0] <= 0.0)
-        return fit;
-    // Normal equations of a + b t + c t^2, by Cramer's rule.
-    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-    const auto det3 = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    const double d = det3(m);
-    if (std::abs(d) < 1e-300)
-        return fit;
-    double coef[3];
-    for (int c = 0; c < 3; ++c) {
-        double mc[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k)
-                mc[i][k] = k == c ? r[i] : m[i][k];
-        coef[c] = det3(mc) / d;
-    }
-    fit.a = coef[0];
-    fit.b = coef[1];
-    fit.c = coef[2];
-    // Scatter about the parabola, and the amplitude's quarters.
-    double scatter = 0.0;
-    std::array<double, 4> quarters{};
-    std::array<size_t, 4> counts{};
-    phase = std::arg(z[0]);
-    for (size_t j = 0; j < z.size(); ++j) {
-        if (j > 0)
-            phase += std::arg(Mul(z[j], std::conj(z[j - 1])));
-        const double t = t0 + static_cast<double>(j) * dt;
-        const double e = phase - (fit.a + fit.b * t + fit.c * t * t);
-        scatter += std::norm(z[j]) * e * e;
-        const size_t q = std::min<size_t>(3, 4 * j / z.size());
-        quarters[q] += std::abs(z[j]);
-        ++counts[q];
-    }
-    const double variance = scatter / s[0];
-    fit.residual = std::sqrt(variance);
-    // The slope's variance: the scatter times the inverse normal matrix's middle element,
-    // scaled from the weights' sum to the number of samples, each correlated with the next
-    // box / keep.
-    const double inverseMiddle = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / d;
-    const double samples = static_cast<double>(z.size());
-    // Three running means of `box` pass noise in a band about 0.55 / box wide: samples that
-    // far apart are independent.
-    const double correlated =
-        std::max(1.0, 1.8 * static_cast<double>(box) / static_cast<double>(keep));
-    fit.slopeError = std::sqrt(variance * inverseMiddle * s[0] / samples * correlated);
-    double low = 1e300;
-    double high = 0.0;
-    for (size_t q = 0; q < 4; ++q) {
-        const double mean = counts[q] > 0 ? quarters[q] / static_cast<double>(counts[q]) : 0.0;
-        low = std::min(low, mean);
-        high = std::max(high, mean);
-    }
-    fit.steadiness = low > 0.0 ? high / low : 1e9;
-    return fit;
-}
-
 std::array<BeatFinder::TwoTones, 2> BeatFinder::Amplitudes(const float* left, const float* right,
                                                            size_t n, double leftHz,
                                                            const PhaseFit& leftFit, double rightHz,
@@ -492,21 +336,21 @@ bool BeatFinder::FindBinaural(const float* left, const float* right, size_t n, c
     // along the phase found there in a band as narrow as the window allows, which leaves out
     // music's notes a hertz or two away.
     const auto box = static_cast<size_t>(std::lround(m_dRate / kNarrowNullHz));
-    Baseband(left, n, l.hz, box, kKeep, m_zL);
-    Baseband(right, n, r.hz, box, kKeep, m_zR);
+    m_phase.Baseband(left, n, l.hz, box, kKeep, m_zL);
+    m_phase.Baseband(right, n, r.hz, box, kKeep, m_zR);
     if (m_zL.size() < 8 || m_zL.size() != m_zR.size())
         return false;
-    PhaseFit fitL = FitPhase(m_zL, box, kKeep, n);
-    PhaseFit fitR = FitPhase(m_zR, box, kKeep, n);
+    PhaseFit fitL = m_phase.FitPhase(m_zL, box, kKeep, n);
+    PhaseFit fitR = m_phase.FitPhase(m_zR, box, kKeep, n);
     const double trackNull =
         std::max(kTrackNullHz, kTrackNullSpan * m_dRate / static_cast<double>(n));
     const auto track = static_cast<size_t>(std::lround(m_dRate / trackNull));
-    Baseband(left, n, l.hz, track, kKeep, m_zL, &fitL);
-    Baseband(right, n, r.hz, track, kKeep, m_zR, &fitR);
+    m_phase.Baseband(left, n, l.hz, track, kKeep, m_zL, &fitL);
+    m_phase.Baseband(right, n, r.hz, track, kKeep, m_zR, &fitR);
     if (m_zL.size() < 8 || m_zL.size() != m_zR.size())
         return false;
     const auto refine = [&](PhaseFit& fit, const std::vector<Complex>& z) {
-        const PhaseFit more = FitPhase(z, track, kKeep, n);
+        const PhaseFit more = m_phase.FitPhase(z, track, kKeep, n);
         const PhaseFit first = fit;
         fit = more;
         fit.a += first.a;
@@ -521,7 +365,7 @@ bool BeatFinder::FindBinaural(const float* left, const float* right, size_t n, c
     m_zM.resize(m_zL.size());
     for (size_t j = 0; j < m_zL.size(); ++j)
         m_zM[j] = Mul(m_zR[j], std::conj(m_zL[j]));
-    PhaseFit between = FitPhase(m_zM, track, kKeep, n);
+    PhaseFit between = m_phase.FitPhase(m_zM, track, kKeep, n);
     between.b += firstTurn;
     between.c += firstBend;
     const double beat = r.hz - l.hz + between.b / (2.0 * kPi);
@@ -584,7 +428,7 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
     if (!peak.found)
         return false;
     const auto box = static_cast<size_t>(std::lround(m_dRate / kWideNullHz));
-    Baseband(mid, n, peak.hz, box, kKeep, m_zM);
+    m_phase.Baseband(mid, n, peak.hz, box, kKeep, m_zM);
     const size_t m = m_zM.size();
     if (m < 16)
         return false;
@@ -641,7 +485,7 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
         const double hz = peak.hz + side;
         if (hz < kLowHz / 2.0 || hz > BandDecimator::kPassHz)
             continue;
-        Baseband(mid, n, hz, box, kKeep, m_zL);
+        m_phase.Baseband(mid, n, hz, box, kKeep, m_zL);
         if (PulsePower(m_zL, rate) * kOwnPulseRatio > depth * mean)
             return false;
     }
@@ -684,7 +528,7 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
             turns += m_zM[j] * std::conj(m_zM[j - 1]);
         const double dt = static_cast<double>(kKeep) / m_dRate;
         const double shift = std::arg(turns) / (2.0 * kPi * dt);
-        const double t0 = (First(box) - static_cast<double>(n) / 2.0) / m_dRate;
+        const double t0 = (PhaseFollower::First(box) - static_cast<double>(n) / 2.0) / m_dRate;
         for (size_t j = 0; j < m; ++j)
             m_zM[j] *= std::polar(1.0, -2.0 * kPi * shift * (t0 + static_cast<double>(j) * dt));
         const double twoTones = UnexplainedShare<2>(m_zM, t0, dt, {-rate / 2.0, rate / 2.0});
@@ -698,11 +542,11 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
     // each null.
     const auto holds = [&](double hz, double null, bool squared) {
         const auto box = static_cast<size_t>(std::lround(m_dRate / null));
-        Baseband(mid, n, hz, box, kKeep, m_zL);
+        m_phase.Baseband(mid, n, hz, box, kKeep, m_zL);
         if (squared)
             for (Complex& z : m_zL)
                 z = Mul(z, z);
-        return FitPhase(m_zL, box, kKeep, n).residual <= kMaxResidual;
+        return m_phase.FitPhase(m_zL, box, kKeep, n).residual <= kMaxResidual;
     };
     const double lineNull = std::clamp(rate, kMinPhaseNullHz, kNarrowNullHz);
     bool held = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/measure/BeatWindow.h"
+#include "engine/measure/PhaseFollower.h"
 #include "engine/measure/RealFourier.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ class BeatFinder
 {
 public:
     // The basebands are kept at the band rate over this.
-    static constexpr size_t kKeep = 8;
+    static constexpr size_t kKeep = PhaseFollower::kKeep;
 
     static constexpr double kLowHz = 40.0;
     static constexpr double kHighHz = 600.0;
@@ -53,16 +54,7 @@ private:
         double prominenceDb = -1e9;
         bool found = false;
     };
-    // A smooth phase over the window: phase = a + b t + c t^2 (rad, t in s from the middle).
-    struct PhaseFit
-    {
-        double a = 0.0;
-        double b = 0.0;
-        double c = 0.0;
-        double residual = 1e9;   // rad, weighted RMS
-        double slopeError = 1e9; // rad/s, the standard error of b
-        double steadiness = 1e9; // the largest over the smallest of the quarters' mean amplitude
-    };
+    using PhaseFit = PhaseFollower::Fit;
 
     // The tone among x[0, n) between lowHz and highHz: the strongest peak of the least of the
     // quarters' spectra, found when it stands prominenceDb over the spectrum about it.
@@ -76,18 +68,6 @@ private:
     double Prominence(const std::vector<float>& power, size_t k, double binHz = 0.0) const;
     // Hz of the peak near bin k, placed on the quarters' summed spectrum.
     double Place(size_t k, size_t reach, double binHz) const;
-    // The baseband of x around hz (less the model's phase, when given), smoothed by three
-    // running means of `box` samples, kept every `keep`; out[j] stands for sample
-    // First(box) + j * keep.
-    void Baseband(const float* x, size_t n, double hz, size_t box, size_t keep,
-                  std::vector<Complex>& out, const PhaseFit* model = nullptr);
-    static size_t LowBox(size_t box) { return std::max<size_t>(1, (box + kKeep / 2) / kKeep); }
-    static double First(size_t box)
-    {
-        return (static_cast<double>(box) - 1.0) / 2.0 +
-               static_cast<double>((LowBox(box) - 1) * kKeep);
-    }
-    PhaseFit FitPhase(const std::vector<Complex>& z, size_t box, size_t keep, size_t n) const;
     // Amplitudes of the two tones whose phases follow the fits (around their hz) in an ear, and the
     // amplitude the same estimate finds where there is no tone.
     struct TwoTones
@@ -113,6 +93,7 @@ private:
 
     double m_dRate;
     size_t m_nSamples;
+    PhaseFollower m_phase;      // follows each tone found
     RealFourier m_spectrum;     // of a quarter window, padded four times
     RealFourier m_fullSpectrum; // of the whole window
     RealFourier m_envelopeSpectrum;
@@ -124,7 +105,7 @@ private:
     std::vector<float> m_least, m_leastWide; // the quarters' least, and of their widened spectra
     std::vector<float> m_mid;
     std::vector<float> m_envelope;
-    std::vector<Complex> m_zL, m_zR, m_zM, m_work;
+    std::vector<Complex> m_zL, m_zR, m_zM;
     mutable std::vector<float> m_scratch;
     mutable std::vector<double> m_hann;  // Hann weights over the window, for Amplitudes
     mutable std::vector<double> m_logs;  // running sum of the spectrum's logarithms
