@@ -137,7 +137,8 @@ bool CMixerDlg::OnInitDialog()
     connect(m_pOutput, &OutputPanel::LoudnessChosen, this,
             [this](std::optional<double> lufs) { m_settings.loudnessLufs = lufs; });
     m_pCurvePanel = new CurvePanel(*this, m_curve, [this] {
-        return PreviewMix{MakeMixParams(m_outputPath, Entries(), m_settings, m_curve),
+        return PreviewMix{MakeMixParams(m_outputPath, Entries(), m_settings, m_curve,
+                                        std::string(), &m_lanes),
                           CurvePointsOf(m_curve)};
     });
     connect(m_pCurvePanel, &CurvePanel::ModeChosen, this, &CMixerDlg::OnBeatMode);
@@ -462,6 +463,7 @@ void CMixerDlg::OnNewMix()
         return;
     RestoreDefaults();
     m_settings = MixSettings();
+    m_lanes.SetAll(LanePoints());
     m_pPlaylist->OnClearPlaylist();
     m_outputPath.clear();
     m_pOutput->ShowOutput(QString());
@@ -518,7 +520,8 @@ void CMixerDlg::OnStartMix()
     }
     GetPreview()->Stop();
     m_pCurvePanel->Graph()->PauseEnvelope();
-    CMixingDlg mixing(this, MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, m_mixPath));
+    CMixingDlg mixing(
+        this, MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, m_mixPath, &m_lanes));
     mixing.DoModal();
     m_pCurvePanel->Graph()->ResumeEnvelope();
 }
@@ -563,6 +566,7 @@ MixDocument CMixerDlg::CurrentMix() const
     mix.settings = m_settings;
     if (m_settings.beatMode == BeatMode::Graph)
         mix.curve = CurvePointsOf(m_curve);
+    mix.lanes = m_lanes.Points();
     return mix;
 }
 
@@ -635,6 +639,7 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
     m_savedMix = saved;
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);
+    m_lanes.SetAll(mix.lanes);
     // A shown mix starts its own curve history; the chooser names its preset, if any.
     m_pCurvePanel->Graph()->ClearHistory();
     m_pCurvePanel->ShowPreset();

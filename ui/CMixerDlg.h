@@ -2,6 +2,7 @@
 
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixFile.h"
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixSettings.h"
 #include "engine/model/PlaylistEntry.h"
 #include "res/ResourceIds.h"
@@ -148,6 +149,7 @@ private:
     // The mix, each part held once (the entries by the playlist panel).
     MixSettings m_settings;
     CBeatCurve m_curve;       // edited in place by the graph editor
+    MixLanes m_lanes;         // as the mix file gave them: played and saved again
     std::string m_outputPath; // file-system encoding; empty until chosen
 
     std::string m_mixPath;  // the mix file, file-system encoding; empty until saved or opened

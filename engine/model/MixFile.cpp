@@ -212,6 +212,44 @@ void ReadBeat(const Json& root, MixDocument& mix)
         throw Refusal{Quoted("beat.points") + ": " + rule};
 }
 
+// The optional "lanes" object: each lane present as a list of [x, value] points.
+void ReadLanes(const Json& root, MixDocument& mix)
+{
+    const auto lanes = root.find("lanes");
+    if (lanes == root.end())
+        return;
+    if (!lanes->is_object())
+        throw Refusal{Quoted("lanes") + " must be an object, not " + TypeName(*lanes)};
+    for (const LaneInfo& info : kLaneInfos) {
+        const auto it = lanes->find(info.name);
+        if (it == lanes->end())
+            continue;
+        const std::string field = std::string("lanes.") + info.name;
+        if (!it->is_array())
+            throw Refusal{Quoted(field) + " must be a list, not " + TypeName(*it)};
+        if (it->size() > static_cast<size_t>(CBeatCurve::kMaxPoints))
+            throw Refusal{Quoted(field) + " holds " + std::to_string(it->size()) +
+                          " points; a curve holds at most " +
+                          std::to_string(CBeatCurve::kMaxPoints)};
+        std::vector<CurvePoint>& points = mix.lanes[static_cast<size_t>(info.lane)];
+        points.reserve(it->size());
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string at = field + "[" + std::to_string(i) + "]";
+            const Json& point = (*it)[i];
+            if (!point.is_array() || point.size() != 2)
+                throw Refusal{Quoted(at) + " must be a pair [x, " + info.range.unit + "]"};
+            for (const Json& part : point)
+                if (!part.is_number())
+                    throw Refusal{Quoted(at) + " must be a pair of numbers, not " +
+                                  TypeName(part)};
+            points.push_back({point[0].get<double>(), point[1].get<double>()});
+        }
+        std::string rule;
+        if (!CheckLanePoints(info.lane, points, rule))
+            throw Refusal{Quoted(field) + ": " + rule};
+    }
+}
+
 // An optional decimal field in a range; fallback when it is absent.
 double Ranged(const Json& root, const char* name, const DecimalRange& range, double fallback)
 {
@@ -293,6 +331,7 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
         mix.settings.sound.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
     ReadOutputFields(root, mix);
     ReadBeat(root, mix);
+    ReadLanes(root, mix);
     return mix;
 }
 
@@ -315,7 +354,7 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
     const fs::path base = FolderOf(folder);
     OrderedJson root;
     root["format"] = kMixFileFormat;
-    root["version"] = kMixFileVersion;
+    root["version"] = HasLanes(mix) ? kMixFileVersion : kMixFileVersionWithoutLanes;
     root["playlist"] = OrderedJson::array();
     for (const std::string& path : mix.playlist)
         root["playlist"].push_back(WrittenPath(path, base));
@@ -348,6 +387,19 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
             beat["points"].push_back({point.x, point.y * kBeatScaleHz});
     }
     root["beat"] = beat;
+    if (HasLanes(mix)) {
+        OrderedJson lanes = OrderedJson::object();
+        for (const LaneInfo& info : kLaneInfos) {
+            const std::vector<CurvePoint>& points = mix.lanes[static_cast<size_t>(info.lane)];
+            if (points.empty())
+                continue;
+            OrderedJson list = OrderedJson::array();
+            for (const CurvePoint& point : points)
+                list.push_back({point.x, point.y});
+            lanes[info.name] = list;
+        }
+        root["lanes"] = lanes;
+    }
     return root.dump(2) + "\n";
 }
 
@@ -458,4 +510,12 @@ void BuildMixCurve(const MixDocument& mix, CBeatCurve& curve)
         curve.SetConstant(FlatBeatLevel(mix.settings.flatBeatHz));
     else
         BuildCurveFromPoints(mix.curve, curve);
+}
+
+bool HasLanes(const MixDocument& mix)
+{
+    for (const std::vector<CurvePoint>& points : mix.lanes)
+        if (!points.empty())
+            return true;
+    return false;
 }

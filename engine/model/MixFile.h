@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/model/CurvePoint.h"
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixSettings.h"
 
 #include <functional>
@@ -13,7 +14,11 @@ class CBeatCurve;
 
 inline constexpr const char* kMixFileExtension = ".velmira";
 inline constexpr const char* kMixFileFormat = "velmira-mix";
-inline constexpr int kMixFileVersion = 1; // the newest version this program reads and writes
+// The newest version this program reads and writes: 2 adds the lanes. A mix without lanes is
+// written as version 1, which every reader opens; one with lanes as 2, which a reader that
+// does not know lanes refuses rather than play a mix other than the one saved.
+inline constexpr int kMixFileVersion = 2;
+inline constexpr int kMixFileVersionWithoutLanes = 1;
 
 // Everything a mix file holds.
 struct MixDocument
@@ -24,6 +29,8 @@ struct MixDocument
     // The drawn curve in Graph mode (y a fraction of kBeatScaleHz); empty in Slider mode,
     // where the beat is settings.flatBeatHz.
     std::vector<CurvePoint> curve;
+    // The lanes beside the beat (y in each lane's unit); an empty one is flat at its setting.
+    LanePoints lanes;
 
     bool operator==(const MixDocument&) const = default;
 };
@@ -65,3 +72,6 @@ bool OutputIsMixFile(const std::string& output, const std::string& mixPath);
 
 // The curve the mix plays: its drawn points, or flat at the slider's beat.
 void BuildMixCurve(const MixDocument& mix, CBeatCurve& curve);
+
+// Whether any lane of the mix moves away from its setting (holds points).
+bool HasLanes(const MixDocument& mix);

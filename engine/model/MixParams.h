@@ -10,6 +10,7 @@
 #include <vector>
 
 class CBeatCurve;
+class MixLanes;
 
 // The parameter block of one render run (see MakeMixParams), only read by the run. The
 // entries are the run's own copy, so the playlist cannot change under it; the curve is
@@ -23,6 +24,9 @@ struct MixParams
     ToneSound sound;
     int jobs = 1; // threads mixing; 1: every frame in turn on the caller's thread
     const CBeatCurve* curve = nullptr;
+    // The lanes beside the beat, borrowed as the curve is; null for every lane flat at its
+    // setting.
+    const MixLanes* lanes = nullptr;
     bool markEntries = false; // the output marks where each entry starts (see EntryCues)
     // A lossy output's quality in its format's scale (OutputQuality); none for WAV and FLAC.
     std::optional<double> quality;

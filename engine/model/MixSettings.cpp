@@ -110,7 +110,7 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
 
 MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
                         const MixSettings& settings, const CBeatCurve& curve,
-                        const std::string& mixPath)
+                        const std::string& mixPath, const MixLanes* lanes)
 {
     MixParams params;
     params.outputPath = outputPath;
@@ -120,6 +120,7 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     params.fadeSeconds = settings.fadeSeconds;
     params.sound = settings.sound;
     params.curve = &curve;
+    params.lanes = lanes;
     const OutputFormat* format = OutputFormat::ForName(outputPath);
     params.markEntries = format != nullptr && format->chapters;
     params.quality = OutputQuality(outputPath, settings.quality);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CBeatCurve;
+class MixLanes;
 struct MixParams;
 
 // The rules of a mix that both the main window and the command-line renderer follow: the
@@ -132,12 +133,13 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
                                    const MixSettings& settings);
 
 // The parameter block of the render run: a snapshot of the entries, the settings and the
-// total, with the curve borrowed (it must outlive the run). An output whose format has
+// total, with the curve and the lanes (null for none) borrowed (they must outlive the run). An output whose format has
 // chapters marks the entries. The tags: the title (MixTitle, from the mix file at mixPath
 // when there is one) and a comment naming the program, the tone and the curve (MixComment).
 MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
                         const MixSettings& settings, const CBeatCurve& curve,
-                        const std::string& mixPath = std::string());
+                        const std::string& mixPath = std::string(),
+                        const MixLanes* lanes = nullptr);
 
 // The title tag of a mix: the settings' title; else the name of its mix file (at mixPath,
 // empty for none) or of its output, without folder and extension.

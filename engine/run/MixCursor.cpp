@@ -1,5 +1,7 @@
 #include "engine/run/MixCursor.h"
 
+#include "engine/model/MixLanes.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -32,7 +34,10 @@ bool MixCursor::Place(const MixParams& params, uint32_t frame)
         return true;
     }
     // The level follower's window: the music of the own part just before the frame.
-    if (!m_music.Place(m_params.entries, m_params.fadeSeconds, frame, LevelFollower::kSlots))
+    MixMusic::Options options;
+    PlaceLevel(options, m_params);
+    if (!m_music.Place(m_params.entries, m_params.fadeSeconds, frame, LevelFollower::kSlots,
+                       options))
         return false;
     const uint32_t window = m_music.Lead();
     m_window.Begin(frame - window, m_tone, nullptr, Where());
@@ -60,6 +65,7 @@ void MixCursor::Retune(const MixParams& params)
 {
     m_params.sound = params.sound;
     m_params.curve = params.curve;
+    m_params.lanes = params.lanes;
     m_gain.Fill(BlendConstants::FromSound(m_params.sound));
     PlaceTone(m_tone, m_params, m_nNextFirst);
 }
@@ -124,9 +130,16 @@ void MixCursor::PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_
     tone.m_nSampleRate = kOutputRate;
     tone.m_sound = params.sound;
     tone.m_pCurve = params.curve;
+    tone.m_pLanes = params.lanes;
     tone.m_nTotalFrames = params.totalFrames;
     tone.Start();
     tone.Skip(frame);
+}
+
+void MixCursor::PlaceLevel(MixMusic::Options& options, const MixParams& params)
+{
+    options.level = params.lanes != nullptr ? params.lanes->Get(Lane::Music) : nullptr;
+    options.totalFrames = params.totalFrames;
 }
 
 RenderChunk::Mark MixCursor::Where() const

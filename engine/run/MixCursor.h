@@ -25,6 +25,9 @@ public:
     // tone started for params' mix and placed at output frame `frame`: the run's and the
     // cursor's one way of setting it up.
     static void PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_t frame);
+    // The music lane of params' mix into the music's options: the run's and the cursor's one
+    // way of hearing the music at its level.
+    static void PlaceLevel(MixMusic::Options& options, const MixParams& params);
 
     // Frames rendered at a time.
     static constexpr uint32_t kBlockFrames = 4096;

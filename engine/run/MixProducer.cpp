@@ -11,6 +11,7 @@ MixProducer::Outcome MixProducer::Place()
     MixCursor::PlaceTone(m_tone, m_parts.params, pass.first);
     MixMusic::Options options;
     options.readAhead = ReadsAhead();
+    MixCursor::PlaceLevel(options, m_parts.params);
     const bool excerpt = pass.first > 0;
     MixMusic& music = m_parts.music;
     if (!music.Place(m_parts.params.entries, m_parts.params.fadeSeconds, pass.first,

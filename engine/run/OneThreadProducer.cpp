@@ -42,6 +42,7 @@ MixProducer::Outcome OneThreadProducer::Produce()
         m_shares[k] = ToneRamp(pass.first + pass.written + k, totalFrames) *
                       m_parts.gain.Get(m_level.GetLevel());
     }
+    m_tone.ApplyToneLevel(firstTone, m_shares.data(), good);
     RenderChunk::BlendTone(m_tone, m_music.data(), m_toneLeft.data(), m_toneRight.data(), firstTone,
                            m_tonePlaces.data(), m_shares.data(), m_ahead.data(), good);
     // The counters are read from locals and stored for whoever looks at them: the host's

@@ -111,6 +111,7 @@ void RenderChunk::RenderRange(uint32_t from, uint32_t to, LevelFollower& level,
         level.Push(music[i]);
         m_shares[i] = ToneRamp(m_nFirst + from + i, totalFrames) * gain.Get(level.GetLevel());
     }
+    m_tone.ApplyToneLevel(first, m_shares.data(), n);
     BlendTone(m_tone, music, m_toneLeft.data(), m_toneRight.data(), first, m_rightPlaces.data(),
               m_shares.data(), m_out.data() + from, n);
 }

@@ -1,5 +1,6 @@
 #include "engine/sound/CToneGenerator.h"
 
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixUnits.h"
 
 #include <algorithm>
@@ -89,6 +90,40 @@ void CToneGenerator::Start()
     m_leftBlock.Clear();
     m_rightBlock.Clear();
     m_nBaseFreq = m_sound.carrierHz;
+    m_pCarrierTrack.reset();
+    m_pBeatTrack.reset();
+    m_pToneTrack.reset();
+    m_pNoiseTrack.reset();
+    m_bGlide = false;
+    const auto track = [this](Lane lane, double scale) -> std::shared_ptr<const LaneTrack> {
+        const CBeatCurve* curve = m_pLanes != nullptr ? m_pLanes->Get(lane) : nullptr;
+        if (curve == nullptr)
+            return nullptr;
+        auto made = std::make_shared<const LaneTrack>(*curve, m_nTotalFrames, m_nSampleRate, scale);
+        // Flat at its setting: the lane is the setting itself.
+        if (made->IsFlat() && curve->Evaluate(0.0) == LaneSetting(lane, m_sound))
+            return nullptr;
+        return made;
+    };
+    if (auto carrier = track(Lane::Carrier, 1.0)) {
+        const double hz = m_pLanes->Get(Lane::Carrier)->Evaluate(0.0);
+        if (carrier->IsFlat() && hz == std::floor(hz)) {
+            m_nBaseFreq = static_cast<int>(hz);
+        } else {
+            m_bGlide = true;
+            m_pCarrierTrack = std::move(carrier);
+            m_pBeatTrack =
+                std::make_shared<const LaneTrack>(*m_pCurve, m_nTotalFrames, m_nSampleRate,
+                                                  kBeatScaleHz);
+        }
+    }
+    m_pToneTrack = track(Lane::Tone, 0.01);
+    if (m_sound.noise != NoiseColor::Off)
+        m_pNoiseTrack = track(Lane::Noise, 0.01);
+    m_nCarrierSegment = 1;
+    m_nBeatSegment = 1;
+    m_nToneSegment = 1;
+    m_nNoiseSegment = 1;
     m_nMediumMultiple = 2;
     m_nHighMultiple = 3;
     SetRightFrequency(m_nBaseFreq + GetBeatFrequency(0.0));
@@ -107,17 +142,72 @@ void CToneGenerator::Start()
 
 void CToneGenerator::NextFrame(double* left, double* right)
 {
+    if (m_bGlide) {
+        GlideFrames(left, right, 1);
+        return;
+    }
     *left = ExactLeft(m_nFrame);
     *right = NextRight();
     if (m_bShaped)
-        Shape(m_nFrame, left, right);
+        Shape(m_nFrame, m_sound.form == ToneForm::Isochronic ? PulseGate() : 1.0, left, right);
     SetFrame(m_nFrame + 1);
 }
 
 void CToneGenerator::NextFrames(double* left, double* right, uint32_t n)
 {
+    if (m_bGlide) {
+        GlideFrames(left, right, n);
+        return;
+    }
     for (uint32_t k = 0; k < n; ++k)
         NextFrame(left + k, right + k);
+}
+
+void CToneGenerator::GlideFrames(double* left, double* right, uint32_t n)
+{
+    // A block at a time: the phases first, then their sines together, then the frames. The
+    // phases are whole-cycle-free, so each harmonic's argument is reduced to one cycle too.
+    constexpr uint32_t kBlock = 64;
+    const bool medium = m_sound.mediumTone;
+    const bool high = m_sound.highTone;
+    const bool pulses = m_sound.form == ToneForm::Isochronic;
+    const auto turn = [](double cycles) { return (cycles - std::floor(cycles)) * kTwoPi; };
+    while (n > 0) {
+        const uint32_t m = std::min(n, kBlock);
+        double args[6][kBlock];
+        double sines[6][kBlock];
+        double gates[kBlock];
+        for (uint32_t k = 0; k < m; ++k) {
+            const uint32_t frame = m_nFrame + k;
+            const double c = m_pCarrierTrack->CyclesAt(frame, m_nCarrierSegment);
+            const double b = m_pBeatTrack->CyclesAt(frame, m_nBeatSegment);
+            const double r = c + b;
+            args[0][k] = turn(c);
+            args[1][k] = turn(r);
+            args[2][k] = turn(2.0 * c);
+            args[3][k] = turn(2.0 * r);
+            args[4][k] = turn(3.0 * c);
+            args[5][k] = turn(3.0 * r);
+            gates[k] = pulses ? PulseGateAt(b, m_pBeatTrack->At(frame, m_nBeatSegment)) : 1.0;
+        }
+        const int partials = high ? 6 : medium ? 4 : 2;
+        for (int p = 0; p < partials; ++p)
+            fastsine::Sines(args[p], sines[p], m);
+        for (uint32_t k = 0; k < m; ++k) {
+            const double l2 = medium ? sines[2][k] : 0.0;
+            const double r2 = medium ? sines[3][k] : 0.0;
+            const double l3 = high ? sines[4][k] : 0.0;
+            const double r3 = high ? sines[5][k] : 0.0;
+            left[k] = (m_dMedium * l2 + m_dHigh * l3 + sines[0][k]) * m_dScale;
+            right[k] = (m_dMedium * r2 + m_dHigh * r3 + sines[1][k]) * m_dScale;
+            if (m_bShaped)
+                Shape(m_nFrame + k, gates[k], left + k, right + k);
+        }
+        SetFrame(m_nFrame + m);
+        left += m;
+        right += m;
+        n -= m;
+    }
 }
 
 inline void CToneGenerator::RoughFrame(double* left, double* right, RightPlace* place)
@@ -175,7 +265,7 @@ uint32_t CToneGenerator::RoughRun(double* left, double* right, RightPlace* place
 
 void CToneGenerator::NextFrameRough(double* left, double* right, RightPlace* place)
 {
-    if (m_bShaped)
+    if (m_bShaped || m_bGlide)
         NextFrame(left, right);
     else
         RoughFrame(left, right, place);
@@ -183,7 +273,7 @@ void CToneGenerator::NextFrameRough(double* left, double* right, RightPlace* pla
 
 void CToneGenerator::NextFramesRough(double* left, double* right, RightPlace* places, uint32_t n)
 {
-    if (m_bShaped) {
+    if (m_bShaped || m_bGlide) {
         NextFrames(left, right, n);
         return;
     }
@@ -279,7 +369,7 @@ void CToneGenerator::FillLeftBlock()
         out[i] = (m_dMedium * s2[i] + m_dHigh * s3[i] + s1[i]) * m_dScale;
 }
 
-void CToneGenerator::Shape(uint32_t n, double* left, double* right)
+void CToneGenerator::Shape(uint32_t n, double gate, double* left, double* right)
 {
     switch (m_sound.form) {
     case ToneForm::Binaural:
@@ -289,7 +379,7 @@ void CToneGenerator::Shape(uint32_t n, double* left, double* right)
         *right = *left;
         break;
     case ToneForm::Isochronic:
-        *left *= PulseGate();
+        *left *= gate;
         *right = *left;
         break;
     }
@@ -298,14 +388,26 @@ void CToneGenerator::Shape(uint32_t n, double* left, double* right)
     double noiseLeft = 0.0;
     double noiseRight = 0.0;
     m_noiseGen.Next(n, &noiseLeft, &noiseRight);
-    *left = *left * m_dToneShare + noiseLeft * m_dNoiseShare;
-    *right = *right * m_dToneShare + noiseRight * m_dNoiseShare;
+    double toneShare = m_dToneShare;
+    double noiseShare = m_dNoiseShare;
+    if (m_pNoiseTrack != nullptr) {
+        // The noise level as a curve: the shares as Start works them out, frame by frame.
+        const double noise = m_pNoiseTrack->At(n, m_nNoiseSegment);
+        toneShare = 1.0 / (1.0 + noise);
+        noiseShare = noise / (1.0 + noise);
+    }
+    *left = *left * toneShare + noiseLeft * noiseShare;
+    *right = *right * toneShare + noiseRight * noiseShare;
 }
 
 double CToneGenerator::PulseGate() const
 {
     const double phase = m_dPulseBase + m_nRightFrame * m_dPulseHz / m_nSampleRate;
-    const double u = phase - std::floor(phase);
+    return PulseGateAt(phase - std::floor(phase), m_dPulseHz);
+}
+
+double CToneGenerator::PulseGateAt(double u, double hz)
+{
     double gate = 0.0;
     if (u < kPulseRamp)
         gate = 0.5 - 0.5 * std::cos(kPi * u / kPulseRamp);
@@ -313,7 +415,7 @@ double CToneGenerator::PulseGate() const
         gate = 1.0;
     else if (u < 0.5 + kPulseRamp)
         gate = 0.5 + 0.5 * std::cos(kPi * (u - 0.5) / kPulseRamp);
-    const double depth = std::min(std::abs(m_dPulseHz) / kFullPulseHz, 1.0);
+    const double depth = std::min(std::abs(hz) / kFullPulseHz, 1.0);
     return 1.0 - depth * (1.0 - gate);
 }
 
@@ -353,6 +455,11 @@ void CToneGenerator::SetRightFrequency(double f)
 
 void CToneGenerator::Skip(uint32_t frames)
 {
+    // The gliding carrier's phases are functions of the frame alone.
+    if (m_bGlide) {
+        SetFrame(m_nFrame + frames);
+        return;
+    }
     while (frames > 0) {
         const uint32_t d = FramesToCrossing(frames);
         const uint32_t j = m_nRightFrame;

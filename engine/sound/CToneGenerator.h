@@ -4,12 +4,16 @@
 #include "engine/model/MixUnits.h"
 #include "engine/model/ToneSound.h"
 #include "engine/sound/FastSine.h"
+#include "engine/sound/LaneTrack.h"
 #include "engine/sound/LeftSineBlock.h"
 #include "engine/sound/NoiseGenerator.h"
 #include "engine/sound/RightSineBlock.h"
 #include "engine/sound/RightSineMemo.h"
 
 #include <cstdint>
+#include <memory>
+
+class MixLanes;
 
 // The beat tone: left = carrier, right = carrier + beat from the curve, each optionally with its
 // second ("Medium tone") and third ("High tone") harmonic, normalised to -1.0 .. 1.0. The right
@@ -20,6 +24,12 @@
 // ears; isochronic puts the left one in both ears and switches it on and off at the beat. A
 // noise of a color, at a share of the tone's level, can lie under either; tone and noise
 // together stay within -1.0 .. 1.0.
+//
+// The lanes beside the beat move the carrier, the noise's level and the tone's share. A carrier
+// lane that moves (or stands at no whole Hz) takes the gliding path: each ear's phase is the
+// integral of its frequency up to the frame (LaneTrack::CyclesAt), the right ear's of the
+// carrier plus the beat, so that no re-tune clicks; its sines are fastsine's. A flat carrier
+// lane keeps the path above, at the lane's Hz.
 //
 // Usage: set the caller fields, Start once, then NextFrame once per output frame of the mix.
 // Skip moves a copy to any later frame exactly, so that several threads can each render a part.
@@ -32,6 +42,7 @@ public:
     uint32_t m_nSampleRate = kOutputRate;
     ToneSound m_sound;                    // the blend's settings in it are not read here
     const CBeatCurve* m_pCurve = nullptr; // not owned; must not change during the mix
+    const MixLanes* m_pLanes = nullptr;   // the same; null for every lane flat
     uint32_t m_nTotalFrames = 0;
 
     void Start();
@@ -52,9 +63,19 @@ public:
     // The most a sample of NextFrameRough differs from NextFrame's: the partials' fast sines,
     // each within fastsine::kError, summed and scaled with a few roundings more.
     static constexpr double kToneError = 2.0 * fastsine::kError;
-    // Whether NextFrameRough's samples are rough: the binaural tone without noise. The other
-    // forms mix the channels or gate them, and their frames are all exact.
-    bool IsRough() const { return !m_bShaped; }
+    // Whether NextFrameRough's samples are rough: the binaural tone without noise on a carrier
+    // that stays. The other forms mix the channels or gate them, and their frames are all
+    // exact, as are the gliding carrier's.
+    bool IsRough() const { return !m_bShaped && !m_bGlide; }
+    // The tone's share of frames first .. first + n times the tone lane, in place; nothing
+    // when the lane is flat at 100 %.
+    void ApplyToneLevel(uint32_t first, double* shares, uint32_t n)
+    {
+        if (m_pToneTrack == nullptr)
+            return;
+        for (uint32_t k = 0; k < n; ++k)
+            shares[k] *= m_pToneTrack->At(first + k, m_nToneSegment);
+    }
     // NextFrame with, when IsRough, the samples taken from fast sines a block at a time, each
     // within kToneError of NextFrame's; ExactLeft and ExactRight give those. The state moves
     // exactly as NextFrame moves it: the right channel's crossings are decided on exact signs.
@@ -127,10 +148,26 @@ private:
     void FillRightBlock(uint32_t j);
     // Fills the left block from the current frame on.
     void FillLeftBlock();
-    // The frame just made in the chosen form, with the noise under it; n is its frame.
-    void Shape(uint32_t n, double* left, double* right);
+    // The frame just made in the chosen form, with the noise under it; n is its frame, gate
+    // the isochronic pulse's gain there.
+    void Shape(uint32_t n, double gate, double* left, double* right);
     // Isochronic: the carrier's gain 0 .. 1 at the current pulse phase.
     double PulseGate() const;
+    // The gain 0 .. 1 at phase u (0 .. 1, in cycles) of pulses at hz.
+    static double PulseGateAt(double u, double hz);
+    // The gliding carrier's next n frames (any n); Skip needs nothing more than the frame.
+    void GlideFrames(double* left, double* right, uint32_t n);
+
+    // The lanes as read (null: flat), made by Start, shared by the copies.
+    std::shared_ptr<const LaneTrack> m_pCarrierTrack; // Hz; set only on the gliding path
+    std::shared_ptr<const LaneTrack> m_pBeatTrack;    // Hz; the same
+    std::shared_ptr<const LaneTrack> m_pToneTrack;    // share 0 .. 1
+    std::shared_ptr<const LaneTrack> m_pNoiseTrack;   // noise level 0 .. 1
+    int m_nCarrierSegment = 1;
+    int m_nBeatSegment = 1;
+    int m_nToneSegment = 1;
+    int m_nNoiseSegment = 1;
+    bool m_bGlide = false;
 
     double m_dBeat = 0.0;  // Hz, the curve's beat at the frame of the last re-tune
     uint32_t m_nFrame = 0; // frames since Start

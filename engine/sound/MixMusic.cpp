@@ -4,6 +4,7 @@
 #include "engine/sound/Crossfade.h"
 
 #include <algorithm>
+#include <cmath>
 
 MixMusic::MixMusic() : m_incoming(kFadeBlock)
 {
@@ -54,6 +55,15 @@ bool MixMusic::Place(const std::vector<PlaylistEntry>& entries, int fadeSeconds,
     m_nOwnFrames = 0;
     m_nCrossStart = EntrySpan::kNoCrossfade;
     m_bCrossActive = false;
+    m_pLevel.reset();
+    m_nLevelSegment = 1;
+    m_nOutFrame = 0;
+    if (options.level != nullptr) {
+        m_pLevel = std::make_unique<LaneTrack>(*options.level, options.totalFrames,
+                                               FrameSource::kRate, 0.01);
+        if (m_pLevel->IsFlat() && options.level->Evaluate(0.0) == 100.0)
+            m_pLevel.reset();
+    }
     if (frame == 0)
         return BeginPart();
 
@@ -75,6 +85,7 @@ bool MixMusic::Place(const std::vector<PlaylistEntry>& entries, int fadeSeconds,
         return false;
     m_nLead = std::min(at.frameInEntry, lead);
     m_nFrameInEntry = at.frameInEntry - m_nLead;
+    m_nOutFrame = frame - m_nLead;
     if (!Skip(m_nEntry, m_current, m_nFrameInEntry))
         return false;
     if (m_nFrameInEntry > m_nCrossStart) {
@@ -152,8 +163,22 @@ uint32_t MixMusic::Read(Frame* out, uint32_t n)
         for (uint32_t k = 0; k < good; ++k)
             out[k] = CrossfadeFrame(out[k], m_incoming[k], since + k, m_nFadeFrames);
     }
+    if (m_pLevel != nullptr)
+        ApplyLevel(out, good);
     m_nFrameInEntry += good;
+    m_nOutFrame += good;
     return good;
+}
+
+void MixMusic::ApplyLevel(Frame* out, uint32_t n)
+{
+    const auto scaled = [](int16_t sample, double gain) {
+        return static_cast<int16_t>(std::nearbyint(sample * gain));
+    };
+    for (uint32_t k = 0; k < n; ++k) {
+        const double gain = m_pLevel->At(m_nOutFrame + k, m_nLevelSegment);
+        out[k] = Frame{scaled(out[k].left, gain), scaled(out[k].right, gain)};
+    }
 }
 
 bool MixMusic::ReadFrom(int entry, std::unique_ptr<FrameSource>& source, Frame* dst, uint32_t n,

@@ -4,6 +4,7 @@
 #include "audio/FrameSource.h"
 #include "engine/model/MixPlan.h"
 #include "engine/model/PlaylistEntry.h"
+#include "engine/sound/LaneTrack.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,11 @@ struct MixMusicOptions
     // A source that fails is silence from the failing read on (the whole read: its
     // frames before the failure too) and the music goes on; the failure is kept all the same.
     bool silenceFailures = false;
+    // The music lane (percent; borrowed while Place runs) over a mix of totalFrames: every
+    // frame read is brought to its level, so that whoever reads the music hears it as it is
+    // heard. Null, or flat at 100 %, for the music as it is.
+    const CBeatCurve* level = nullptr;
+    uint32_t totalFrames = 0;
 };
 
 // The music of a mix from any output frame on, as the render run, the preview and the
@@ -106,6 +112,8 @@ private:
     bool BeginPart();
     bool StartCrossfade();
     uint32_t LengthOf(int entry, const FrameSource* source) const;
+    // Brings frames out[0 .. n), the first at output frame m_nOutFrame, to the music lane.
+    void ApplyLevel(Frame* out, uint32_t n);
 
     const std::vector<PlaylistEntry>* m_entries = nullptr;
     Options m_options;
@@ -122,6 +130,9 @@ private:
     uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
     bool m_bCrossActive = false;
     std::vector<Frame> m_incoming; // the next entry's frames of a cross-fade's block
+    std::unique_ptr<LaneTrack> m_pLevel; // the music lane; null when it is flat at 100 %
+    int m_nLevelSegment = 1;
+    uint32_t m_nOutFrame = 0; // the output frame the next Read starts with
 
     MusicFailure m_failure;
 };

@@ -71,7 +71,12 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     encoded.settings.truePeakDbtp = -2.5;
     slider.settings.quality = 300.0;
     slider.settings.loudnessLufs = -23.5;
-    for (const MixDocument& mix : {GraphMix(dir), slider, encoded}) {
+    // Lanes beside the beat, steps too; the others stay flat at their settings.
+    MixDocument lanes = GraphMix(dir);
+    lanes.lanes[static_cast<size_t>(Lane::Carrier)] = {{0.0, 110.0}, {0.5, 62.5}, {1.0, 40.0}};
+    lanes.lanes[static_cast<size_t>(Lane::Music)] = {{0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0},
+                                                     {1.0, 0.0}};
+    for (const MixDocument& mix : {GraphMix(dir), slider, encoded, lanes}) {
         const std::string text = MixToJson(mix, dir.Root().string());
         MixDocument back;
         std::string error;
@@ -89,6 +94,13 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     EXPECT_FALSE(written.contains("title"));
     EXPECT_FALSE(written.contains("loudness"));
     EXPECT_FALSE(written.contains("truePeak"));
+    EXPECT_FALSE(written.contains("lanes"));
+    // A mix with lanes is written as the version that knows them; an older reader refuses it.
+    const Json withLanes = Json::parse(MixToJson(lanes, dir.Root().string()));
+    EXPECT_EQ(withLanes["version"], 2);
+    EXPECT_EQ(withLanes["lanes"], Json({{"carrier", {{0.0, 110.0}, {0.5, 62.5}, {1.0, 40.0}}},
+                                        {"music", {{0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0},
+                                                   {1.0, 0.0}}}}));
 
     // Read from another folder, relative paths are taken from there.
     MixDocument moved;
@@ -132,7 +144,7 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
     const Case cases[] = {
         {WithField("format", "other"), "\"format\" must be \"velmira-mix\""},
         {WithField("format", nullptr), "\"format\" is missing"},
-        {WithField("version", 2), "\"version\" is 2: the file was written by a newer version"},
+        {WithField("version", 3), "\"version\" is 3: the file was written by a newer version"},
         {WithField("version", "1"), "\"version\" must be a whole number, not a text"},
         {WithField("version", 0), "\"version\" must be 1 or more"},
         {WithField("playlist", "a.wav"), "\"playlist\" must be a list, not a text"},
@@ -172,6 +184,18 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
          "\"beat.points\": the points must be given in x order"},
         {WithField("beat", {{"mode", "graph"}, {"points", {{0.1, 4}, {1, 4}}}}),
          "\"beat.points\": a curve starts at x = 0 and ends at x = 1"},
+        {WithField("lanes", 4), "\"lanes\" must be an object, not a number"},
+        {WithField("lanes/carrier", "low"), "\"lanes.carrier\" must be a list, not a text"},
+        {WithField("lanes/carrier", {{0, 110}, {1, 1200}}),
+         "\"lanes.carrier\": a value must be from 20 to 1000 Hz, not 1200"},
+        {WithField("lanes/music", {{0, 100}, {1, -1}}),
+         "\"lanes.music\": a value must be from 0 to 100 percent, not -1"},
+        {WithField("lanes/tone", {{0, 100}, {0.5}}),
+         "\"lanes.tone[1]\" must be a pair [x, percent]"},
+        {WithField("lanes/noise", {{0, 10}, {1, "x"}}),
+         "\"lanes.noise[1]\" must be a pair of numbers, not a text"},
+        {WithField("lanes/noise", {{0, 10}, {0.9, 20}}),
+         "\"lanes.noise\": a curve starts at x = 0 and ends at x = 1"},
         {WithField("quality", "high"), "\"quality\" must be a number, not a text"},
         {WithField("title", 7), "\"title\" must be a text, not a number"},
         {WithField("loudness", -41), "\"loudness\" must be from -40 to -5 LUFS, not -41"},
