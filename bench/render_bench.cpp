@@ -12,6 +12,7 @@
 #include "engine/measure/MusicEnvelope.h"
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixSettings.h"
 #include "engine/model/PlaylistEntry.h"
 #include "engine/run/CRenderRun.h"
@@ -170,7 +171,7 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
             const std::string& music = MusicFile(), bool measure = false,
             ToneForm form = ToneForm::Binaural, NoiseColor noise = NoiseColor::Off,
             const std::string& outputName = "out.wav",
-            std::optional<double> loudness = std::nullopt)
+            std::optional<double> loudness = std::nullopt, const MixLanes* lanes = nullptr)
 {
     // Added as the window adds it (the MP3's length counted by decoding), outside the timing.
     PlaylistEntry entry;
@@ -189,6 +190,7 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
     params.sound.mediumTone = harmonics;
     params.sound.highTone = harmonics;
     params.curve = &curve;
+    params.lanes = lanes;
     params.jobs = jobs;
     params.measure = measure;
     params.sound.form = form;
@@ -443,6 +445,33 @@ void BM_ToneFormsOfTenMinutes(benchmark::State& state)
     state.counters["ratio_to_binaural"] = best / bestBinaural;
 }
 
+// The default ten-minute mix with one job, its noise pink, with every lane moving (the carrier
+// gliding 110 -> 90 -> 140 Hz, the tone, noise and music levels rising and falling) beside the
+// same mix with its lanes flat, in CPU seconds: what moving lanes cost.
+void BM_MovingLanesOfTenMinutes(benchmark::State& state)
+{
+    MixLanes lanes;
+    lanes.Set(Lane::Carrier, {{0.0, 110.0}, {0.4, 90.0}, {1.0, 140.0}});
+    lanes.Set(Lane::Tone, {{0.0, 100.0}, {0.5, 60.0}, {1.0, 90.0}});
+    lanes.Set(Lane::Noise, {{0.0, 10.0}, {0.3, 50.0}, {1.0, 20.0}});
+    lanes.Set(Lane::Music, {{0.0, 80.0}, {0.6, 100.0}, {1.0, 70.0}});
+    double best = 1e9;
+    double bestFlat = 1e9;
+    for (auto _ : state) {
+        const double cpu = Render(1, 0, 1, state, MusicFile(), false, ToneForm::Binaural,
+                                  NoiseColor::Pink, "out.wav", std::nullopt, &lanes)
+                               .cpu;
+        bestFlat = std::min(
+            bestFlat,
+            Render(1, 0, 1, state, MusicFile(), false, ToneForm::Binaural, NoiseColor::Pink).cpu);
+        state.SetIterationTime(cpu);
+        best = std::min(best, cpu);
+    }
+    state.counters["lanes_s"] = best;
+    state.counters["flat_s"] = bestFlat;
+    state.counters["ratio_to_flat"] = best / bestFlat;
+}
+
 // The default ten-minute mix on every core into a WAV, an MP3 and an Opus file (output 0, 1,
 // 2; the encoders at their default quality, on a thread of their own), and into a WAV brought
 // to -16 LUFS (3: measured first, then written through the gain), alternately with the plain
@@ -533,6 +562,7 @@ BENCHMARK(BM_TenMinutesIntoEachFormat)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kSecond);
+BENCHMARK(BM_MovingLanesOfTenMinutes)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ToneFormsOfTenMinutes)
     ->ArgNames({"form", "noise"})
     ->Args({1, 0})

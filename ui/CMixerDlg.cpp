@@ -137,9 +137,9 @@ bool CMixerDlg::OnInitDialog()
     connect(m_pOutput, &OutputPanel::LoudnessChosen, this,
             [this](std::optional<double> lufs) { m_settings.loudnessLufs = lufs; });
     m_pCurvePanel = new CurvePanel(*this, m_curve, [this] {
-        return PreviewMix{MakeMixParams(m_outputPath, Entries(), m_settings, m_curve,
-                                        std::string(), &m_lanes),
-                          CurvePointsOf(m_curve)};
+        return PreviewMix{
+            MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, std::string(), &m_lanes),
+            CurvePointsOf(m_curve)};
     });
     connect(m_pCurvePanel, &CurvePanel::ModeChosen, this, &CMixerDlg::OnBeatMode);
     connect(m_pCurvePanel, &CurvePanel::FlatBeatMoved, this, &CMixerDlg::OnFlatBeat);

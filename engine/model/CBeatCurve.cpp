@@ -95,28 +95,6 @@ double CBeatCurve::Evaluate(double x) const
     if (i == count) {
         return m_points.back().y;
     }
-    return Interpolate(i, x);
-}
-
-double CBeatCurve::EvaluateNear(double x, int& segment) const
-{
-    if (!(x >= 0.0 && x <= 1.0))
-        return 0.0;
-    // The segment Evaluate finds: the first i >= 1 whose point lies past x.
-    const int count = GetCount();
-    int i = std::clamp(segment, 1, count);
-    while (i > 1 && m_points[static_cast<size_t>(i - 1)].x > x)
-        --i;
-    while (i < count && !(m_points[static_cast<size_t>(i)].x > x))
-        ++i;
-    segment = i;
-    if (i == count)
-        return m_points.back().y;
-    return Interpolate(i, x);
-}
-
-double CBeatCurve::Interpolate(int i, double x) const
-{
     const CurvePoint& a = m_points[static_cast<size_t>(i - 1)];
     const CurvePoint& b = m_points[static_cast<size_t>(i)];
     return a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y);

@@ -39,15 +39,8 @@ public:
     void SetConstant(double y);
     // 0.0 outside 0.0 .. 1.0 (and for NaN); at a vertical step the later point wins.
     double Evaluate(double x) const;
-    // Evaluate(x) to the bit, for a reader that moves along the curve: segment is where the
-    // last look found x (1 to start with) and is moved to where this one finds it, so that
-    // reading x after x in order costs a constant time each. Any segment gives the same value.
-    double EvaluateNear(double x, int& segment) const;
 
 private:
-    // The value at x on the segment from point i - 1 to point i.
-    double Interpolate(int i, double x) const;
-
     std::vector<CurvePoint> m_points; // in x order; never fewer than two
 };
 

@@ -240,8 +240,7 @@ void ReadLanes(const Json& root, MixDocument& mix)
                 throw Refusal{Quoted(at) + " must be a pair [x, " + info.range.unit + "]"};
             for (const Json& part : point)
                 if (!part.is_number())
-                    throw Refusal{Quoted(at) + " must be a pair of numbers, not " +
-                                  TypeName(part)};
+                    throw Refusal{Quoted(at) + " must be a pair of numbers, not " + TypeName(part)};
             points.push_back({point[0].get<double>(), point[1].get<double>()});
         }
         std::string rule;

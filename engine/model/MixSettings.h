@@ -133,9 +133,10 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
                                    const MixSettings& settings);
 
 // The parameter block of the render run: a snapshot of the entries, the settings and the
-// total, with the curve and the lanes (null for none) borrowed (they must outlive the run). An output whose format has
-// chapters marks the entries. The tags: the title (MixTitle, from the mix file at mixPath
-// when there is one) and a comment naming the program, the tone and the curve (MixComment).
+// total, with the curve and the lanes (null for none) borrowed (they must outlive the run). An
+// output whose format has chapters marks the entries. The tags: the title (MixTitle, from the mix
+// file at mixPath when there is one) and a comment naming the program, the tone and the curve
+// (MixComment).
 MixParams MakeMixParams(const std::string& outputPath, const std::vector<PlaylistEntry>& entries,
                         const MixSettings& settings, const CBeatCurve& curve,
                         const std::string& mixPath = std::string(),

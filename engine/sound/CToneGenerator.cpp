@@ -112,18 +112,17 @@ void CToneGenerator::Start()
         } else {
             m_bGlide = true;
             m_pCarrierTrack = std::move(carrier);
-            m_pBeatTrack =
-                std::make_shared<const LaneTrack>(*m_pCurve, m_nTotalFrames, m_nSampleRate,
-                                                  kBeatScaleHz);
+            m_pBeatTrack = std::make_shared<const LaneTrack>(*m_pCurve, m_nTotalFrames,
+                                                             m_nSampleRate, kBeatScaleHz);
         }
     }
     m_pToneTrack = track(Lane::Tone, 0.01);
     if (m_sound.noise != NoiseColor::Off)
         m_pNoiseTrack = track(Lane::Noise, 0.01);
-    m_nCarrierSegment = 1;
-    m_nBeatSegment = 1;
-    m_nToneSegment = 1;
-    m_nNoiseSegment = 1;
+    m_nCarrierPiece = 0;
+    m_nBeatPiece = 0;
+    m_nTonePiece = 0;
+    m_nNoisePiece = 0;
     m_nMediumMultiple = 2;
     m_nHighMultiple = 3;
     SetRightFrequency(m_nBaseFreq + GetBeatFrequency(0.0));
@@ -171,7 +170,7 @@ void CToneGenerator::GlideFrames(double* left, double* right, uint32_t n)
     const bool medium = m_sound.mediumTone;
     const bool high = m_sound.highTone;
     const bool pulses = m_sound.form == ToneForm::Isochronic;
-    const auto turn = [](double cycles) { return (cycles - std::floor(cycles)) * kTwoPi; };
+    const auto turn = [](double cycles) { return LaneTrack::Fraction(cycles) * kTwoPi; };
     while (n > 0) {
         const uint32_t m = std::min(n, kBlock);
         double args[6][kBlock];
@@ -179,8 +178,8 @@ void CToneGenerator::GlideFrames(double* left, double* right, uint32_t n)
         double gates[kBlock];
         for (uint32_t k = 0; k < m; ++k) {
             const uint32_t frame = m_nFrame + k;
-            const double c = m_pCarrierTrack->CyclesAt(frame, m_nCarrierSegment);
-            const double b = m_pBeatTrack->CyclesAt(frame, m_nBeatSegment);
+            const double c = m_pCarrierTrack->CyclesAt(frame, m_nCarrierPiece);
+            const double b = m_pBeatTrack->CyclesAt(frame, m_nBeatPiece);
             const double r = c + b;
             args[0][k] = turn(c);
             args[1][k] = turn(r);
@@ -188,7 +187,7 @@ void CToneGenerator::GlideFrames(double* left, double* right, uint32_t n)
             args[3][k] = turn(2.0 * r);
             args[4][k] = turn(3.0 * c);
             args[5][k] = turn(3.0 * r);
-            gates[k] = pulses ? PulseGateAt(b, m_pBeatTrack->At(frame, m_nBeatSegment)) : 1.0;
+            gates[k] = pulses ? PulseGateAt(b, m_pBeatTrack->At(frame, m_nBeatPiece)) : 1.0;
         }
         const int partials = high ? 6 : medium ? 4 : 2;
         for (int p = 0; p < partials; ++p)
@@ -392,9 +391,9 @@ void CToneGenerator::Shape(uint32_t n, double gate, double* left, double* right)
     double noiseShare = m_dNoiseShare;
     if (m_pNoiseTrack != nullptr) {
         // The noise level as a curve: the shares as Start works them out, frame by frame.
-        const double noise = m_pNoiseTrack->At(n, m_nNoiseSegment);
+        const double noise = m_pNoiseTrack->At(n, m_nNoisePiece);
         toneShare = 1.0 / (1.0 + noise);
-        noiseShare = noise / (1.0 + noise);
+        noiseShare = noise * toneShare;
     }
     *left = *left * toneShare + noiseLeft * noiseShare;
     *right = *right * toneShare + noiseRight * noiseShare;

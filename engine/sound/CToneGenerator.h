@@ -74,7 +74,7 @@ public:
         if (m_pToneTrack == nullptr)
             return;
         for (uint32_t k = 0; k < n; ++k)
-            shares[k] *= m_pToneTrack->At(first + k, m_nToneSegment);
+            shares[k] *= m_pToneTrack->At(first + k, m_nTonePiece);
     }
     // NextFrame with, when IsRough, the samples taken from fast sines a block at a time, each
     // within kToneError of NextFrame's; ExactLeft and ExactRight give those. The state moves
@@ -163,10 +163,10 @@ private:
     std::shared_ptr<const LaneTrack> m_pBeatTrack;    // Hz; the same
     std::shared_ptr<const LaneTrack> m_pToneTrack;    // share 0 .. 1
     std::shared_ptr<const LaneTrack> m_pNoiseTrack;   // noise level 0 .. 1
-    int m_nCarrierSegment = 1;
-    int m_nBeatSegment = 1;
-    int m_nToneSegment = 1;
-    int m_nNoiseSegment = 1;
+    int m_nCarrierPiece = 0;
+    int m_nBeatPiece = 0;
+    int m_nTonePiece = 0;
+    int m_nNoisePiece = 0;
     bool m_bGlide = false;
 
     double m_dBeat = 0.0;  // Hz, the curve's beat at the frame of the last re-tune

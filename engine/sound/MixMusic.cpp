@@ -1,6 +1,7 @@
 #include "engine/sound/MixMusic.h"
 
 #include "audio/AheadSource.h"
+#include "audio/RoundedSample.h"
 #include "engine/sound/Crossfade.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ bool MixMusic::Place(const std::vector<PlaylistEntry>& entries, int fadeSeconds,
     m_nCrossStart = EntrySpan::kNoCrossfade;
     m_bCrossActive = false;
     m_pLevel.reset();
-    m_nLevelSegment = 1;
+    m_nLevelPiece = 0;
     m_nOutFrame = 0;
     if (options.level != nullptr) {
         m_pLevel = std::make_unique<LaneTrack>(*options.level, options.totalFrames,
@@ -172,11 +173,12 @@ uint32_t MixMusic::Read(Frame* out, uint32_t n)
 
 void MixMusic::ApplyLevel(Frame* out, uint32_t n)
 {
+    // Rounded to the nearest step without a call; the gain is at most 1, so no sample grows.
     const auto scaled = [](int16_t sample, double gain) {
-        return static_cast<int16_t>(std::nearbyint(sample * gain));
+        return static_cast<int16_t>((sample * gain + kRoundToWhole) - kRoundToWhole);
     };
     for (uint32_t k = 0; k < n; ++k) {
-        const double gain = m_pLevel->At(m_nOutFrame + k, m_nLevelSegment);
+        const double gain = m_pLevel->At(m_nOutFrame + k, m_nLevelPiece);
         out[k] = Frame{scaled(out[k].left, gain), scaled(out[k].right, gain)};
     }
 }

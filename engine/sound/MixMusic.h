@@ -129,9 +129,9 @@ private:
     uint32_t m_nOwnFrames = 0;
     uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
     bool m_bCrossActive = false;
-    std::vector<Frame> m_incoming; // the next entry's frames of a cross-fade's block
+    std::vector<Frame> m_incoming;       // the next entry's frames of a cross-fade's block
     std::unique_ptr<LaneTrack> m_pLevel; // the music lane; null when it is flat at 100 %
-    int m_nLevelSegment = 1;
+    int m_nLevelPiece = 0;
     uint32_t m_nOutFrame = 0; // the output frame the next Read starts with
 
     MusicFailure m_failure;

@@ -243,21 +243,3 @@ TEST(BeatCurve, HoldsAtMostItsLargestNumberOfPoints)
 }
 
 } // namespace
-
-// A reader moving along the curve (the lanes' per-frame reads) gets Evaluate's value to the
-// bit wherever its last look stood: forward, backward, at steps, at and past the ends.
-TEST(BeatCurve, EvaluateNearIsEvaluateFromAnySegment)
-{
-    CBeatCurve curve;
-    BuildCurveFromPoints({{0.0, 0.3}, {0.2, 0.9}, {0.5, 0.1}, {0.5, 0.7}, {0.5, 0.4}, {1.0, 0.6}},
-                         curve);
-    const double xs[] = {0.0, 0.1, 0.2, std::nextafter(0.5, 0.0), 0.5, 0.7, 1.0,
-                         0.3, 0.0, 1.0, 0.5, -0.1, 1.5, std::nan(""), 0.05};
-    for (int start = 0; start <= curve.GetCount() + 1; ++start) {
-        int segment = start;
-        for (const double x : xs) {
-            const double near = curve.EvaluateNear(x, segment);
-            EXPECT_EQ(near, curve.Evaluate(x)) << "x " << x << " from segment " << start;
-        }
-    }
-}

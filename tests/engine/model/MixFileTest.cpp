@@ -74,8 +74,8 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     // Lanes beside the beat, steps too; the others stay flat at their settings.
     MixDocument lanes = GraphMix(dir);
     lanes.lanes[static_cast<size_t>(Lane::Carrier)] = {{0.0, 110.0}, {0.5, 62.5}, {1.0, 40.0}};
-    lanes.lanes[static_cast<size_t>(Lane::Music)] = {{0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0},
-                                                     {1.0, 0.0}};
+    lanes.lanes[static_cast<size_t>(Lane::Music)] = {
+        {0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0}, {1.0, 0.0}};
     for (const MixDocument& mix : {GraphMix(dir), slider, encoded, lanes}) {
         const std::string text = MixToJson(mix, dir.Root().string());
         MixDocument back;
@@ -98,9 +98,9 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     // A mix with lanes is written as the version that knows them; an older reader refuses it.
     const Json withLanes = Json::parse(MixToJson(lanes, dir.Root().string()));
     EXPECT_EQ(withLanes["version"], 2);
-    EXPECT_EQ(withLanes["lanes"], Json({{"carrier", {{0.0, 110.0}, {0.5, 62.5}, {1.0, 40.0}}},
-                                        {"music", {{0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0},
-                                                   {1.0, 0.0}}}}));
+    EXPECT_EQ(withLanes["lanes"],
+              Json({{"carrier", {{0.0, 110.0}, {0.5, 62.5}, {1.0, 40.0}}},
+                    {"music", {{0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0}, {1.0, 0.0}}}}));
 
     // Read from another folder, relative paths are taken from there.
     MixDocument moved;
