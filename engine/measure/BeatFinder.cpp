@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -80,6 +81,10 @@ constexpr double kWeakProminenceDb = 13.0;
 // The standard error of a frequency placed on the whole window's Blackman-Harris transform:
 // this many window-widths (1 / its seconds) over the root of the bin's signal-to-noise ratio.
 constexpr double kWholePlaceError = 0.55;
+// Half the width of the Blackman-Harris lobe, in window-widths (1 / its seconds), and a little.
+constexpr double kWholeLobeWidths = 4.5;
+// The tops of a whole window's spectrum whose prominence is worked out.
+constexpr size_t kWeakCandidates = 4;
 
 } // namespace
 
@@ -567,42 +572,6 @@ bool BeatFinder::FindPulse(const float* mid, size_t n, const Peak& peak, BeatWin
     return true;
 }
 
-BeatFinder::Complex BeatFinder::WholeTransform(const float* x, size_t n, double hz) const
-{
-    constexpr size_t kBlock = 64; // the phasor set exactly this often, turned in between
-    const double step = -2.0 * kPi * hz / m_dRate;
-    Complex sum = 0.0;
-    Complex phasor;
-    const Complex turn = std::polar(1.0, step);
-    for (size_t i = 0; i < n; ++i) {
-        if (i % kBlock == 0)
-            phasor = std::polar(1.0, step * static_cast<double>(i));
-        sum += static_cast<double>(m_fullWindow[i] * x[i]) * phasor;
-        phasor = Mul(phasor, turn);
-    }
-    return sum;
-}
-
-double BeatFinder::PlaceWhole(const float* x, size_t n, const std::vector<float>& power,
-                              size_t k) const
-{
-    // From the bins' parabola, then twice more from a parabola through the transform's
-    // logarithm at steps a third as wide each time: the lobe's top is near a parabola there.
-    const double binHz = m_dRate / static_cast<double>(m_fullSpectrum.Size());
-    double hz = (static_cast<double>(k) + PeakOffset(power, k)) * binHz;
-    double h = 0.3 * m_dRate / static_cast<double>(n);
-    for (int pass = 0; pass < 2; ++pass, h /= 3.0) {
-        const double a = std::log(std::norm(WholeTransform(x, n, hz - h)) + 1e-300);
-        const double b = std::log(std::norm(WholeTransform(x, n, hz)) + 1e-300);
-        const double c = std::log(std::norm(WholeTransform(x, n, hz + h)) + 1e-300);
-        const double d = a - 2.0 * b + c;
-        if (d >= 0.0)
-            break;
-        hz += std::clamp(0.5 * (a - c) / d, -1.0, 1.0) * h;
-    }
-    return hz;
-}
-
 bool BeatFinder::FindWeakBinaural(const float* left, const float* right, size_t n,
                                   BeatWindow& found)
 {
@@ -634,6 +603,10 @@ bool BeatFinder::FindWeakBinaural(const float* left, const float* right, size_t 
             m_logs[k - logFrom + 1] =
                 m_logs[k - logFrom] + std::log(static_cast<double>(power[k]) + 1e-30);
         const double screen = (kWeakProminenceDb - kWeakScreenDb) * std::log(10.0) / 10.0;
+        // The few tops that stand highest over the mean of the logarithms; the median's
+        // prominence is then worked out for them alone.
+        std::array<std::pair<double, size_t>, kWeakCandidates> tops{};
+        tops.fill({screen, 0});
         for (size_t k = from; k <= to; ++k) {
             if (power[k] < power[k - 1] || power[k] < power[k + 1])
                 continue;
@@ -643,7 +616,14 @@ bool BeatFinder::FindWeakBinaural(const float* left, const float* right, size_t 
             const size_t b = std::min(logTo, k + span + 1);
             const double meanLog =
                 (m_logs[b - logFrom] - m_logs[a - logFrom]) / static_cast<double>(b - a);
-            if (std::log(static_cast<double>(power[k]) + 1e-30) - meanLog < screen)
+            const double score = std::log(static_cast<double>(power[k]) + 1e-30) - meanLog;
+            if (score < tops.back().first)
+                continue;
+            tops.back() = {score, k};
+            std::sort(tops.begin(), tops.end(), std::greater<>());
+        }
+        for (const auto& [score, k] : tops) {
+            if (k == 0)
                 continue;
             const double db = Prominence(power, k, binHz);
             if (db > bestDb) {
@@ -661,21 +641,38 @@ bool BeatFinder::FindWeakBinaural(const float* left, const float* right, size_t 
     const auto [kR, dbR] = strongest(m_wholeR, roughL - kMaxBeatHz, roughL + kMaxBeatHz, roughL);
     if (dbR < kWeakProminenceDb)
         return false;
-    const double leftHz = PlaceWhole(left, n, m_wholeL, kL);
-    const double rightHz = PlaceWhole(right, n, m_wholeR, kR);
+    // Each tone on its lobe's top: near a parabola in the logarithm, the transform padded to
+    // half as many bins again as the window's samples or more.
+    const double leftHz = (static_cast<double>(kL) + PeakOffset(m_wholeL, kL)) * binHz;
+    const double rightHz = (static_cast<double>(kR) + PeakOffset(m_wholeR, kR)) * binHz;
     const double beat = rightHz - leftHz;
     if (std::abs(beat) < kMinBeatHz || std::abs(beat) > kMaxBeatHz)
         return false;
+    // Tones apart by more than the window's lobe: each ear's own stands over the other's in
+    // it, as the separation will ask, or the two are the same in both ears (a cheap look
+    // first; the fit below finds the separation).
+    const double seconds = static_cast<double>(n) / m_dRate;
+    const double minRatio = std::pow(10.0, kMinSeparationDb / 10.0);
+    if (std::abs(beat) > kWholeLobeWidths / seconds &&
+        (m_wholeL[kL] < minRatio * m_wholeL[kR] || m_wholeR[kR] < minRatio * m_wholeR[kL]))
+        return false;
     // Each tone holds its level through the window's quarters.
     const auto steadiness = [&](const float* x, double hz) {
+        constexpr size_t kBlock = 64; // the phasor set exactly this often, turned in between
+        const double step = -2.0 * kPi * hz / m_dRate;
+        const Complex turn = std::polar(1.0, step);
         const size_t quarter = n / 4;
         double low = 1e300;
         double high = 0.0;
         for (size_t q = 0; q < 4; ++q) {
             Complex sum = 0.0;
-            for (size_t i = q * quarter; i < (q + 1) * quarter; ++i)
-                sum += static_cast<double>(x[i]) *
-                       std::polar(1.0, -2.0 * kPi * hz * static_cast<double>(i) / m_dRate);
+            Complex phasor;
+            for (size_t i = q * quarter; i < (q + 1) * quarter; ++i) {
+                if ((i - q * quarter) % kBlock == 0)
+                    phasor = std::polar(1.0, step * static_cast<double>(i));
+                sum += static_cast<double>(x[i]) * phasor;
+                phasor = Mul(phasor, turn);
+            }
             low = std::min(low, std::abs(sum));
             high = std::max(high, std::abs(sum));
         }
@@ -704,7 +701,6 @@ bool BeatFinder::FindWeakBinaural(const float* left, const float* right, size_t 
         return false;
     // The beat's standard error from each ear's: the bin's signal-to-noise ratio is the peak
     // over the noise's mean power about it (the median over ln 2).
-    const double seconds = static_cast<double>(n) / m_dRate;
     const auto placeError = [&](double db) {
         const double snr = std::max(1e-3, std::pow(10.0, db / 10.0) * std::numbers::ln2 - 1.0);
         return kWholePlaceError / (seconds * std::sqrt(snr));

@@ -86,10 +86,6 @@ private:
     // A binaural tone too weak against what lies under it for its phase to be followed: each
     // ear's tone from the whole window's spectrum, placed where its transform peaks.
     bool FindWeakBinaural(const float* left, const float* right, size_t n, BeatWindow& found);
-    // The whole window's Blackman-Harris transform of x at hz (m_fullWindow, n samples).
-    Complex WholeTransform(const float* x, size_t n, double hz) const;
-    // Hz where the whole window's transform of x peaks, from the spectrum's bin k.
-    double PlaceWhole(const float* x, size_t n, const std::vector<float>& power, size_t k) const;
 
     double m_dRate;
     size_t m_nSamples;
