@@ -1,6 +1,7 @@
 #include "engine/measure/BeatAgainst.h"
 
 #include "engine/model/CBeatCurve.h"
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixUnits.h"
 #include "engine/sound/CToneGenerator.h"
 
@@ -26,10 +27,19 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
     BeatAgainst result;
     CBeatCurve curve;
     BuildMixCurve(mix, curve);
-    // Asked only for the beat it makes: never started, it makes no samples.
+    MixLanes lanes;
+    lanes.SetAll(mix.lanes);
+    // Started as the render starts it, for the file's length, and asked only for the beat it
+    // makes: it makes no samples.
     CToneGenerator tone;
     tone.m_sound = mix.settings.sound;
     tone.m_pCurve = &curve;
+    tone.m_pLanes = &lanes;
+    tone.m_nTotalFrames = static_cast<uint32_t>(
+        std::clamp(std::lround(seconds * kOutputRate), 1l, static_cast<long>(UINT32_MAX)));
+    tone.Start();
+    // The carrier meant at each moment: its lane's, where it has one.
+    const CBeatCurve* carrierLane = lanes.Get(Lane::Carrier);
     double toneStray = 0.0;
     std::vector<double> differences;
     double largestCarrier = 0.0;
@@ -51,12 +61,12 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
             toneStray = meant - asked;
         const double difference = w.beatHz - meant;
         differences.push_back(std::abs(difference));
-        largestCarrier =
-            std::max(largestCarrier, std::abs(w.carrierLeftHz - mix.settings.sound.carrierHz));
+        const double carrier = carrierLane != nullptr ? carrierLane->Evaluate(x)
+                                                      : LaneSetting(Lane::Carrier, tone.m_sound);
+        largestCarrier = std::max(largestCarrier, std::abs(w.carrierLeftHz - carrier));
         ++result.compared;
-        const bool strays =
-            std::abs(difference) > tolerance ||
-            std::abs(w.carrierLeftHz - mix.settings.sound.carrierHz) > kCarrierTolerance;
+        const bool strays = std::abs(difference) > tolerance ||
+                            std::abs(w.carrierLeftHz - carrier) > kCarrierTolerance;
         if (!strays) {
             inStray = false;
             continue;

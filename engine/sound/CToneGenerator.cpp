@@ -486,9 +486,9 @@ double CToneGenerator::RightFundamentalAt(uint32_t j) const
 
 double CToneGenerator::RealisedBeat(double beat) const
 {
-    const double f = m_sound.carrierHz + beat;
+    const double f = m_nBaseFreq + beat;
     const double rate = static_cast<double>(m_nSampleRate);
-    if (m_sound.form == ToneForm::Isochronic || f < kMinPredictedHz ||
+    if (m_sound.form == ToneForm::Isochronic || m_bGlide || f < kMinPredictedHz ||
         f > rate * kMaxSampleFraction)
         return beat;
     // The crossing that re-tunes: the first counter at or past kRetuneCycles cycles whose sine
@@ -501,7 +501,7 @@ double CToneGenerator::RealisedBeat(double beat) const
         ++j;
     // The stretch's frames: the re-tune's own (phase 0), then counters 0 .. j - 1; counter j's
     // frame is the next re-tune.
-    return kRetuneCycles * rate / (static_cast<double>(j) + 1.0) - m_sound.carrierHz;
+    return kRetuneCycles * rate / (static_cast<double>(j) + 1.0) - m_nBaseFreq;
 }
 
 bool CToneGenerator::IsCrossing(uint32_t j) const

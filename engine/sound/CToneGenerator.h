@@ -98,12 +98,12 @@ public:
 
     // kBeatScaleHz times the curve value at mix position x.
     double GetBeatFrequency(double x) const;
-    // Hz: the beat the tone really makes where the curve gives `beat` Hz, for m_sound's carrier
-    // and form at m_nSampleRate (no Start needed). The right channel holds a frequency from one
-    // re-tune to the next, kRetuneCycles cycles that end on the first sample at or past their
-    // end and start again with a sample of phase 0, so its mean frequency lies a little under
-    // the one asked for; the monaural form beats at the same difference. The isochronic pulses
-    // carry their phase across re-tunes and keep the curve's beat.
+    // Hz: the beat the tone really makes where the curve gives `beat` Hz, once started. The
+    // right channel holds a frequency from one re-tune to the next, kRetuneCycles cycles that
+    // end on the first sample at or past their end and start again with a sample of phase 0, so
+    // its mean frequency lies a little under the one asked for; the monaural form beats at the
+    // same difference. The isochronic pulses carry their phase across re-tunes, and a gliding
+    // carrier's ears follow their frequencies' integrals: both keep the curve's beat.
     double RealisedBeat(double beat) const;
     // Right partial k (1, 2 or 3) of the current right frequency; k = 1 advances the right
     // channel's time base and re-tunes at the 11th counted upward crossing to the carrier plus

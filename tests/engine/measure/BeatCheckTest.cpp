@@ -465,6 +465,7 @@ struct OwnToneCase
     int carrier;
     int beat;
     ToneForm form = ToneForm::Binaural;
+    std::vector<CurvePoint> carrierLane = {}; // Hz; none for the carrier setting throughout
 };
 
 class OwnTone : public testing::TestWithParam<OwnToneCase>
@@ -483,10 +484,13 @@ std::vector<BeatWindow> CheckOwnTone(const OwnToneCase& c, double* realised)
     tone->m_sound.carrierHz = c.carrier;
     tone->m_sound.form = c.form;
     tone->m_pCurve = curve.get();
+    auto lanes = std::make_shared<MixLanes>();
+    lanes->Set(Lane::Carrier, c.carrierLane);
+    tone->m_pLanes = lanes.get();
     tone->m_nTotalFrames = static_cast<uint32_t>(kOwnSeconds * kRate);
     tone->Start();
     *realised = tone->RealisedBeat(c.beat);
-    const auto signal = [=](uint64_t, double* l, double* r) {
+    const auto signal = [=, keep = lanes](uint64_t, double* l, double* r) {
         tone->NextFrame(l, r);
         *l *= 0.3;
         *r *= 0.3;
@@ -541,7 +545,11 @@ TEST(OwnToneAgainstItsMix, KeepsWithinTheToleranceAndTellsTheTonesStray)
     const Case cases[] = {{{200, 30}, 30, true},
                           {{150, 7}, 7, true},
                           {{100, 15, ToneForm::Monaural}, 15, true},
-                          {{150, 7}, 8, false}};
+                          {{150, 7}, 8, false},
+                          // A carrier lane flat at another whole Hz re-tunes there; one that
+                          // glides keeps the curve's beat, and the carrier is its lane's.
+                          {{150, 30, ToneForm::Binaural, {{0.0, 200.0}, {1.0, 200.0}}}, 30, true},
+                          {{150, 7, ToneForm::Binaural, {{0.0, 150.0}, {1.0, 160.0}}}, 7, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.tone.carrier) + " + " + std::to_string(c.tone.beat) +
                      " Hz against " + std::to_string(c.mixBeat));
@@ -552,6 +560,7 @@ TEST(OwnToneAgainstItsMix, KeepsWithinTheToleranceAndTellsTheTonesStray)
         mix.settings.flatBeatHz = c.mixBeat;
         mix.settings.sound.carrierHz = c.tone.carrier;
         mix.settings.sound.form = c.tone.form;
+        mix.lanes[static_cast<size_t>(Lane::Carrier)] = c.tone.carrierLane;
         const BeatAgainst against =
             HoldAgainst(windows, kOwnSeconds, mix, BeatAgainst::kDefaultTolerance);
         EXPECT_EQ(against.Within(), c.within);
