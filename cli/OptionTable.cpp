@@ -155,6 +155,12 @@ OptionRow Targeted(OptionRow row, OptionTarget target, const IntSetting& setting
     return row;
 }
 
+// A lane's range as its option states it.
+std::string LaneRange(Lane lane)
+{
+    return Range(InfoOf(lane).range);
+}
+
 std::vector<OptionRow> MakeTable()
 {
     const std::string mixFile = std::string("MIX") + kMixFileExtension;
@@ -202,6 +208,32 @@ std::vector<OptionRow> MakeTable()
          "a beat curve preset by name, in any letter case (quote names with a space); --beat, "
          "--curve and --preset exclude each other",
          ValueFiles::None, PresetNames()},
+        {OptionId::CarrierCurve, nullptr, "--carrier-curve", "LANE",
+         "the carrier as a lane over the mix, " + LaneRange(Lane::Carrier) +
+             ": x:hz points as --curve takes them, or points at times of the mix, "
+             "TIME=hz (0:00:00=110,1:30:00=90; HH:MM:SS, MM:SS or seconds), never both in one "
+             "lane; with times the first value holds from the start and the last to the end, "
+             "and a time past the end is refused; the carrier moves without a click in both ears, "
+             "the right ear staying carrier + beat (default: flat at --carrier)"},
+        {OptionId::ToneCurve, nullptr, "--tone-curve", "LANE",
+         "the tone's share of the mix as a lane, " + LaneRange(Lane::Tone) +
+             ", applied after the tone follows the music, in the form of --carrier-curve "
+             "(default: flat at 100)"},
+        {OptionId::NoiseCurve, nullptr, "--noise-curve", "LANE",
+         "the noise's level as a lane, " + LaneRange(Lane::Noise) +
+             " of the tone's, in the form of --carrier-curve (default: flat at --noise-level); "
+             "needs --noise"},
+        {OptionId::MusicCurve, nullptr, "--music-curve", "LANE",
+         "the music's level as a lane, " + LaneRange(Lane::Music) +
+             ", applied before the blend, so that the tone follows the music as it is heard, in "
+             "the form of --carrier-curve (default: flat at 100)"},
+        {OptionId::FadeIn, nullptr, "--fade-in", "TIME",
+         "the whole mix rises from silence over its first TIME (HH:MM:SS, MM:SS or seconds, up "
+         "to an hour), evenly in loudness rather than in amplitude: a shape laid on the tone's "
+         "and the music's lanes (the noise lies under the tone), which a saved mix keeps"},
+        {OptionId::FadeOut, nullptr, "--fade-out", "TIME",
+         "the whole mix falls to silence over its last TIME, as --fade-in rises: a sleep "
+         "ending"},
         {OptionId::ListPresets, nullptr, "--list-presets", "",
          "print the presets' names and descriptions, one a line"},
         {OptionId::Quality, nullptr, "--quality", "Q",
@@ -243,6 +275,22 @@ std::vector<OptionRow> MakeTable()
 }
 
 } // namespace
+
+std::optional<Lane> LaneOfOption(OptionId id)
+{
+    switch (id) {
+    case OptionId::CarrierCurve:
+        return Lane::Carrier;
+    case OptionId::ToneCurve:
+        return Lane::Tone;
+    case OptionId::NoiseCurve:
+        return Lane::Noise;
+    case OptionId::MusicCurve:
+        return Lane::Music;
+    default:
+        return std::nullopt;
+    }
+}
 
 const std::vector<OptionRow>& OptionTable()
 {
@@ -293,6 +341,10 @@ const CommandText& RenderCommandText()
              "chapters."},
             {"velmira-render -o mix.wav --curve 0:20,0.1:4,0.9:4,1:16 *.wav",
              "A curve of four points."},
+            {"velmira-render -o sleep.wav --carrier-curve 0=120,1:30:00=90 --music-curve "
+             "0:100,0.8:100,1:0 *.wav",
+             "The carrier falls from 120 to 90 Hz over the first hour and a half, and the music "
+             "fades out over the last fifth of the mix."},
             {"velmira-render evening.velmira",
              "A mix file saved by the window, into its own output."},
         };

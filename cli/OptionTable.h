@@ -3,6 +3,9 @@
 #include "cli/CommandText.h"
 #include "cli/OptionEntry.h"
 
+#include "engine/model/MixLanes.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,12 @@ enum class OptionId
     Beat,
     Curve,
     Preset,
+    CarrierCurve,
+    ToneCurve,
+    NoiseCurve,
+    MusicCurve,
+    FadeIn,
+    FadeOut,
     ListPresets,
     Quality,
     Title,
@@ -55,6 +64,9 @@ struct OptionRow : OptionRowOf<OptionId>
 
     OptionTarget target; // none: the parser applies the option by its id
 };
+
+// The lane an option such as --carrier-curve gives; none for the other options.
+std::optional<Lane> LaneOfOption(OptionId id);
 
 // --jobs: not a setting of the mix, since any number of threads writes the same file.
 const IntSetting& JobsSetting();

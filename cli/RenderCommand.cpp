@@ -10,6 +10,7 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/CRenderRun.h"
 #include "engine/text/SecondsToHMS.h"
@@ -19,7 +20,9 @@
 #include "platform/OutputPath.h"
 #include "platform/SystemServices.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -53,6 +56,12 @@ int BuildPlaylist(const std::vector<std::string>& paths, std::vector<PlaylistEnt
     return 0;
 }
 
+// The line that follows every usage error.
+void PrintUsageHint()
+{
+    std::fputs("Try 'velmira-render --help' for more information.\n", stderr);
+}
+
 // The mix the options describe, with full paths.
 MixDocument DocumentOf(const RenderOptions& options)
 {
@@ -83,6 +92,7 @@ MixDocument DocumentOf(const RenderOptions& options)
     }
     mix.settings.beatMode =
         options.beat == RenderOptions::Beat::Flat ? BeatMode::Slider : BeatMode::Graph;
+    mix.lanes = options.lanes;
     return mix;
 }
 
@@ -98,6 +108,7 @@ RenderOptions OptionsOf(const MixDocument& mix)
         options.beat = RenderOptions::Beat::Points;
         options.curvePoints = mix.curve;
     }
+    options.lanes = mix.lanes;
     return options;
 }
 
@@ -174,8 +185,9 @@ void WarnOfChapterLimit(const std::string& output, size_t entries)
 
 } // namespace
 
-int RunRenderCommand(const RenderOptions& options)
+int RunRenderCommand(const RenderOptions& given)
 {
+    RenderOptions options = given;
     // No file of the run is replaced by another, checked before any file is read: the mix
     // file rendered (or one saved that could only be rendered over itself) by the output,
     // any of them by the report.
@@ -192,9 +204,21 @@ int RunRenderCommand(const RenderOptions& options)
     // As sox does with a setting that changes nothing: said, and the mix made.
     if (options.noiseLevelGiven && options.sound.noise == NoiseColor::Off)
         PrintError("warning: --noise-level changes nothing without noise: give --noise too");
+    if (!options.laneArguments[static_cast<size_t>(Lane::Noise)].text.empty() &&
+        options.sound.noise == NoiseColor::Off)
+        PrintError("warning: --noise-curve changes nothing without noise: give --noise too");
     std::vector<PlaylistEntry> playlist;
     if (const int refused = BuildPlaylist(options.inputs, playlist); refused != 0)
         return refused;
+    // Lanes given at times of the mix need its length.
+    if (!ResolveLanes(options,
+                      static_cast<uint32_t>(std::min<uint64_t>(
+                          TotalMixFrames(playlist, options.fadeSeconds), UINT32_MAX)),
+                      options.lanes, error)) {
+        PrintError(EscapeForTerminal(error));
+        PrintUsageHint();
+        return 2;
+    }
     if (!options.saveMix.empty())
         return SaveMix(options);
     if (const std::optional<StringId> refusal = CheckStart(options.output, playlist, options)) {
@@ -204,7 +228,10 @@ int RunRenderCommand(const RenderOptions& options)
 
     CBeatCurve curve;
     BuildMixCurve(DocumentOf(options), curve);
-    MixParams params = MakeMixParams(options.output, playlist, options, curve, options.mixFile);
+    MixLanes lanes;
+    lanes.SetAll(options.lanes);
+    MixParams params =
+        MakeMixParams(options.output, playlist, options, curve, options.mixFile, &lanes);
     params.markEntries = params.markEntries || options.cues;
     if (params.markEntries)
         WarnOfChapterLimit(options.output, playlist.size());
@@ -280,7 +307,7 @@ int RenderMain(int argc, const char* const* argv)
         return 0;
     case ParseStatus::UsageError:
         PrintError(EscapeForTerminal(error));
-        std::fputs("Try 'velmira-render --help' for more information.\n", stderr);
+        PrintUsageHint();
         return 2;
     case ParseStatus::Render:
         break;

@@ -159,6 +159,17 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         (from ? out.fromText : out.toText) = value;
         return true;
     }
+    case OptionId::FadeIn:
+    case OptionId::FadeOut: {
+        uint32_t frames = 0;
+        if (!ParseMixTime(value, frames) || frames > kMaxFadeFrames) {
+            error = name + " takes a time of up to an hour as HH:MM:SS, MM:SS or seconds, not '" +
+                    value + "'";
+            return false;
+        }
+        (row.id == OptionId::FadeIn ? out.fadeInFrames : out.fadeOutFrames) = frames;
+        return true;
+    }
     case OptionId::Quality: {
         double quality = 0.0;
         if (!ParseDecimal(value, quality)) {
@@ -217,6 +228,17 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
             return false;
         }
         return true;
+    case OptionId::CarrierCurve:
+    case OptionId::ToneCurve:
+    case OptionId::NoiseCurve:
+    case OptionId::MusicCurve: {
+        const Lane lane = *LaneOfOption(row.id);
+        if (!ParseLaneArgument(value, lane, out.laneArguments[static_cast<size_t>(lane)], error)) {
+            error = name + ": " + error;
+            return false;
+        }
+        return true;
+    }
     case OptionId::Curve:
         out.beat = RenderOptions::Beat::Points;
         if (!ParseCurveArgument(value, out.curvePoints, error)) {
@@ -380,4 +402,22 @@ std::string PresetListText()
         text += name + std::string(width + 2 - name.size(), ' ') + preset.description + "\n";
     }
     return text;
+}
+
+bool ResolveLanes(const RenderOptions& options, uint32_t totalFrames, LanePoints& lanes,
+                  std::string& error)
+{
+    lanes = options.lanes;
+    for (const LaneInfo& info : kLaneInfos) {
+        const LaneArgument& argument = options.laneArguments[static_cast<size_t>(info.lane)];
+        if (argument.text.empty())
+            continue;
+        if (!LanePointsOver(argument, info.lane, totalFrames, lanes[static_cast<size_t>(info.lane)],
+                            error)) {
+            error = "--" + std::string(info.name) + "-curve: " + error;
+            return false;
+        }
+    }
+    ShapeFades(lanes, options.sound, totalFrames, options.fadeInFrames, options.fadeOutFrames);
+    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "cli/CurveArgument.h"
 #include "engine/model/CurvePoint.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/RenderWorkers.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,12 @@ struct RenderOptions : MixSettings
     Beat beat = Beat::DefaultCurve;      // Flat also sets beatMode to BeatMode::Slider
     std::vector<CurvePoint> curvePoints; // y already divided by 30
     const CurvePreset* preset = nullptr; // with Beat::Preset
+    LanePoints lanes;                    // a mix file's lanes
+    // --carrier-curve and the like, in the order of kLaneInfos: over the file's lanes.
+    std::array<LaneArgument, kLaneCount> laneArguments;
+    // --fade-in / --fade-out: frames, laid on the lanes once the mix's length is known.
+    uint32_t fadeInFrames = 0;
+    uint32_t fadeOutFrames = 0;
 };
 
 enum class ParseStatus
@@ -68,6 +76,12 @@ bool ParseMixTime(const std::string& text, uint32_t& frame);
 // After the playlist's total is known: the excerpt must lie inside the mix. False with a
 // message naming the option in error.
 bool CheckExcerpt(const RenderOptions& options, uint32_t totalFrames, std::string& error);
+
+// After the playlist's total is known: the lanes of the mix, the command line's over the mix
+// file's, with the fades laid on them (ShapeFades). False with a message naming the option in
+// error.
+bool ResolveLanes(const RenderOptions& options, uint32_t totalFrames, LanePoints& lanes,
+                  std::string& error);
 
 // True when the inputs are one mix file (rendered or re-saved with the options applied).
 bool InputIsMixFile(const RenderOptions& options);

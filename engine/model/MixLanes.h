@@ -6,6 +6,7 @@
 #include "engine/model/ToneSound.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,18 @@ double LaneSetting(Lane lane, const ToneSound& sound);
 // Why points do not make a lane: the curve's rules (CheckCurvePoints) and the lane's range.
 // False with the reason in error.
 bool CheckLanePoints(Lane lane, const std::vector<CurvePoint>& points, std::string& error);
+
+// The longest fade in or out (--fade-in, --fade-out): an hour.
+inline constexpr uint32_t kMaxFadeFrames = 3600u * 44100u;
+
+// Shapes a fade in over the first fadeIn frames and a fade out over the last fadeOut frames
+// of a mix of totalFrames onto the tone's and the music's lanes (the noise lies under the tone's
+// share, so it fades with it): each lane, flat at its setting where absent, is multiplied by a
+// gain that rises from 0 (or falls to 0) so that the loudness heard moves evenly: its amplitude
+// is the fade's fraction to the power 5/3 (loudness grows as amplitude to the power 0.6), laid
+// out as points, which the lanes then keep and show.
+void ShapeFades(LanePoints& lanes, const ToneSound& sound, uint32_t totalFrames, uint32_t fadeIn,
+                uint32_t fadeOut);
 
 // The four lanes of a mix, each a curve over the mix position 0 .. 1 as the beat curve is,
 // with y in the lane's unit (Hz, percent), or absent: flat at its setting.

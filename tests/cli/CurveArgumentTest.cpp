@@ -1,5 +1,6 @@
 #include "cli/CurveArgument.h"
 #include "engine/model/CBeatCurve.h"
+#include "engine/model/MixLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,40 @@ TEST(CurveArgument, CurveHoldsAtMostTheCurvesLimitOfPoints)
     EXPECT_EQ(points.size(), static_cast<size_t>(CBeatCurve::kMaxPoints));
     EXPECT_FALSE(ParseCurveArgument(curveOf(CBeatCurve::kMaxPoints + 1), points, error));
     EXPECT_EQ(error, "a curve holds at most 10000 points, not 10001");
+}
+
+// A lane's points as fractions pass as they are; at times they become fractions of the mix, the
+// first value held from the start and the last to the end; a time past the end names the mix's
+// length.
+TEST(CurveArgument, LanesTakeFractionsOrTimesOfTheMix)
+{
+    const uint32_t total = 44100 * 120; // two minutes
+    struct Case
+    {
+        const char* text;
+        std::vector<CurvePoint> points;
+    };
+    const Case cases[] = {
+        {"0:110,0.5:90.5,0.5:200,1:40", {{0.0, 110.0}, {0.5, 90.5}, {0.5, 200.0}, {1.0, 40.0}}},
+        {"0=110,1:00=90,2:00=100", {{0.0, 110.0}, {0.5, 90.0}, {1.0, 100.0}}},
+        {"30=110,90=90", {{0.0, 110.0}, {0.25, 110.0}, {0.75, 90.0}, {1.0, 90.0}}},
+        {"0:00:00=110,0:01:00=110,0:01:00=300",
+         {{0.0, 110.0}, {0.5, 110.0}, {0.5, 300.0}, {1.0, 300.0}}},
+    };
+    for (const Case& c : cases) {
+        LaneArgument argument;
+        std::string error;
+        ASSERT_TRUE(ParseLaneArgument(c.text, Lane::Carrier, argument, error)) << c.text << error;
+        std::vector<CurvePoint> points;
+        ASSERT_TRUE(LanePointsOver(argument, Lane::Carrier, total, points, error)) << error;
+        EXPECT_EQ(points, c.points) << c.text;
+    }
+    LaneArgument late;
+    std::string error;
+    ASSERT_TRUE(ParseLaneArgument("0=100,2:00.5=0", Lane::Music, late, error)) << error;
+    std::vector<CurvePoint> points;
+    EXPECT_FALSE(LanePointsOver(late, Lane::Music, total, points, error));
+    EXPECT_EQ(error, "00:02:00 is past the end of the mix, which lasts 00:02:00");
 }
 
 } // namespace

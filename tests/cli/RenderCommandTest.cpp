@@ -244,8 +244,23 @@ TEST(RenderCommand, RendersWhatTheMainWindowWouldHandToTheRun)
         p.curve = curve;
         return p;
     };
+    // Lanes at times of the mix are the points the window would hold over its length.
+    std::vector<PlaylistEntry> entries;
+    for (const std::string& path : inputs) {
+        PlaylistEntry entry;
+        EXPECT_EQ(ReadEntry(path, entry).error, SourceError::None);
+        entries.push_back(entry);
+    }
+    const auto total = static_cast<double>(TotalMixFrames(entries, 1));
+    MixLanes lanes;
+    lanes.Set(Lane::Carrier, {{0.0, 150.0}, {88200 / total, 300.5}, {1.0, 300.5}});
+    lanes.Set(Lane::Tone, {{0.0, 100.0}, {0.5, 10.0}, {1.0, 80.0}});
+    MixParams laned = params(1, 110, 0, 0, 50, 10, &defaultCurve);
+    laned.lanes = &lanes;
     const Case cases[] = {
         {{"--fade", "1"}, params(1, 110, 0, 0, 50, 10, &defaultCurve)},
+        {{"--fade", "1", "--carrier-curve", "0=150,2=300.5", "--tone-curve", "0:100,0.5:10,1:80"},
+         laned},
         {{"--fade=0", "--carrier", "150", "--medium", "--high", "--dynamics", "80", "--min-volume",
           "25", "--beat", "7"},
          params(0, 150, 1, 1, 80, 25, &flat)},
@@ -378,6 +393,7 @@ TEST(RenderCommand, UsageErrorsExitWithTwoAndWriteNothing)
         {"-o", out, "--carrier", "ten", input},
         {"-o", out, "--beat", "31", input},
         {"-o", out, "--curve", "0:1,0.5:2", input},
+        {"-o", out, "--music-curve", "0=100,0:02=0", input},
         {"-o", out, "--what", input},
         {"-o", out, "--quality", "2", input},
         {"-o", dir.Path("out.opus"), "--quality", "600", input},
@@ -389,6 +405,11 @@ TEST(RenderCommand, UsageErrorsExitWithTwoAndWriteNothing)
         EXPECT_NE(result.err.find("velmira-render --help"), std::string::npos);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+    const Result late = Render({"-o", out, "--music-curve", "0=100,0:02=0", input}, dir);
+    EXPECT_NE(late.err.find("--music-curve: 00:00:02 is past the end of the mix, which lasts "
+                            "00:00:01"),
+              std::string::npos)
+        << late.err;
     // The formats are named, and nothing at all is written.
     const Result unknown = Render({"-o", dir.Path("out.aiff"), input}, dir);
     EXPECT_NE(unknown.err.find("must end in .wav, .flac, .mp3, .ogg, .opus or .m4a"),
@@ -461,6 +482,11 @@ TEST(RenderCommand, SavedMixRendersAsItsCommandLineWithGivenOptionsOverridingIt)
         {{"--beat", "3", "--high"},
          {"--beat", "9", "--min-volume", "0"},
          {"--high", "--beat", "9", "--min-volume", "0"}},
+        // Lanes, at fractions and at times of the mix, saved as fractions.
+        {{"--carrier-curve", "0:150,0.5:97.5,1:180", "--music-curve", "0=100,0:02=50"},
+         {"--tone-curve", "0:100,1:40"},
+         {"--carrier-curve", "0:150,0.5:97.5,1:180", "--music-curve", "0=100,0:02=50",
+          "--tone-curve", "0:100,1:40"}},
         // A preset is saved as its points.
         {{"--preset", "Power nap"}, {}, {"--curve", "0:10,0.2:5,0.8:5,1:10"}},
         {{"--curve", "0:3,1:29"}, {"--preset", "sleep"}, {"--preset", "Sleep"}},

@@ -99,6 +99,14 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
         << error;
     EXPECT_FALSE(fromFile.loudnessLufs.has_value());
 
+    RenderOptions faded;
+    ASSERT_EQ(Parse({"-o", "o.wav", "--fade-in", "0:30", "--fade-out=1:00:00", "a.wav"}, faded,
+                    error),
+              ParseStatus::Render)
+        << error;
+    EXPECT_EQ(faded.fadeInFrames, 30u * 44100u);
+    EXPECT_EQ(faded.fadeOutFrames, 3600u * 44100u);
+
     RenderOptions curved;
     ASSERT_EQ(Parse({"-o", "o.wav", "--curve", "0:4,0.5:30,1:0", "a.wav"}, curved, error),
               ParseStatus::Render);
@@ -190,6 +198,18 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
         {{"-o", "o.wav", "--jobs", "0", "a.wav"},
          "--jobs takes a whole number of threads from 1 to 64, not '0'"},
         {{"-o", "o.wav", "--curve", "0:1", "a.wav"}, "--curve: "},
+        {{"-o", "o.wav", "--fade-out", "1:00:01", "a.wav"},
+         "--fade-out takes a time of up to an hour as HH:MM:SS, MM:SS or seconds, not '1:00:01'"},
+        {{"-o", "o.wav", "--carrier-curve", "0:110,1:1200", "a.wav"},
+         "--carrier-curve: the value of '1:1200' is outside 20..1000 Hz"},
+        {{"-o", "o.wav", "--tone-curve", "0:50,0:02=40", "a.wav"},
+         "--tone-curve: give every point as x:value or every point as TIME=value, not both"},
+        {{"-o", "o.wav", "--music-curve", "0=50,1:00=40,0:30=20", "a.wav"},
+         "--music-curve: the points must be given in time order ('0:30=20')"},
+        {{"-o", "o.wav", "--noise-curve", "0=50,x=40", "a.wav"},
+         "--noise-curve: the time of 'x=40' is not HH:MM:SS, MM:SS or seconds"},
+        {{"-o", "o.wav", "--noise-curve", "0:50,0.5:40", "a.wav"},
+         "--noise-curve: a curve starts at x = 0 and ends at x = 1"},
         {{"-o", "o.wav", "--preset", "sleep", "--beat", "4", "a.wav"}, "give the beat once"},
         {{"-o", "o.wav", "--curve", "0:1,1:1", "--preset=focus", "a.wav"}, "give the beat once"},
         {{"-o", "o.wav", "--preset", "Nap", "a.wav"},

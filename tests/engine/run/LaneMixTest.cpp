@@ -275,4 +275,36 @@ TEST_F(LaneMix, TheNoiseFollowsItsLaneAsItsLevelWould)
     EXPECT_GT(differs, 100.0);
 }
 
+// A sleep ending and a gentle start: the mix rises from silence and falls to it, its last
+// frames digital silence, and the loudness halfway through a fade as the shape gives it.
+TEST_F(LaneMix, FadesStartAndEndInSilence)
+{
+    LanePoints points;
+    ShapeFades(points, ToneSound(), kSeconds * kRate, 3 * kRate, 4 * kRate);
+    MixLanes lanes;
+    lanes.SetAll(points);
+    const fixture::Bytes bytes = Render(&lanes, 1, 0, 0, NoiseColor::Pink, true);
+    const Frames frames = FramesOf(bytes);
+    ASSERT_EQ(frames.size(), size_t{kSeconds} * kRate);
+    EXPECT_EQ(frames.front().left, 0);
+    EXPECT_EQ(frames.front().right, 0);
+    for (size_t n = frames.size() - 20; n < frames.size(); ++n) {
+        EXPECT_EQ(frames[n].left, 0) << n;
+        EXPECT_EQ(frames[n].right, 0) << n;
+    }
+    ExpectSameEverywhere(&lanes, bytes, NoiseColor::Pink, true);
+
+    // The music alone (the tone's lane at 0) halfway through each fade: the fraction 1/2 to
+    // the power 5/3, -8.4 dB.
+    LanePoints silent;
+    silent[static_cast<size_t>(Lane::Tone)] = {{0.0, 0.0}, {1.0, 0.0}};
+    ShapeFades(silent, ToneSound(), kSeconds * kRate, 3 * kRate, 4 * kRate);
+    lanes.SetAll(silent);
+    const Frames music = FramesOf(Render(&lanes, 1, 0, 0, NoiseColor::Off, true));
+    const double half = Db(std::pow(0.5, 5.0 / 3.0));
+    EXPECT_NEAR(Db(music[static_cast<size_t>(1.5 * kRate)].left / 20000.0), half, 0.1);
+    EXPECT_NEAR(Db(music[static_cast<size_t>(14.0 * kRate)].left / 20000.0), half, 0.1);
+    EXPECT_EQ(music[static_cast<size_t>(6.0 * kRate)].left, 20000);
+}
+
 } // namespace
