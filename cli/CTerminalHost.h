@@ -17,6 +17,7 @@ public:
     CTerminalHost(bool showProgress, bool showCompletion);
 
     void SetCompletionStream(std::FILE* stream) { m_pCompletionStream = stream; }
+    std::FILE* CompletionStream() const { return m_pCompletionStream; }
     // The output as the user named it: the messages about creating or writing it lead with it.
     void SetOutputPath(const std::string& path) { m_outputPath = path; }
 

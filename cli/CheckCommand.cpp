@@ -2,11 +2,14 @@
 
 #include "cli/CheckOptions.h"
 #include "cli/CheckPlot.h"
+#include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
+#include "cli/PercentLine.h"
 #include "cli/TerminalText.h"
 #include "engine/measure/BeatAgainst.h"
 #include "engine/measure/BeatCheck.h"
 #include "engine/measure/BeatSummary.h"
+#include "engine/measure/FileBeat.h"
 #include "engine/model/MixFile.h"
 #include "engine/text/SecondsToHMS.h"
 #include "engine/text/SourceMessages.h"
@@ -16,7 +19,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 #ifndef VELMIRA_VERSION
 #define VELMIRA_VERSION "unknown"
@@ -153,33 +155,6 @@ Json AgainstJson(const std::string& mixPath, const BeatAgainst& a, double tolera
             {"strays", strays}};
 }
 
-// Progress on standard error, when it is a terminal: "file: 42%", rewritten in place.
-class Progress
-{
-public:
-    Progress(bool show, const std::string& name) : m_bShow(show && isatty(2)), m_name(name) {}
-    ~Progress()
-    {
-        if (m_bShow && m_nShown >= 0)
-            std::fprintf(stderr, "\r\033[K");
-    }
-    bool operator()(double fraction)
-    {
-        const int percent = static_cast<int>(fraction * 100.0);
-        if (m_bShow && percent != m_nShown) {
-            std::fprintf(stderr, "\r%s: %d%%", m_name.c_str(), percent);
-            std::fflush(stderr);
-            m_nShown = percent;
-        }
-        return !Interrupted();
-    }
-
-private:
-    bool m_bShow;
-    std::string m_name;
-    int m_nShown = -1;
-};
-
 } // namespace
 
 int CheckMain(int argc, const char* const* argv)
@@ -212,37 +187,26 @@ int CheckMain(int argc, const char* const* argv)
     Json files = Json::array();
     for (const std::string& path : options.files) {
         const std::string shown = EscapeForTerminal(path);
-        Progress progress(!options.quiet, shown);
-        SourceFailure failure;
-        SourceOptions open;
-        open.progress = [&](double fraction) { return progress(fraction); };
-        std::unique_ptr<FrameSource> source = OpenFrameSource(path, failure, open);
-        std::vector<BeatWindow> windows;
-        SourceError read = failure.error;
-        if (source) {
-            read = BeatCheck(options.settings)
-                       .Run(
-                           *source, [&](const BeatWindow& w) { windows.push_back(w); },
-                           [&](double fraction) { return progress(fraction); });
-            failure = source->GetFailure();
-            failure.error = read;
-        }
-        if (read == SourceError::Cancelled || Interrupted())
+        PercentLine progress(!options.quiet, shown);
+        const FileBeat file = CheckFileBeat(path, options.settings,
+                                            [&](double fraction) { return progress(fraction); });
+        if (file.failure.error == SourceError::Cancelled || Interrupted())
             return 128 + InterruptSignal();
-        if (read != SourceError::None) {
-            const std::string reason = SourceFailureText(failure);
+        if (!file.Checked()) {
+            const std::string reason = SourceFailureText(file.failure);
             PrintCheckError(shown + ": " + reason);
             files.push_back({{"file", path}, {"error", reason}});
             status = 1;
             continue;
         }
+        const std::vector<BeatWindow>& windows = file.windows;
+        const double seconds = file.seconds;
         const BeatSummary summary = SummarizeBeat(windows);
-        const double seconds = static_cast<double>(source->GetFrameCount()) / FrameSource::kRate;
         BeatAgainst against;
         if (!options.against.empty()) {
             against = HoldAgainst(windows, seconds, mix, options.tolerance);
             if (!against.Within() && status == 0)
-                status = 3;
+                status = kExitBeatStrayed;
         }
         if (options.json) {
             Json file = {{"file", path},

@@ -1,9 +1,11 @@
 #include "cli/OptionTable.h"
 
 #include "audio/OutputFormat.h"
+#include "cli/ExitStatus.h"
 #include "cli/FileFormats.h"
 #include "cli/ManPage.h"
 #include "cli/RenderOptions.h"
+#include "engine/measure/BeatAgainst.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
 #include "engine/model/MixSettings.h"
@@ -37,6 +39,13 @@ std::string Number(double value)
 std::string Range(const DecimalRange& range)
 {
     return Number(range.low) + ".." + Number(range.high) + " " + range.unit;
+}
+
+std::string HertzText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g Hz", value);
+    return text;
 }
 
 } // namespace
@@ -268,6 +277,16 @@ std::vector<OptionRow> MakeTable()
          "write the mix's length, peak, loudness (EBU R128), full-scale samples and entries as "
          "JSON; - writes it to standard output",
          ValueFiles::Json},
+        {OptionId::Verify, nullptr, "--verify", "",
+         "once the output is written, read it back and check the beat in it against the mix's "
+         "own curve, carrier and tone form, as velmira-check --against does (within " +
+             HertzText(BeatAgainst::kDefaultTolerance) +
+             "): the completion message and --report say \"beat kept within X Hz, separation Y "
+             "dB\" or name the moments where it was not, and the exit status is " +
+             std::to_string(kExitBeatStrayed) +
+             " when it was not; a whole mix into a file only (not with -o -, --from or --to)"},
+        {OptionId::NoVerify, nullptr, "--no-verify", "",
+         "do not check the output (the default; undoes an --verify given before it)"},
         {OptionId::Quiet, "-q", "--quiet", "", "no progress and no completion message"},
         {OptionId::Help, "-h", "--help", "", "print a summary of the options"},
         {OptionId::Version, nullptr, "--version", "", "print the version"},
@@ -327,6 +346,11 @@ const CommandText& RenderCommandText()
             "stop; while the lengths of the files are still being counted, the first three stop at "
             "once and nothing is written. A FLAC or lossy output cannot be cut where the file-size "
             "limit falls: that run fails (1) and an existing file stays as it was.",
+            "With --verify: " + std::to_string(kExitBeatStrayed) +
+                " when the mix was written but the beat read back from it strays from the curve, "
+                "holds another tone form or is not found, as velmira-check --against says; 1 when "
+                "the output cannot be read back; 128 + the signal's number when the check is "
+                "stopped (the mix stays written whole).",
         };
         text.manSections = ".SH PRESETS\n";
         for (const CurvePreset& preset : CurvePresets())

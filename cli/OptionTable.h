@@ -37,6 +37,8 @@ enum class OptionId
     To,
     Save,
     Report,
+    Verify,
+    NoVerify,
     Quiet,
     Help,
     Version,

@@ -3,10 +3,14 @@
 #include "audio/OutputFormat.h"
 #include "cli/CTerminalHost.h"
 #include "cli/CurveArgument.h"
+#include "cli/ExitStatus.h"
 #include "cli/Interrupt.h"
+#include "cli/PercentLine.h"
 #include "cli/RenderOptions.h"
 #include "cli/TerminalText.h"
+#include "engine/measure/FileBeat.h"
 #include "engine/measure/MixReport.h"
+#include "engine/measure/MixVerify.h"
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
@@ -114,14 +118,14 @@ RenderOptions OptionsOf(const MixDocument& mix)
 
 // The report of a run that kept its output (completed or cancelled) as --report asks; false
 // after reporting why it could not be written. The mix stays as it was written either way.
-bool WriteReport(const RenderOptions& options, const CRenderRun& run)
+bool WriteReport(const RenderOptions& options, const CRenderRun& run, const MixVerify* verify)
 {
     std::error_code ignored;
     const std::string output = options.output == kStandardOutputPath
                                    ? options.output
                                    : std::filesystem::absolute(options.output, ignored).string();
     if (options.report == kStandardOutputPath) {
-        const std::string json = MixReportJson(run.GetReport(), output);
+        const std::string json = MixReportJson(run.GetReport(), output, verify);
         if (std::fwrite(json.data(), 1, json.size(), stdout) == json.size() &&
             std::fflush(stdout) == 0)
             return true;
@@ -130,7 +134,7 @@ bool WriteReport(const RenderOptions& options, const CRenderRun& run)
         return false;
     }
     std::string error;
-    if (WriteMixReport(options.report, run.GetReport(), output, error))
+    if (WriteMixReport(options.report, run.GetReport(), output, error, verify))
         return true;
     PrintError(EscapeForTerminal(error));
     return false;
@@ -170,6 +174,44 @@ bool CheckReportPath(const RenderOptions& options, std::string& error)
     return true;
 }
 
+// --verify reads the whole mix back from a file: false with the reason in error.
+bool CheckVerify(const RenderOptions& options, std::string& error)
+{
+    if (!options.verify || !options.saveMix.empty())
+        return true;
+    if (ClassifyOutputPath(options.output) != OutputKind::File) {
+        error = "--verify reads the output back: it needs a file, not " + options.output;
+        return false;
+    }
+    if (!options.fromText.empty() || !options.toText.empty()) {
+        error = "--verify checks a whole mix against its curve: not with --from or --to";
+        return false;
+    }
+    return true;
+}
+
+// The written output read back and held against the mix, its progress on the terminal as
+// the mix's was; the sentence follows the completion message (on standard error when the
+// beat was not kept, even with -q).
+MixVerify VerifyOutput(const RenderOptions& options, bool showProgress, std::FILE* completion)
+{
+    FileBeat file;
+    {
+        PercentLine progress(showProgress, "Verifying");
+        file = CheckFileBeat(options.output, BeatCheckSettings(),
+                             [&](double fraction) { return progress(fraction); });
+    } // the progress line is wiped
+    const MixVerify verify = VerifyMix(file, DocumentOf(options));
+    const std::string text = MixVerifyText(verify) + ".";
+    if (verify.Kept()) {
+        if (!options.quiet)
+            std::fprintf(completion, "%s\n", text.c_str());
+    } else {
+        PrintError(EscapeForTerminal(options.output) + ": " + EscapeForTerminal(text));
+    }
+    return verify;
+}
+
 // Entries past what the format's chapters can number get none: said before the mix begins.
 void WarnOfChapterLimit(const std::string& output, size_t entries)
 {
@@ -197,7 +239,7 @@ int RunRenderCommand(const RenderOptions& given)
         PrintError(LoadString(IDS_OUTPUT_IS_MIX_FILE));
         return 1;
     }
-    if (!CheckReportPath(options, error)) {
+    if (!CheckReportPath(options, error) || !CheckVerify(options, error)) {
         PrintError(EscapeForTerminal(error));
         return 2;
     }
@@ -263,9 +305,21 @@ int RunRenderCommand(const RenderOptions& given)
             "cancelled: " + FormatHMS(static_cast<int>(run.GetReport().frames / kOutputRate)) +
             " of " + FormatHMS(static_cast<int>((end - params.fromFrame) / kOutputRate)) + " kept");
     }
-    const int exitCode = host.ExitCode();
+    int exitCode = host.ExitCode();
+    // Only a whole mix is held against its curve.
+    std::optional<MixVerify> verify;
+    if (options.verify && exitCode == 0) {
+        verify = VerifyOutput(options, showProgress, host.CompletionStream());
+        if (verify->outcome == MixVerify::Outcome::Cancelled)
+            exitCode = 128 + InterruptSignal();
+        else if (verify->outcome == MixVerify::Outcome::Unread)
+            exitCode = 1;
+        else if (!verify->Kept())
+            exitCode = kExitBeatStrayed;
+    }
     // A failure, or a stop while the mix was measured, kept no mix to report on.
-    if (run.KeptOutput() && !options.report.empty() && !WriteReport(options, run))
+    if (run.KeptOutput() && !options.report.empty() &&
+        !WriteReport(options, run, verify ? &*verify : nullptr))
         return exitCode == 0 ? 1 : exitCode;
     return exitCode;
 }

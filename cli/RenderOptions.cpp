@@ -215,6 +215,10 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
     case OptionId::Quiet:
         out.quiet = true;
         return true;
+    case OptionId::Verify:
+    case OptionId::NoVerify:
+        out.verify = row.id == OptionId::Verify;
+        return true;
     case OptionId::Cues:
         out.cues = true;
         return true;

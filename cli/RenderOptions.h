@@ -32,7 +32,8 @@ struct RenderOptions : MixSettings
     std::string mixFile;             // the mix file the playlist and settings are read from
     std::string report;              // --report: the mix's figures as JSON ("-": stdout)
     bool quiet = false;
-    bool cues = false; // mark the entries in a WAV output too (a FLAC output always does)
+    bool verify = false; // read the output back and check its beat against the curve
+    bool cues = false;   // mark the entries in a WAV output too (a FLAC output always does)
     int jobs = RenderWorkers::DefaultThreads(); // threads that mix
     // --from / --to: the excerpt's first frame and the frame after its last (toFrame 0: the
     // mix's end), with the times as given, for messages.

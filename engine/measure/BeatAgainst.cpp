@@ -7,12 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr double kCarrierTolerance = 0.5; // Hz
-
-} // namespace
-
 double MixBeatAt(const MixDocument& mix, double time, double seconds)
 {
     CBeatCurve curve;
@@ -66,7 +60,7 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
         largestCarrier = std::max(largestCarrier, std::abs(w.carrierLeftHz - carrier));
         ++result.compared;
         const bool strays = std::abs(difference) > tolerance ||
-                            std::abs(w.carrierLeftHz - carrier) > kCarrierTolerance;
+                            std::abs(w.carrierLeftHz - carrier) > BeatAgainst::kCarrierTolerance;
         if (!strays) {
             inStray = false;
             continue;

@@ -14,6 +14,8 @@
 struct BeatAgainst
 {
     static constexpr double kDefaultTolerance = 0.1; // Hz
+    // How far the carrier may lie off: the check's own accuracy (Hz).
+    static constexpr double kCarrierTolerance = 0.5;
 
     // A stretch of windows in a row whose beat strays past the tolerance (s, the first and
     // last window's middle) and the largest difference there (Hz, found less meant).
@@ -38,7 +40,7 @@ struct BeatAgainst
 };
 
 // The windows of a file `seconds` long held against the mix; tolerance in Hz. The carrier
-// counts as kept within half a hertz (the check's own accuracy).
+// counts as kept within kCarrierTolerance.
 BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
                         const MixDocument& mix, double tolerance);
 

@@ -1,5 +1,6 @@
 #include "engine/measure/MixReport.h"
 
+#include "engine/measure/MixVerify.h"
 #include "engine/model/MixUnits.h"
 #include "engine/text/SecondsToHMS.h"
 #include "engine/text/StringTable.h"
@@ -24,18 +25,6 @@ std::string OneDecimal(double value)
     return std::string(text) == "-0.0" ? "0.0" : text;
 }
 
-// The text of id with %1 (and %2) replaced.
-std::string Fill(int id, const std::string& first, const std::string& second = std::string())
-{
-    std::string text = LoadString(id);
-    for (const auto& [mark, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}}) {
-        const size_t at = text.find(mark);
-        if (at != std::string::npos)
-            text.replace(at, 2, *value);
-    }
-    return text;
-}
-
 // Whole seconds of frames, as the progress display writes a time.
 std::string TimeOf(uint64_t frames)
 {
@@ -50,6 +39,40 @@ nlohmann::json Figure(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
+// Differences of beats keep three decimals: the check's accuracy is a hundredth of a hertz.
+nlohmann::json Hertz(double value)
+{
+    if (!std::isfinite(value))
+        return nullptr;
+    return std::round(value * 1000.0) / 1000.0;
+}
+
+nlohmann::json VerifyJson(const MixVerify* verify)
+{
+    if (verify == nullptr)
+        return nullptr;
+    nlohmann::json strays = nlohmann::json::array();
+    for (const BeatAgainst::Stray& s : verify->against.strays)
+        strays.push_back({{"from_seconds", Figure(s.from)},
+                          {"to_seconds", Figure(s.to)},
+                          {"largest_hz", Hertz(s.largestHz)}});
+    const bool checked = verify->outcome == MixVerify::Outcome::Checked;
+    const bool binaural = verify->form == ToneForm::Binaural;
+    return {
+        {"kept", verify->Kept()},
+        {"text", MixVerifyText(*verify)},
+        {"checked", checked},
+        {"tolerance_hz", verify->toleranceHz},
+        {"largest_hz", Hertz(verify->against.largestHz)},
+        {"typical_hz", Hertz(verify->against.typicalHz)},
+        {"compared_windows", verify->against.compared},
+        {"form_differs", verify->against.formDiffers},
+        {"separation_db", binaural ? Figure(verify->summary.separationDb) : nullptr},
+        {"separation_at_least", binaural && verify->summary.separationAtLeast},
+        {"strays", strays},
+    };
+}
+
 } // namespace
 
 double MixReport::PeakDbfs() const
@@ -62,22 +85,24 @@ double MixReport::PeakDbfs() const
 std::string MixReportText(const MixReport& report)
 {
     std::string text =
-        Fill(IDS_REPORT_LENGTH, TimeOf(report.frames), std::to_string(report.frames)) + "\n" +
-        Fill(IDS_REPORT_PEAK, std::to_string(report.peakSample), OneDecimal(report.PeakDbfs())) +
-        "\n" + Fill(IDS_REPORT_LOUDNESS, OneDecimal(report.integratedLufs)) + "\n" +
-        Fill(IDS_REPORT_RANGE, OneDecimal(report.loudnessRangeLu)) + "\n" +
-        Fill(IDS_REPORT_FULL_SCALE, std::to_string(report.fullScaleSamples));
+        FillString(IDS_REPORT_LENGTH, TimeOf(report.frames), std::to_string(report.frames)) + "\n" +
+        FillString(IDS_REPORT_PEAK, std::to_string(report.peakSample),
+                   OneDecimal(report.PeakDbfs())) +
+        "\n" + FillString(IDS_REPORT_LOUDNESS, OneDecimal(report.integratedLufs)) + "\n" +
+        FillString(IDS_REPORT_RANGE, OneDecimal(report.loudnessRangeLu)) + "\n" +
+        FillString(IDS_REPORT_FULL_SCALE, std::to_string(report.fullScaleSamples));
     if (report.targetLufs) {
         const std::string gain = OneDecimal(report.gainDb);
-        text += "\n" + Fill(IDS_REPORT_TARGET, OneDecimal(*report.targetLufs),
-                            (gain[0] != '-' ? "+" : "") + gain);
+        text += "\n" + FillString(IDS_REPORT_TARGET, OneDecimal(*report.targetLufs),
+                                  (gain[0] != '-' ? "+" : "") + gain);
         if (report.ceilingHeld)
-            text += "\n" + Fill(IDS_REPORT_CEILING_HELD, OneDecimal(report.ceilingDbtp));
+            text += "\n" + FillString(IDS_REPORT_CEILING_HELD, OneDecimal(report.ceilingDbtp));
     }
     return text;
 }
 
-std::string MixReportJson(const MixReport& report, const std::string& output)
+std::string MixReportJson(const MixReport& report, const std::string& output,
+                          const MixVerify* verify)
 {
     nlohmann::json entries = nlohmann::json::array();
     for (const MixReport::Entry& entry : report.entries)
@@ -103,15 +128,16 @@ std::string MixReportJson(const MixReport& report, const std::string& output)
         {"gain_db", Figure(report.gainDb)},
         {"ceiling_held_gain", report.ceilingHeld},
         {"entries", entries},
+        {"verify", VerifyJson(verify)},
     };
     // Titles and paths come from file names, which need not be UTF-8.
     return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 bool WriteMixReport(const std::string& path, const MixReport& report, const std::string& output,
-                    std::string& error)
+                    std::string& error, const MixVerify* verify)
 {
-    const int failure = WriteWholeFile(path, MixReportJson(report, output));
+    const int failure = WriteWholeFile(path, MixReportJson(report, output, verify));
     if (failure == 0)
         return true;
     error = LoadString(IDS_CANNOT_WRITE_REPORT) + path + ": " + FileErrorText(failure);

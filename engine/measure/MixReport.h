@@ -43,10 +43,14 @@ struct MixReport
 // The figures as the completion message shows them, one a line, no line break at the end.
 std::string MixReportText(const MixReport& report);
 
-// The report as a JSON document (output is the mix's path), with each entry's start.
-std::string MixReportJson(const MixReport& report, const std::string& output);
+struct MixVerify;
+
+// The report as a JSON document (output is the mix's path), with each entry's start, and the
+// check of the output against its curve when one was made (verify; `verify` null without).
+std::string MixReportJson(const MixReport& report, const std::string& output,
+                          const MixVerify* verify = nullptr);
 
 // Writes MixReportJson to path as a whole file (a temporary file renamed over it); false with
 // error naming the file and the reason.
 bool WriteMixReport(const std::string& path, const MixReport& report, const std::string& output,
-                    std::string& error);
+                    std::string& error, const MixVerify* verify = nullptr);

@@ -131,4 +131,15 @@ enum StringId : int
     IDS_BUTTON_SAVE = 61811,        // the message boxes' buttons, & before the mnemonic
     IDS_BUTTON_DISCARD = 61812,
     IDS_BUTTON_CANCEL = 61813,
+    // The check of a mix's output against its own curve (MixVerify), and the window's check
+    // of any file.
+    IDS_VERIFY_KEPT = 61900,                // %1: Hz, the largest difference
+    IDS_VERIFY_SEPARATION = 61901,          // %1: dB
+    IDS_VERIFY_SEPARATION_AT_LEAST = 61902, // %1: dB
+    IDS_VERIFY_STRAYED = 61903,             // %1: Hz, the tolerance, %2: the moments
+    IDS_VERIFY_CARRIER = 61904,             // %1: Hz off
+    IDS_VERIFY_FORM = 61905,                // %1: the mix's form
+    IDS_VERIFY_NO_BEAT = 61906,
+    IDS_VERIFY_UNREAD = 61907, // %1: the reason
+    IDS_VERIFY_CANCELLED = 61908,
 };

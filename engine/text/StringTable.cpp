@@ -1,6 +1,7 @@
 #include "engine/text/StringTable.h"
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -159,6 +160,15 @@ constexpr Entry kStrings[] = {
     {IDS_INPUT_CHANGED, "Input file changed while mixing: "},
     {IDS_NO_DISPLAY, "Velmira Mixer cannot open its window: no display could be reached."},
     {IDS_CONFIRM_REPLACE, "%1 already exists.\nDo you want to replace it?"},
+    {IDS_VERIFY_KEPT, "Beat kept within %1 Hz"},
+    {IDS_VERIFY_SEPARATION, ", separation %1 dB"},
+    {IDS_VERIFY_SEPARATION_AT_LEAST, ", separation at least %1 dB"},
+    {IDS_VERIFY_STRAYED, "Beat not kept within %1 Hz at %2"},
+    {IDS_VERIFY_CARRIER, "the carrier lies up to %1 Hz off"},
+    {IDS_VERIFY_FORM, "Beat not kept: the file holds another tone than the mix's %1 one"},
+    {IDS_VERIFY_NO_BEAT, "Beat not found: no stretch of the file holds it surely enough to check"},
+    {IDS_VERIFY_UNREAD, "Beat not checked: the file could not be read back (%1)"},
+    {IDS_VERIFY_CANCELLED, "Beat not checked: the check was cancelled"},
     {IDS_GUIDE_NOT_OPENED,
      "No program on this computer could open the User's Guide. You can open it yourself from:\n%1"},
 };
@@ -171,4 +181,15 @@ const char* LoadString(int id)
         if (entry.id == id)
             return entry.text;
     return "";
+}
+
+std::string FillString(int id, const std::string& first, const std::string& second)
+{
+    std::string text = LoadString(id);
+    for (const auto& [mark, value] : {std::pair{"%1", &first}, std::pair{"%2", &second}}) {
+        const size_t at = text.find(mark);
+        if (at != std::string::npos)
+            text.replace(at, 2, *value);
+    }
+    return text;
 }

@@ -7,6 +7,7 @@
 #include "support/EncodeAudio.h"
 #include "support/FfmpegDecode.h"
 #include "support/MeasureWav.h"
+#include "support/MusicFixture.h"
 #include "support/RecordingHost.h"
 #include "support/WavFixture.h"
 
@@ -1484,4 +1485,92 @@ TEST(RenderCommand, ExcerptsOutsideTheMixOrBadTimesAreUsageErrorsNamingTheOption
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_FALSE(std::filesystem::exists(dir.Path("a.velmira")));
     }
+}
+
+namespace {
+
+// Twenty seconds of made-up music, the tone's level following it.
+std::string WriteMusic(const fixture::TempDir& dir)
+{
+    const fixture::MusicFixture music;
+    constexpr int kFrames = 44100 * 20;
+    std::vector<int> samples;
+    samples.reserve(2 * kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+        double left = 0.0;
+        double right = 0.0;
+        music.Frame(static_cast<uint64_t>(n), &left, &right);
+        samples.push_back(static_cast<int>(std::lround(left * 32767.0)));
+        samples.push_back(static_cast<int>(std::lround(right * 32767.0)));
+    }
+    return dir.Write("music.wav", fixture::BuildWav(2, 44100, 16, samples));
+}
+
+} // namespace
+
+// --verify reads the output back and holds it against its own curve: the completion and the
+// report say so, and a beat the tone itself strays from (a 230 Hz right ear re-tunes on whole
+// samples, 0.2 Hz low) is named with its moments and exit status 3.
+TEST(RenderCommand, VerifyHoldsTheOutputAgainstItsOwnCurve)
+{
+    fixture::TempDir dir;
+    const std::string music = WriteMusic(dir);
+    struct Case
+    {
+        std::string output;
+        std::vector<std::string> options;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"kept.mp3", {"--beat", "7"}, 0},
+        {"kept.opus", {"--curve", "0:4,1:8"}, 0},
+        {"strays.wav", {"--carrier", "200", "--beat", "30"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = {"-o", dir.Path(c.output), "--verify", "--report",
+                                         dir.Path("mix.json")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(music);
+        const Result result = Render(args, dir);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        const nlohmann::json verify = ReadJson(dir.Path("mix.json"))["verify"];
+        ASSERT_TRUE(verify.is_object());
+        EXPECT_EQ(verify["kept"], c.exitCode == 0);
+        EXPECT_GE(verify["compared_windows"].get<int>(), 3);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n" +
+                                      verify["text"].get<std::string>() + ".\n");
+            EXPECT_TRUE(verify["text"].get<std::string>().starts_with("Beat kept within 0.0"));
+            EXPECT_LT(verify["largest_hz"].get<double>(), 0.1);
+            // Music over the other ear's tone holds the separation found down to about 18 dB.
+            EXPECT_GT(verify["separation_db"].get<double>(), 10.0);
+            EXPECT_TRUE(verify["strays"].empty());
+        } else {
+            EXPECT_EQ(result.out, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n");
+            EXPECT_NE(result.err.find(": Beat not kept within 0.1 Hz at 00:00:"), std::string::npos)
+                << result.err;
+            ASSERT_FALSE(verify["strays"].empty());
+            EXPECT_NEAR(verify["strays"][0]["largest_hz"].get<double>(), -0.2, 0.05);
+        }
+    }
+
+    // The last of --verify and --no-verify counts; without it the report has no check.
+    const Result plain = Render({"-o", dir.Path("plain.wav"), "--verify", "--no-verify", "--report",
+                                 dir.Path("mix.json"), music},
+                                dir);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_TRUE(ReadJson(dir.Path("mix.json"))["verify"].is_null());
+
+    // Only a whole mix in a file can be read back: refused before anything is written.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "-", "--verify", music},
+          std::vector<std::string>{"-o", dir.Path("part.wav"), "--verify", "--to", "10", music}}) {
+        const Result refused = Render(args, dir);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("--verify"), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("part.wav")));
 }
