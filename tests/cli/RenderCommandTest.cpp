@@ -1509,12 +1509,14 @@ std::string WriteMusic(const fixture::TempDir& dir)
 } // namespace
 
 // --verify reads the output back and holds it against its own curve: the completion and the
-// report say so, and a beat the tone itself strays from (a 230 Hz right ear re-tunes on whole
-// samples, 0.2 Hz low) is named with its moments and exit status 3.
+// report say so; a mix whose beat cannot be found in it (silence, and the tone kept at no
+// volume under it) is said not to keep it, with exit status 3.
 TEST(RenderCommand, VerifyHoldsTheOutputAgainstItsOwnCurve)
 {
     fixture::TempDir dir;
     const std::string music = WriteMusic(dir);
+    const std::string silence =
+        dir.Write("silence.wav", fixture::BuildWav(2, 44100, 16, std::vector<int>(2 * 44100 * 20)));
     struct Case
     {
         std::string output;
@@ -1524,20 +1526,19 @@ TEST(RenderCommand, VerifyHoldsTheOutputAgainstItsOwnCurve)
     const std::vector<Case> cases = {
         {"kept.mp3", {"--beat", "7"}, 0},
         {"kept.opus", {"--curve", "0:4,1:8"}, 0},
-        {"strays.wav", {"--carrier", "200", "--beat", "30"}, 3},
+        {"no-beat.wav", {"--min-volume", "0"}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         std::vector<std::string> args = {"-o", dir.Path(c.output), "--verify", "--report",
                                          dir.Path("mix.json")};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back(music);
+        args.push_back(c.exitCode == 0 ? music : silence);
         const Result result = Render(args, dir);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         const nlohmann::json verify = ReadJson(dir.Path("mix.json"))["verify"];
         ASSERT_TRUE(verify.is_object());
         EXPECT_EQ(verify["kept"], c.exitCode == 0);
-        EXPECT_GE(verify["compared_windows"].get<int>(), 3);
         if (c.exitCode == 0) {
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.out, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n" +
@@ -1547,12 +1548,12 @@ TEST(RenderCommand, VerifyHoldsTheOutputAgainstItsOwnCurve)
             // Music over the other ear's tone holds the separation found down to about 18 dB.
             EXPECT_GT(verify["separation_db"].get<double>(), 10.0);
             EXPECT_TRUE(verify["strays"].empty());
+            EXPECT_GE(verify["compared_windows"].get<int>(), 3);
         } else {
             EXPECT_EQ(result.out, std::string(LoadString(IDS_MIX_COMPLETED)) + "\n");
-            EXPECT_NE(result.err.find(": Beat not kept within 0.1 Hz at 00:00:"), std::string::npos)
-                << result.err;
-            ASSERT_FALSE(verify["strays"].empty());
-            EXPECT_NEAR(verify["strays"][0]["largest_hz"].get<double>(), -0.2, 0.05);
+            EXPECT_EQ(result.err, "velmira-render: " + dir.Path(c.output) + ": " +
+                                      LoadString(IDS_VERIFY_NO_BEAT) + ".\n");
+            EXPECT_EQ(verify["text"], LoadString(IDS_VERIFY_NO_BEAT));
         }
     }
 

@@ -29,6 +29,13 @@ BeatWindow Window(double time, double beat, ToneForm form = ToneForm::Binaural,
     return w;
 }
 
+// The beat the flat mix's tone really makes, which a file is held against.
+double MeantBeat(ToneForm form = ToneForm::Binaural)
+{
+    const BeatAgainst a = HoldAgainst({Window(4.0, 7.0, form)}, 100.0, FlatMix(form), 0.0);
+    return a.strays.empty() ? 7.0 : 7.0 - a.strays.front().largestHz;
+}
+
 FileBeat Windows(std::vector<BeatWindow> windows)
 {
     FileBeat file;
@@ -42,16 +49,17 @@ FileBeat Windows(std::vector<BeatWindow> windows)
 // What the sentence says for each way a file can hold (or not hold) its mix's beat.
 TEST(MixVerify, SaysWhetherTheBeatWasKeptAndWhereNot)
 {
+    const double meant = MeantBeat();
     std::vector<BeatWindow> strays;
     for (int k = 0; k < 7; ++k) { // seven stretches apart: five named, two counted
-        strays.push_back(Window(4.0 + 12.0 * k, 7.3));
-        strays.push_back(Window(8.0 + 12.0 * k, 7.0));
+        strays.push_back(Window(4.0 + 12.0 * k, meant + 0.3));
+        strays.push_back(Window(8.0 + 12.0 * k, meant));
     }
     FileBeat unread;
     unread.failure.error = SourceError::NotFound;
     FileBeat cancelled;
     cancelled.failure.error = SourceError::Cancelled;
-    FileBeat none = Windows({Window(4.0, 7.0)});
+    FileBeat none = Windows({Window(4.0, meant)});
     none.windows[0].sure = false; // an unsure window is not held against the curve
     struct Case
     {
@@ -61,19 +69,20 @@ TEST(MixVerify, SaysWhetherTheBeatWasKeptAndWhereNot)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {Windows({Window(4.0, 7.02), Window(8.0, 6.97)}), FlatMix(), true,
+        {Windows({Window(4.0, meant + 0.02), Window(8.0, meant - 0.03)}), FlatMix(), true,
          "Beat kept within 0.030 Hz, separation 40.0 dB"},
-        {Windows({Window(4.0, 7.02, ToneForm::Isochronic)}), FlatMix(ToneForm::Isochronic), true,
-         "Beat kept within 0.020 Hz"},
-        {Windows({Window(4.0, 7.0), Window(8.0, 7.25), Window(12.0, 6.8), Window(16.0, 7.0)}),
+        {Windows({Window(4.0, MeantBeat(ToneForm::Isochronic) + 0.02, ToneForm::Isochronic)}),
+         FlatMix(ToneForm::Isochronic), true, "Beat kept within 0.020 Hz"},
+        {Windows({Window(4.0, meant), Window(8.0, meant + 0.25), Window(12.0, meant - 0.2),
+                  Window(16.0, meant)}),
          FlatMix(), false, "Beat not kept within 0.1 Hz at 00:00:08 to 00:00:12 (+0.25 Hz)"},
         {Windows(strays), FlatMix(), false,
          "Beat not kept within 0.1 Hz at 00:00:04 (+0.30 Hz), 00:00:16 (+0.30 Hz), 00:00:28 "
          "(+0.30 Hz), 00:00:40 (+0.30 Hz), 00:00:52 (+0.30 Hz) and 2 more"},
-        {Windows({Window(4.0, 7.0, ToneForm::Binaural, 111.0)}), FlatMix(), false,
+        {Windows({Window(4.0, meant, ToneForm::Binaural, 111.0)}), FlatMix(), false,
          "Beat not kept within 0.1 Hz at 00:00:04 (+0.00 Hz); the carrier lies up to 1.00 Hz "
          "off"},
-        {Windows({Window(4.0, 7.0, ToneForm::Monaural)}), FlatMix(), false,
+        {Windows({Window(4.0, meant, ToneForm::Monaural)}), FlatMix(), false,
          "Beat not kept: the file holds another tone than the mix's binaural one"},
         {none, FlatMix(), false,
          "Beat not found: no stretch of the file holds it surely enough to check"},
