@@ -40,7 +40,8 @@ enum ControlId : int
     IDC_NOISE_LEVEL = 1143,
     IDC_NOISE_LEVEL_TEXT = 1144,
     IDC_LOUDNESS = 1145,
-    // Mixing window.
+    IDC_VERIFY = 1146, // check the beat of the file after a mix
+                       // Mixing window.
     IDC_CANCEL = 2,
     IDC_PROGRESS_CURRENT = 1006,
     IDC_PROGRESS_TOTAL = 1007,

@@ -2,6 +2,7 @@
 
 #include "audio/CuePoint.h"
 #include "audio/OutputFormat.h"
+#include "engine/measure/MixVerify.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixSettings.h"
 #include "engine/text/StringTable.h"
@@ -136,6 +137,8 @@ bool CMixerDlg::OnInitDialog()
     connect(m_pOutput, &OutputPanel::FadeMoved, this, &CMixerDlg::OnFade);
     connect(m_pOutput, &OutputPanel::LoudnessChosen, this,
             [this](std::optional<double> lufs) { m_settings.loudnessLufs = lufs; });
+    connect(m_pOutput, &OutputPanel::VerifyToggled, this,
+            [this](bool verify) { m_bVerify = verify; });
     m_pCurvePanel = new CurvePanel(*this, m_curve, [this] {
         return PreviewMix{
             MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, std::string(), &m_lanes),
@@ -467,6 +470,7 @@ void CMixerDlg::OnNewMix()
     m_pPlaylist->OnClearPlaylist();
     m_outputPath.clear();
     m_pOutput->ShowOutput(QString());
+    VerifyAsFormatDoes();
     // A new mix has no file yet.
     m_mixPath.clear();
     m_savedMix = CurrentMix();
@@ -489,12 +493,22 @@ void CMixerDlg::OnChooseOutput()
             MessageKind::Question) != MessageAnswer::Yes)
         return;
     const std::string output = QFile::encodeName(path).toStdString();
-    // A quality is a number in its own format's scale: another format starts at its default.
-    if (OutputFormat::ForName(output) != OutputFormat::ForName(m_outputPath))
+    // A quality is a number in its own format's scale: another format starts at its default;
+    // so does the check after a mix.
+    const bool otherFormat = OutputFormat::ForName(output) != OutputFormat::ForName(m_outputPath);
+    if (otherFormat)
         m_settings.quality.reset();
     m_outputPath = output;
     m_pOutput->ShowOutput(path);
+    if (otherFormat)
+        VerifyAsFormatDoes();
     UpdateRequiredSpace();
+}
+
+void CMixerDlg::VerifyAsFormatDoes()
+{
+    m_bVerify = VerifiedByDefault(m_outputPath);
+    m_pOutput->ShowVerify(m_bVerify);
 }
 
 void CMixerDlg::OnStartMix()
@@ -521,7 +535,8 @@ void CMixerDlg::OnStartMix()
     GetPreview()->Stop();
     m_pCurvePanel->Graph()->PauseEnvelope();
     CMixingDlg mixing(
-        this, MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, m_mixPath, &m_lanes));
+        this, MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, m_mixPath, &m_lanes),
+        m_bVerify ? std::optional<MixDocument>(CurrentMix()) : std::nullopt);
     mixing.DoModal();
     m_pCurvePanel->Graph()->ResumeEnvelope();
 }
@@ -646,6 +661,7 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
     m_pPlaylist->SetEntries(entries, read->formats);
     m_outputPath = mix.output;
     m_pOutput->ShowOutput(QFile::decodeName(m_outputPath.c_str()));
+    VerifyAsFormatDoes();
     UpdateLength(); // shows the settings, the beat mode with the controls it enables too
 
     ShowTitle();

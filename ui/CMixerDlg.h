@@ -103,6 +103,8 @@ protected:
     void RestoreDefaults();
     void OnNewMix();
     void OnChooseOutput();
+    // The check after a mix as the output's format has it by default.
+    void VerifyAsFormatDoes();
     void OnStartMix();
 
     // Mix files. The save handlers return true once the mix is in its file.
@@ -151,6 +153,7 @@ private:
     CBeatCurve m_curve;       // edited in place by the graph editor
     MixLanes m_lanes;         // as the mix file gave them: played and saved again
     std::string m_outputPath; // file-system encoding; empty until chosen
+    bool m_bVerify = false;   // check the beat of the output after a mix
 
     std::string m_mixPath;  // the mix file, file-system encoding; empty until saved or opened
     MixDocument m_savedMix; // the mix as its file holds it (the defaults before any file)

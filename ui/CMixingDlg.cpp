@@ -1,5 +1,7 @@
 #include "ui/CMixingDlg.h"
 
+#include "engine/measure/FileBeat.h"
+#include "engine/measure/MixVerify.h"
 #include "engine/run/RenderWorkers.h"
 #include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
@@ -9,6 +11,8 @@
 #include "ui/SkinLook.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,8 +21,8 @@
 #include <algorithm>
 #include <utility>
 
-CMixingDlg::CMixingDlg(QWidget* owner, MixParams params)
-    : QDialog(owner), m_params(std::move(params))
+CMixingDlg::CMixingDlg(QWidget* owner, MixParams params, std::optional<MixDocument> verify)
+    : QDialog(owner), m_params(std::move(params)), m_verifyMix(std::move(verify))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -33,6 +37,8 @@ CMixingDlg::CMixingDlg(QWidget* owner, MixParams params)
     connect(this, &CMixingDlg::completionTold, this, &CMixingDlg::OnCompletion,
             Qt::QueuedConnection);
     connect(this, &CMixingDlg::runEnded, this, &CMixingDlg::OnRunEnded, Qt::QueuedConnection);
+    connect(this, &CMixingDlg::checkProgressTold, this, &CMixingDlg::OnCheckProgress,
+            Qt::QueuedConnection);
 }
 
 CMixingDlg::~CMixingDlg()
@@ -149,6 +155,8 @@ void CMixingDlg::OnTimer()
     m_run.SetParams(m_params);
     m_thread = std::thread([this] {
         m_run.RunMix();
+        if (m_completedFigures)
+            VerifyOutput();
         emit runEnded();
     });
 }
@@ -169,6 +177,9 @@ void CMixingDlg::OnCancel()
     const bool stop = answer == MessageAnswer::Yes && m_afterQuestion.empty();
     m_stop = stop;
     EndQuestion();
+    // The mix is written whole: a stop ends the check, whose end tells it like any other.
+    if (stop && m_verifying)
+        return;
     if (stop) {
         // The run keeps what is rendered and finishes the file; the destructor waits for it.
         m_bRunning = false;
@@ -263,7 +274,41 @@ int64_t CMixingDlg::WallClockSeconds()
 
 void CMixingDlg::HideAndShowCompletion(const MixReport& report)
 {
-    emit completionTold(QString::fromStdString(MixReportText(report)));
+    if (m_verifyMix)
+        m_completedFigures = MixReportText(report); // told once the check has ended
+    else
+        emit completionTold(QString::fromStdString(MixReportText(report)));
+}
+
+void CMixingDlg::VerifyOutput()
+{
+    m_verifying = true;
+    int shown = -1;
+    const FileBeat file =
+        CheckFileBeat(m_params.outputPath, BeatCheckSettings(), [&](double fraction) {
+            const int percent = static_cast<int>(fraction * 100.0);
+            if (percent != shown)
+                emit checkProgressTold(percent);
+            shown = percent;
+            return GoOnOrStop() == Answer::GoOn;
+        });
+    const MixVerify verify = VerifyMix(file, *m_verifyMix);
+    emit completionTold(
+        QString::fromStdString(*m_completedFigures + "\n" + MixVerifyText(verify) + "."));
+}
+
+void CMixingDlg::OnCheckProgress(int percent)
+{
+    m_bRunning = !m_ended;
+    m_progressTotal->setValue(percent);
+    m_progressCurrent->setValue(percent);
+    m_strCompleted =
+        QString::fromStdString(FillString(IDS_VERIFY_PROGRESS, std::to_string(percent)));
+    m_strCurrent.clear();
+    m_strRemaining.clear();
+    m_strFiles.clear();
+    m_strFileName = QFileInfo(QFile::decodeName(m_params.outputPath.c_str())).fileName();
+    DoDataExchange();
 }
 
 void CMixingDlg::OnMessage(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/model/MixFile.h"
 #include "engine/model/MixParams.h"
 #include "engine/run/CRenderRun.h"
 #include "engine/run/IRenderHost.h"
@@ -11,6 +12,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,8 +31,11 @@ class CMixingDlg : public QDialog, public IRenderHost
     Q_OBJECT
 
 public:
-    // Renders the mix params describe.
-    explicit CMixingDlg(QWidget* owner = nullptr, MixParams params = {});
+    // Renders the mix params describe; with verify, then reads the output back and checks its
+    // beat against that mix (MixVerify) under the same progress and Cancel, and the completion
+    // message ends with what the check found.
+    explicit CMixingDlg(QWidget* owner = nullptr, MixParams params = {},
+                        std::optional<MixDocument> verify = std::nullopt);
     ~CMixingDlg() override;
 
     // Runs the window modally; always returns the cancel result.
@@ -58,6 +64,7 @@ signals:
     void remainingTextTold(const QString& text);
     void progressTold(const ProgressFigures& figures);
     void completionTold(const QString& figures);
+    void checkProgressTold(int percent);
     void runEnded();
 
 protected:
@@ -67,6 +74,7 @@ protected:
 
 private:
     MixParams m_params;
+    std::optional<MixDocument> m_verifyMix;
     static constexpr int kStartDelayMs = 100;
 
     void CreateControls();
@@ -77,6 +85,9 @@ private:
     void OnMessage(const QString& text);
     void OnRemainingText(const QString& text);
     void OnProgress(const ProgressFigures& figures);
+    void OnCheckProgress(int percent);
+    // On the run's thread, after a completed mix.
+    void VerifyOutput();
     void OnCompletion(const QString& figures);
     void OnRunEnded();
     // Runs step now, or once the cancel question is answered: nothing the run tells comes
@@ -108,7 +119,11 @@ private:
     bool m_questionUp = false;
     std::vector<std::function<void()>> m_afterQuestion;
 
+    // The run's thread's own: the completed mix's figures, held for the check's sentence.
+    std::optional<std::string> m_completedFigures;
+
     // Shared with the run's threads.
+    std::atomic<bool> m_verifying{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_asking{false};
     std::mutex m_mutex;

@@ -12,6 +12,7 @@
 #include "ui/controls/CSkinSlider.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -27,11 +28,14 @@ OutputPanel::OutputPanel(QWidget& window)
       m_length(TemplateControl<QLabel>(window, IDC_LENGTH)),
       m_requiredSpace(TemplateControl<QLabel>(window, IDC_REQUIRED_SPACE)),
       m_freeSpace(TemplateControl<QLabel>(window, IDC_FREE_SPACE)),
-      m_loudness(TemplateControl<QComboBox>(window, IDC_LOUDNESS))
+      m_loudness(TemplateControl<QComboBox>(window, IDC_LOUDNESS)),
+      m_verify(TemplateControl<QCheckBox>(window, IDC_VERIFY))
 {
     m_name->clear();
     connect(m_outputButton, &QAbstractButton::clicked, this, [this] { emit Command(ID_OUTPUT); });
     connect(m_fade, &SettingSlider::Moved, this, &OutputPanel::FadeMoved);
+    m_verify->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_VERIFY)));
+    connect(m_verify, &QCheckBox::clicked, this, &OutputPanel::VerifyToggled);
 
     // Each item holds its target (none for "as mixed"); an item for a target of a mix file
     // that no preset names is added after them when needed.
@@ -93,10 +97,16 @@ void OutputPanel::ShowLoudness(std::optional<double> lufs)
     m_loudness->setCurrentIndex(index);
 }
 
+void OutputPanel::ShowVerify(bool verify)
+{
+    m_verify->setChecked(verify);
+}
+
 std::vector<QWidget*> OutputPanel::SetUpKeyboard()
 {
     SetBuddies(m_window, {{"Fade", m_fade->Slider()}});
     return NameTabStops({{m_outputButton, IDS_NAME_OUTPUT},
                          {m_fade->Slider(), IDS_NAME_FADE},
-                         {m_loudness, IDS_NAME_LOUDNESS}});
+                         {m_loudness, IDS_NAME_LOUDNESS},
+                         {m_verify, std::nullopt}});
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CHoverButton;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QWidget;
@@ -33,6 +34,9 @@ public:
     // The chooser on a target, with an item of its own for a target that none of the presets
     // names; nullopt: as mixed.
     void ShowLoudness(std::optional<double> lufs);
+    // Whether the file is checked after a mix (VerifyByDefault for its format until the user
+    // says otherwise).
+    void ShowVerify(bool verify);
 
     // Names the controls and makes the labels beside them their buddies; the controls in Tab
     // order.
@@ -42,6 +46,7 @@ signals:
     void Command(int id); // the output button
     void FadeMoved(int seconds);
     void LoudnessChosen(std::optional<double> lufs);
+    void VerifyToggled(bool verify);
 
 private:
     QWidget& m_window;
@@ -52,4 +57,5 @@ private:
     QLabel* m_requiredSpace;
     QLabel* m_freeSpace;
     QComboBox* m_loudness;
+    QCheckBox* m_verify;
 };

@@ -1,5 +1,6 @@
 #include "engine/measure/MixVerify.h"
 
+#include "audio/OutputFormat.h"
 #include "engine/text/SecondsToHMS.h"
 #include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
@@ -25,6 +26,12 @@ std::string Moment(double seconds)
 }
 
 } // namespace
+
+bool VerifiedByDefault(const std::string& outputPath)
+{
+    const OutputFormat* format = OutputFormat::ForName(outputPath);
+    return format != nullptr && format->lossy;
+}
 
 MixVerify VerifyMix(const FileBeat& file, const MixDocument& mix, double tolerance)
 {

@@ -30,6 +30,10 @@ struct MixVerify
     bool Kept() const { return outcome == Outcome::Checked && against.Within(); }
 };
 
+// Whether a mix into outputPath is checked unless the user says otherwise: the lossy formats,
+// whose encoders could blur the beat.
+bool VerifiedByDefault(const std::string& outputPath);
+
 // The settings the check after a mix reads the file with: the beat check's defaults.
 MixVerify VerifyMix(const FileBeat& file, const MixDocument& mix,
                     double tolerance = BeatAgainst::kDefaultTolerance);

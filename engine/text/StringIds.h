@@ -142,4 +142,6 @@ enum StringId : int
     IDS_VERIFY_NO_BEAT = 61906,
     IDS_VERIFY_UNREAD = 61907, // %1: the reason
     IDS_VERIFY_CANCELLED = 61908,
+    IDS_VERIFY_PROGRESS = 61909, // %1: percent
+    IDS_TIP_VERIFY = 61910,
 };

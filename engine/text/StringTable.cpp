@@ -169,6 +169,10 @@ constexpr Entry kStrings[] = {
     {IDS_VERIFY_NO_BEAT, "Beat not found: no stretch of the file holds it surely enough to check"},
     {IDS_VERIFY_UNREAD, "Beat not checked: the file could not be read back (%1)"},
     {IDS_VERIFY_CANCELLED, "Beat not checked: the check was cancelled"},
+    {IDS_VERIFY_PROGRESS, "Checking the beat %1%"},
+    {IDS_TIP_VERIFY,
+     "Once the mix is written, read it back and check that the beat in it follows the curve "
+     "(on by default for MP3, Ogg, Opus and M4A, whose encoders could blur it)"},
     {IDS_GUIDE_NOT_OPENED,
      "No program on this computer could open the User's Guide. You can open it yourself from:\n%1"},
 };

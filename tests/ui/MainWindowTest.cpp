@@ -1066,6 +1066,7 @@ TEST_F(MainWindow, EscapeAndEnterDoNothingTabWalksTheControlsSpacePresses)
                             "Choose output file",
                             "Fade",
                             "Loudness target",
+                            "Check the beat after mixing",
                             "Curve preset",
                             "Play",
                             "Beat curve",
@@ -1239,6 +1240,7 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
         {"Slider", QAccessible::RadioButton, nullptr},
         {"Medium tone", QAccessible::CheckBox, nullptr},
         {"High tone", QAccessible::CheckBox, nullptr},
+        {"Check the beat after mixing", QAccessible::CheckBox, nullptr},
         {"Beat curve", QAccessible::Chart, nullptr},
     };
     std::set<QString> names;

@@ -5,6 +5,7 @@
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -290,4 +291,50 @@ TEST_F(Mixing, CompletionShowsTheFiguresOfTheMixWritten)
     EXPECT_EQ(details, QString::fromStdString(MixReportText(written)));
     EXPECT_TRUE(details.startsWith("Length: 00:00:06 (264600 frames)\nPeak sample: "))
         << details.toStdString();
+}
+
+// The check after a mix is on for the lossy formats until the user says otherwise, and then
+// ends the completion message with what it found in the file.
+TEST_F(Mixing, CheckAfterAMixFollowsTheFormatAndEndsTheCompletion)
+{
+    auto* verify = qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_VERIFY));
+    ASSERT_NE(verify, nullptr);
+    EXPECT_FALSE(verify->isChecked()); // mix.wav
+    const auto choose = [&](const char* name) {
+        files.Push({QString::fromStdString(dir.Path(name))});
+        Click(CMixerDlg::ID_OUTPUT);
+    };
+    choose("mix.mp3");
+    EXPECT_TRUE(verify->isChecked());
+    QTest::mouseClick(verify, Qt::LeftButton, {}, QPoint(4, verify->height() / 2));
+    EXPECT_FALSE(verify->isChecked());
+    choose("other.mp3"); // the same format keeps the user's word
+    EXPECT_FALSE(verify->isChecked());
+    choose("mix.flac");
+    EXPECT_FALSE(verify->isChecked());
+    choose("mix.ogg");
+    EXPECT_TRUE(verify->isChecked());
+
+    // A flat beat, heard clearly over 20 seconds of silence after the loud entries.
+    files.Push({QString::fromStdString(dir.Write(
+        "quiet.wav", fixture::BuildWav(2, 44100, 16, std::vector<int>(2 * 44100 * 20))))});
+    Click(CMixerDlg::ID_ADD);
+    Click(IDC_SLIDER_MODE);
+    CMessageBox::SetAnswerer({});
+    QString details;
+    Poller answer([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->text() != Str(IDS_MIX_COMPLETED))
+            return false;
+        details = box->informativeText();
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    Click(CMixerDlg::ID_START);
+    ASSERT_TRUE(answer.Done());
+    const QStringList lines = details.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.front().startsWith("Length: 00:00:2")) << details.toStdString();
+    EXPECT_TRUE(lines.back().startsWith("Beat kept within 0.0")) << details.toStdString();
+    EXPECT_TRUE(lines.back().endsWith(" dB.")) << details.toStdString();
 }
