@@ -208,8 +208,9 @@ TEST(Guide, EmbedsEveryScreenshotOnceLosslesslyAtFullResolution)
         encodings.insert(match[4]);
     }
     const std::set<std::string> pictures = SourcePictures();
-    ASSERT_EQ(pictures.size(), 8u) << "one picture a quick-start step, the larger main window, "
-                                      "the zoomed curve, the point dialog and the mixing window";
+    ASSERT_EQ(pictures.size(), 9u) << "one picture a quick-start step, the larger main window, "
+                                      "the zoomed curve, the point dialog, the mixing window and "
+                                      "the check after a mix";
     EXPECT_EQ(images.size(), pictures.size());
     EXPECT_EQ(encodings.count("jpeg"), 0u) << "a screenshot was stored as JPEG";
 

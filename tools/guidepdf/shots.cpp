@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,14 @@ void TakeShots(const QString& folder)
     Check(dialogShown, "Point: the point dialog did not open");
     graph->ZoomToFit();
     window.resize(least);
+
+    // An Opus output: the check after a mix comes on by itself.
+    answers << QStringList{output + QStringLiteral(".opus")};
+    Click(window, ID_OUTPUT);
+    noMessage("Opus output");
+    Check(Child<QCheckBox>(window, IDC_VERIFY)->isChecked(),
+          "Opus output: the check after a mix is not on");
+    Save(window, folder, "check-after-mix.png");
 
     std::vector<PlaylistEntry> entries;
     for (const QString& song : songs) {
