@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -284,6 +285,31 @@ void TakeShots(const QString& folder)
     CMessageBox::SetAnswerer({});
 }
 
+// Runs one of the command-line programs to its end; a failure ends the step.
+void RunProgram(const char* program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QString::fromUtf8(program), arguments);
+    Check(process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+              process.exitCode() == 0,
+          std::string(program) + ": " + process.readAllStandardError().toStdString());
+}
+
+// velmira-check's plot of a mix that velmira-render wrote into Opus at its lowest quality: a
+// minute and a half of the Sleep preset over a quiet song.
+void DrawCheckPlot(const QString& folder)
+{
+    QTemporaryDir dir;
+    Check(dir.isValid(), "cannot make a temporary folder");
+    const QString song = QFile::decodeName(WriteSong(dir.path(), {"Quiet song", 90}).c_str());
+    const QString mix = dir.path() + QStringLiteral("/mix.opus");
+    RunProgram(VELMIRA_RENDER, {"-q", "-o", mix, "--preset", "sleep", "--quality", "64", song});
+    const QString plot = folder + QStringLiteral("/check-plot.png");
+    RunProgram(VELMIRA_CHECK, {"-q", "--plot", plot, mix});
+    Check(QImage(plot).width() > 0, "the check's plot was not drawn");
+    std::printf("  check-plot.png\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -301,6 +327,7 @@ int main(int argc, char** argv)
         Check(QDir().mkpath(folder), "cannot make " + folder.toStdString());
         Check(app.devicePixelRatio() == kPixelRatio, "the screen's pixel ratio is not 2");
         TakeShots(folder);
+        DrawCheckPlot(folder);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "velmira-guideshots: %s\n", failure.what());
         return 1;
