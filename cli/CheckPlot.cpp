@@ -3,6 +3,7 @@
 #include "engine/measure/BeatAgainst.h"
 #include "engine/model/MixUnits.h"
 #include "engine/text/SecondsToHMS.h"
+#include "res/SkinColour.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -13,21 +14,6 @@
 
 namespace {
 
-// The curve editor's colours (0..255).
-struct Rgb
-{
-    double r, g, b;
-};
-constexpr Rgb kPlotFill{94, 110, 129};
-constexpr Rgb kGridLine{132, 157, 180};
-constexpr Rgb kBorder{170, 140, 30};
-constexpr Rgb kCurveLine{255, 204, 0};
-constexpr Rgb kEnvelope{72, 148, 150};
-constexpr Rgb kTimeText{170, 186, 202};
-constexpr Rgb kFrame{45, 52, 61};
-// The beat found: a second line in a colour of its own.
-constexpr Rgb kFoundLine{130, 230, 255};
-
 constexpr int kWidth = 1200;
 constexpr int kHeight = 520;
 constexpr double kLeft = 64.0;
@@ -37,7 +23,7 @@ constexpr double kBottom = 36.0;
 constexpr double kLevelShare = 0.22; // of the plot's height, for the music's level
 constexpr double kLowestDb = -60.0;  // the level strip's floor
 
-void Colour(cairo_t* cr, const Rgb& c)
+void Colour(cairo_t* cr, const res::SkinColour& c)
 {
     cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
@@ -66,13 +52,13 @@ double TickStep(double span, double count)
 void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
           const MixDocument* mix)
 {
-    Colour(cr, kFrame);
+    Colour(cr, res::kPlotFrame);
     cairo_paint(cr);
     const double plotW = kWidth - kLeft - kRight;
     const double plotH = kHeight - kTop - kBottom;
     const double beatH = plotH * (1.0 - kLevelShare);
     const double levelTop = kTop + beatH;
-    Colour(cr, kPlotFill);
+    Colour(cr, res::kPlotFill);
     cairo_rectangle(cr, kLeft, kTop, plotW, plotH);
     cairo_fill(cr);
 
@@ -94,11 +80,11 @@ void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
     // Grid and labels: hertz at the left, times below.
     const double hzStep = TickStep(high - low, 6.0);
     for (double hz = std::ceil(low / hzStep) * hzStep; hz <= high + 1e-9; hz += hzStep) {
-        Colour(cr, kGridLine);
+        Colour(cr, res::kGridLine);
         cairo_move_to(cr, kLeft, std::round(y(hz)) + 0.5);
         cairo_line_to(cr, kLeft + plotW, std::round(y(hz)) + 0.5);
         cairo_stroke(cr);
-        Colour(cr, kTimeText);
+        Colour(cr, res::kTimeText);
         char label[32];
         std::snprintf(label, sizeof label, "%g Hz", hz);
         cairo_text_extents_t extents;
@@ -108,11 +94,11 @@ void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
     }
     const double timeStep = std::max(1.0, TickStep(span, 8.0));
     for (double t = 0.0; t <= span + 1e-9; t += timeStep) {
-        Colour(cr, kGridLine);
+        Colour(cr, res::kGridLine);
         cairo_move_to(cr, std::round(x(t)) + 0.5, kTop);
         cairo_line_to(cr, std::round(x(t)) + 0.5, kTop + plotH);
         cairo_stroke(cr);
-        Colour(cr, kTimeText);
+        Colour(cr, res::kTimeText);
         const std::string label = FormatHMS(static_cast<int>(t));
         cairo_text_extents_t extents;
         cairo_text_extents(cr, label.c_str(), &extents);
@@ -123,7 +109,7 @@ void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
     }
 
     // The music's level beneath, as the editor draws the envelope.
-    Colour(cr, kEnvelope);
+    Colour(cr, res::kEnvelope);
     for (size_t i = 0; i < windows.size(); ++i) {
         const BeatWindow& w = windows[i];
         if (!std::isfinite(w.musicDb))
@@ -135,7 +121,7 @@ void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
         cairo_rectangle(cr, x(from), kTop + plotH - h, std::max(1.0, x(to) - x(from)), h);
     }
     cairo_fill(cr);
-    Colour(cr, kGridLine);
+    Colour(cr, res::kGridLine);
     cairo_move_to(cr, kLeft, std::round(levelTop) + 0.5);
     cairo_line_to(cr, kLeft + plotW, std::round(levelTop) + 0.5);
     cairo_stroke(cr);
@@ -145,7 +131,7 @@ void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
     cairo_rectangle(cr, kLeft, kTop, plotW, beatH);
     cairo_clip(cr);
     if (mix != nullptr) {
-        Colour(cr, kCurveLine);
+        Colour(cr, res::kCurveLine);
         cairo_set_line_width(cr, 2.0);
         const int steps = static_cast<int>(plotW);
         for (int i = 0; i <= steps; ++i) {
@@ -160,7 +146,7 @@ void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
     }
     // The beat found: solid where both windows are sure, dashed where either is not, broken
     // where a window holds no tone; a dot at every window.
-    Colour(cr, kFoundLine);
+    Colour(cr, res::kFoundLine);
     cairo_set_line_width(cr, 2.0);
     const double dash[] = {6.0, 4.0};
     for (size_t i = 0; i + 1 < windows.size(); ++i) {
@@ -184,7 +170,7 @@ void Draw(cairo_t* cr, const std::vector<BeatWindow>& windows, double seconds,
             cairo_stroke(cr);
     }
     cairo_restore(cr);
-    Colour(cr, kBorder);
+    Colour(cr, res::kBorder);
     cairo_set_line_width(cr, 1.0);
     cairo_rectangle(cr, kLeft - 0.5, kTop - 0.5, plotW + 1.0, plotH + 1.0);
     cairo_stroke(cr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "res/ResourceIds.h"
+#include "res/SkinColour.h"
 
 #include <QColor>
 #include <QCursor>
@@ -18,6 +19,12 @@ inline constexpr int kBaseGreyR = 195, kBaseGreyG = 201, kBaseGreyB = 205;
 
 // The ground colour of the skin, RGB(195,201,205).
 QColor BaseGrey();
+
+// A skin colour as Qt paints it.
+inline QColor Colour(const SkinColour& c)
+{
+    return QColor(c.r, c.g, c.b);
+}
 
 // The picture scales held: 1 and 2.
 inline constexpr int kMaxPictureScale = 2;

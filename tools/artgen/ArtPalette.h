@@ -1,5 +1,7 @@
 #pragma once
 
+#include "res/Resources.h"
+
 #include <QColor>
 
 // One palette for the whole skin: the base grey ground, slate blues taken from the graph
@@ -29,11 +31,11 @@ inline QColor SlateDark()
 }
 inline QColor Slate()
 {
-    return QColor(94, 110, 129);
+    return res::Colour(res::kPlotFill);
 }
 inline QColor SlateLight()
 {
-    return QColor(132, 157, 180);
+    return res::Colour(res::kGridLine);
 }
 inline QColor SlatePale()
 {
@@ -42,15 +44,15 @@ inline QColor SlatePale()
 
 inline QColor Gold()
 {
-    return QColor(255, 204, 0);
+    return res::Colour(res::kCurveLine);
 }
 inline QColor GoldPale()
 {
-    return QColor(255, 230, 145);
+    return res::Colour(res::kPointSquare);
 }
 inline QColor Amber()
 {
-    return QColor(170, 140, 30);
+    return res::Colour(res::kBorder);
 }
 
 inline QColor Ink()

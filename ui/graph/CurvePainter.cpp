@@ -14,20 +14,6 @@
 
 namespace {
 
-constexpr QRgb kPlotFill = qRgb(94, 110, 129);
-constexpr QRgb kGridLine = qRgb(132, 157, 180);
-constexpr QRgb kBorder = qRgb(170, 140, 30);
-constexpr QRgb kCurveLine = qRgb(255, 204, 0);
-constexpr QRgb kPointSquare = qRgb(255, 230, 145);
-constexpr QRgb kLabelText = qRgb(0, 0, 0);
-// The music beneath the curve: the bands a little lighter than the plot, the level a solid
-// shape of its own hue that reads at a glance.
-constexpr QRgb kFadeBand = qRgb(104, 121, 141);
-constexpr QRgb kEnvelope = qRgb(72, 148, 150);
-constexpr QRgb kEnvelopeInBand = qRgb(98, 170, 172);
-constexpr QRgb kEntryMark = qRgb(150, 170, 190);
-constexpr QRgb kTimeText = qRgb(170, 186, 202);
-constexpr QRgb kFocusRing = qRgb(255, 255, 255);
 // The follower's full level: a full-scale sample's magnitude.
 constexpr double kFullLevel = 32768.0;
 // Hertz between the beat axis's lines: round values a reader takes in at a glance.
@@ -37,8 +23,9 @@ constexpr int kTitleInset = 3;
 
 // A 1-pixel line as GDI's LineTo draws it: the start pixel is drawn, the end pixel is not.
 // Bresenham picks the pixels; the pixels of one row are filled as one run.
-void LineTo(QPainter& dc, QPoint from, QPoint to, QRgb colour)
+void LineTo(QPainter& dc, QPoint from, QPoint to, const res::SkinColour& skin)
 {
+    const QColor colour = res::Colour(skin);
     QRect run;
     auto plot = [&](int x, int y) {
         if (!run.isNull() && run.y() == y) {
@@ -46,7 +33,7 @@ void LineTo(QPainter& dc, QPoint from, QPoint to, QRgb colour)
             return;
         }
         if (!run.isNull())
-            dc.fillRect(run, QColor(colour));
+            dc.fillRect(run, colour);
         run = QRect(x, y, 1, 1);
     };
 
@@ -70,7 +57,7 @@ void LineTo(QPainter& dc, QPoint from, QPoint to, QRgb colour)
         }
     }
     if (!run.isNull())
-        dc.fillRect(run, QColor(colour));
+        dc.fillRect(run, colour);
 }
 
 // Text at (x, y) as its top-left corner on an opaque box of the text's cell height.
@@ -78,7 +65,7 @@ void TextOut(QPainter& dc, int x, int y, const QString& text)
 {
     const QFontMetrics metrics = dc.fontMetrics();
     dc.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), res::BaseGrey());
-    dc.setPen(QColor(kLabelText));
+    dc.setPen(res::Colour(res::kLabelText));
     dc.drawText(x, y + metrics.ascent(), text);
 }
 
@@ -100,7 +87,7 @@ bool CurvePainter::HasMusic() const
 void CurvePainter::DrawGrid(QPainter& dc) const
 {
     const PlotRect& plot = m_map.Plot();
-    dc.fillRect(plot.ToQRect(), QColor(kPlotFill));
+    dc.fillRect(plot.ToQRect(), res::Colour(res::kPlotFill));
     if (HasMusic())
         DrawMusic(dc);
 
@@ -110,7 +97,7 @@ void CurvePainter::DrawGrid(QPainter& dc) const
         lines.emplace_back(hertz,
                            plot.bottom - PlotMap::TruncToPixel(plot.Height() * hertz / m_topHertz));
     for (const auto& [hertz, y] : lines)
-        LineTo(dc, QPoint(plot.left, y), QPoint(plot.right, y), kGridLine);
+        LineTo(dc, QPoint(plot.left, y), QPoint(plot.right, y), res::kGridLine);
     if (HasMusic()) {
         DrawTitles(dc);
         DrawTimeAxis(dc);
@@ -120,17 +107,17 @@ void CurvePainter::DrawGrid(QPainter& dc) const
     const int textHeight = dc.fontMetrics().height();
     for (const auto& [hertz, y] : lines) {
         TextOut(dc, plot.right + 5, y - textHeight / 2, QString::number(hertz));
-        LineTo(dc, QPoint(plot.right, y), QPoint(plot.right + 3, y), kBorder);
+        LineTo(dc, QPoint(plot.right, y), QPoint(plot.right + 3, y), res::kBorder);
     }
 
     const QPoint topLeft(plot.left, plot.top);
     const QPoint topRight(plot.right, plot.top);
     const QPoint bottomRight(plot.right, plot.bottom);
     const QPoint bottomLeft(plot.left, plot.bottom);
-    LineTo(dc, topLeft, topRight, kBorder);
-    LineTo(dc, topRight, bottomRight, kBorder);
-    LineTo(dc, bottomRight, bottomLeft, kBorder);
-    LineTo(dc, bottomLeft, topLeft, kBorder);
+    LineTo(dc, topLeft, topRight, res::kBorder);
+    LineTo(dc, topRight, bottomRight, res::kBorder);
+    LineTo(dc, bottomRight, bottomLeft, res::kBorder);
+    LineTo(dc, bottomLeft, topLeft, res::kBorder);
 }
 
 void CurvePainter::DrawCurve(QPainter& dc) const
@@ -141,10 +128,10 @@ void CurvePainter::DrawCurve(QPainter& dc) const
     if (!m_view.IsZoomed()) {
         for (int i = 1; i < count; ++i)
             LineTo(dc, m_map.PointPixel(*m_curve, i - 1), m_map.PointPixel(*m_curve, i),
-                   kCurveLine);
+                   res::kCurveLine);
         for (int i = 0; i < count; ++i) {
             const QPoint p = m_map.PointPixel(*m_curve, i);
-            dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), QColor(kPointSquare));
+            dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), res::Colour(res::kPointSquare));
         }
     } else {
         // Zoomed, most of the curve lies outside the plot: each segment is cut to the columns
@@ -173,20 +160,20 @@ void CurvePainter::DrawCurve(QPainter& dc) const
                 const QPointF b = to.x() > right ? cut(right) : to;
                 LineTo(dc, QPoint(PlotMap::TruncToPixel(a.x()), PlotMap::TruncToPixel(a.y())),
                        QPoint(PlotMap::TruncToPixel(b.x()), PlotMap::TruncToPixel(b.y())),
-                       kCurveLine);
+                       res::kCurveLine);
             }
             from = to;
         }
         for (int i = 0; i < count; ++i) {
             const QPoint p = m_map.PointPixel(*m_curve, i);
             if (p.x() >= left && p.x() <= right)
-                dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), QColor(kPointSquare));
+                dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), res::Colour(res::kPointSquare));
         }
         dc.restore();
     }
     if (m_focusMark >= 0) {
         const QPoint p = m_map.PointPixel(*m_curve, m_focusMark);
-        dc.setPen(QColor(kFocusRing));
+        dc.setPen(res::Colour(res::kFocusRing));
         dc.setBrush(Qt::NoBrush);
         dc.drawRect(QRect(p.x() - 4, p.y() - 4, 8, 8));
     }
@@ -203,7 +190,7 @@ void CurvePainter::DrawMusic(QPainter& dc) const
         const int to = std::max(m_map.TimeToPixel(entry.fadeToSeconds), from + 1);
         if (from < plot.right)
             dc.fillRect(QRect(from, plot.top, std::min(to, plot.right) - from, height),
-                        QColor(kFadeBand));
+                        res::Colour(res::kFadeBand));
     }
     if (!m_envelope.empty()) {
         // Inside a cross-fade band the level is lighter, so that the band shows through it.
@@ -232,13 +219,13 @@ void CurvePainter::DrawMusic(QPainter& dc) const
             const int level = PlotMap::TruncToPixel(height * (loudest / kFullLevel));
             if (level > 0)
                 dc.fillRect(QRect(plot.left + static_cast<int>(k), plot.bottom - level, 1, level),
-                            QColor(inBand[k] ? kEnvelopeInBand : kEnvelope));
+                            res::Colour(inBand[k] ? res::kEnvelopeInBand : res::kEnvelope));
         }
     }
     for (const EntryTimeline& entry : m_timeline) {
         const int x = m_map.TimeToPixel(entry.startSeconds);
         if (x >= plot.left && x <= plot.right)
-            LineTo(dc, QPoint(x, plot.top), QPoint(x, plot.bottom), kEntryMark);
+            LineTo(dc, QPoint(x, plot.top), QPoint(x, plot.bottom), res::kEntryMark);
     }
 }
 
@@ -253,14 +240,14 @@ void CurvePainter::DrawTimeAxis(QPainter& dc) const
         TimeAxis::ChooseStep(width / shownSeconds, m_musicSeconds,
                              [&](const QString& text) { return metrics.horizontalAdvance(text); });
     const int tickBottom = plot.bottom + 1 + PlotMap::kTickHeight;
-    dc.setPen(QColor(kLabelText));
+    dc.setPen(res::Colour(res::kLabelText));
     for (const TimeAxis::Tick& tick :
          TimeAxis::Ticks(m_view.Start() * m_musicSeconds, m_view.End() * m_musicSeconds, step,
                          m_musicSeconds)) {
         const int x = m_map.TimeToPixel(tick.seconds);
         if (x < plot.left || x > plot.right)
             continue;
-        LineTo(dc, QPoint(x, plot.bottom + 1), QPoint(x, tickBottom), kBorder);
+        LineTo(dc, QPoint(x, plot.bottom + 1), QPoint(x, tickBottom), res::kBorder);
         if (x + 2 + metrics.horizontalAdvance(tick.text) < plot.right + PlotMap::kLabelMargin - 2)
             dc.drawText(x + 2, tickBottom + metrics.ascent(), tick.text);
     }
@@ -273,7 +260,7 @@ void CurvePainter::DrawTitles(QPainter& dc) const
     const QFontMetrics metrics = dc.fontMetrics();
     if (plot.bottom - plot.top < metrics.height() + 2 * kTitleInset)
         return;
-    dc.setPen(QColor(kTimeText));
+    dc.setPen(res::Colour(res::kTimeText));
     for (size_t i = 0; i < m_timeline.size(); ++i) {
         const double endSeconds =
             i + 1 < m_timeline.size() ? m_timeline[i + 1].startSeconds : m_musicSeconds;
