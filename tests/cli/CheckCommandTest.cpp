@@ -2,60 +2,25 @@
 
 #include "engine/model/MixFile.h"
 #include "support/EncodeAudio.h"
+#include "support/RunProgram.h"
 #include "support/WavFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fcntl.h>
 #include <numbers>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::string& path)
-{
-    const fixture::Bytes bytes = fixture::ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
+using fixture::ReadText;
+using Result = fixture::ProgramResult;
 
 Result Check(std::vector<std::string> args, const fixture::TempDir& dir)
 {
-    args.insert(args.begin(), VELMIRA_CHECK);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, dir.Path("stdout").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, dir.Path("stderr").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    Result result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadText(dir.Path("stdout"));
-    result.err = ReadText(dir.Path("stderr"));
-    return result;
+    return fixture::RunProgram(VELMIRA_CHECK, std::move(args), dir);
 }
 
 // 20 s of a 150 Hz carrier in the left ear and 157 Hz in the right, as a WAV file.

@@ -9,6 +9,7 @@
 #include "support/MeasureWav.h"
 #include "support/MusicFixture.h"
 #include "support/RecordingHost.h"
+#include "support/RunProgram.h"
 #include "support/WavFixture.h"
 
 #include <chrono>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <pty.h>
 #include <regex>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,70 +29,33 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-extern char** environ;
-
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using fixture::ExitCodeOf;
+using fixture::ReadText;
+using Result = fixture::ProgramResult;
 
-std::string ReadText(const std::string& path)
-{
-    const fixture::Bytes bytes = fixture::ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-int ExitCodeOf(int status)
-{
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-}
-
+// The renderer's argument vector for exec; args gain the program's path first.
 std::vector<char*> Argv(std::vector<std::string>& args)
 {
     args.insert(args.begin(), VELMIRA_RENDER);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    return argv;
+    return fixture::ArgvOf(args);
 }
 
 // Starts the renderer with stdout and stderr going to files in dir.
 pid_t Start(std::vector<std::string> args, const fixture::TempDir& dir)
 {
-    const std::vector<char*> argv = Argv(args);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, dir.Path("stdout").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, dir.Path("stderr").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? pid : -1;
+    return fixture::StartProgram(VELMIRA_RENDER, std::move(args), dir);
 }
 
 Result Finish(pid_t pid, const fixture::TempDir& dir)
 {
-    Result result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-        result.exitCode = ExitCodeOf(status);
-    result.out = ReadText(dir.Path("stdout"));
-    result.err = ReadText(dir.Path("stderr"));
-    return result;
+    return fixture::FinishProgram(pid, dir);
 }
 
 Result Render(const std::vector<std::string>& args, const fixture::TempDir& dir)
 {
-    return Finish(Start(args, dir), dir);
+    return fixture::RunProgram(VELMIRA_RENDER, args, dir);
 }
 
 // How StartWith sets up the renderer's process beyond Start's files.

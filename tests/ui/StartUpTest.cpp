@@ -6,6 +6,7 @@
 #include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
+#include "support/RunProgram.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
 #include "ui/PlaylistTable.h"
@@ -26,8 +27,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 using uitest::MessageLog;
 using uitest::Poller;
@@ -171,10 +170,7 @@ int RunProgram(const std::vector<std::string>& environment, std::string& output,
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     args.insert(args.begin(), VELMIRA_APP);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = fixture::ArgvOf(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
@@ -192,7 +188,7 @@ int RunProgram(const std::vector<std::string>& environment, std::string& output,
     int status = 0;
     if (failed != 0 || ::waitpid(pid, &status, 0) != pid)
         return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return fixture::ExitCodeOf(status);
 }
 
 std::string HomeEnvironment()
