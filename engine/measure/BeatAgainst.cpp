@@ -15,6 +15,44 @@ double MixBeatAt(const MixDocument& mix, double time, double seconds)
     return curve.Evaluate(x) * kBeatScaleHz;
 }
 
+namespace {
+
+// Moments a window's beat is averaged over: enough that a corner of the curve anywhere in
+// the window weighs in as it should.
+constexpr int kMoments = 33;
+
+// The beat the curve asks for and the beat the tone makes across window w (Hz), weighted as
+// the check weighs it. A straight line fitted to the phase's turn through a window of half
+// length h measures the beat b(t) weighted by h^2 - t^2; held against the curve's value at
+// the middle alone, a window across a bend of the curve would stray by a fraction of the
+// bend for a file that holds the curve exactly.
+std::pair<double, double> BeatAcross(const CToneGenerator& tone, const BeatWindow& w,
+                                     double seconds)
+{
+    const auto at = [&](double time) {
+        const double x = seconds > 0.0 ? std::clamp(time / seconds, 0.0, 1.0) : 0.0;
+        const double asked = tone.GetBeatFrequency(x);
+        return std::pair{asked, tone.RealisedBeat(asked)};
+    };
+    if (w.span <= 0.0)
+        return at(w.time);
+    const double h = w.span / 2.0;
+    double asked = 0.0;
+    double meant = 0.0;
+    double weights = 0.0;
+    for (int k = 0; k < kMoments; ++k) {
+        const double t = -h + w.span * (k + 0.5) / kMoments;
+        const double weight = h * h - t * t;
+        const auto [a, m] = at(w.time + t);
+        asked += weight * a;
+        meant += weight * m;
+        weights += weight;
+    }
+    return {asked / weights, meant / weights};
+}
+
+} // namespace
+
 BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
                         const MixDocument& mix, double tolerance)
 {
@@ -49,8 +87,7 @@ BeatAgainst HoldAgainst(const std::vector<BeatWindow>& windows, double seconds,
             continue;
         }
         const double x = seconds > 0.0 ? std::clamp(w.time / seconds, 0.0, 1.0) : 0.0;
-        const double asked = tone.GetBeatFrequency(x);
-        const double meant = tone.RealisedBeat(asked);
+        const auto [asked, meant] = BeatAcross(tone, w, seconds);
         if (std::abs(meant - asked) > std::abs(toneStray))
             toneStray = meant - asked;
         const double difference = w.beatHz - meant;

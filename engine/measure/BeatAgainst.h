@@ -7,7 +7,7 @@
 #include <vector>
 
 // A file's beat check held against the mix it should hold: the beat the mix's tone makes from
-// its curve at each window's middle (the file's length standing for the mix's), its carrier and
+// its curve across each window, weighted as the check weighs it (the file's length standing for the mix's), its carrier and
 // its tone's form. The tone's own re-tuning leaves its beat a little off the curve
 // (CToneGenerator::RealisedBeat): the file is held against the beat the tone really makes, and
 // how far that lies from the curve is told apart.

@@ -209,6 +209,7 @@ SourceError BeatCheck::Run(FrameSource& source, const Found& found, const Progre
                     const double time = (static_cast<double>(starts[i]) + length / 2.0) / rate;
                     results[i] = finders[g]->Find(history.left.data() + at,
                                                   history.right.data() + at, length, time, power);
+                    results[i].span = static_cast<double>(length) / rate;
                 }
             });
             for (const BeatWindow& window : results)

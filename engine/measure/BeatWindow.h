@@ -9,6 +9,9 @@
 struct BeatWindow
 {
     double time = 0.0; // s, the window's middle
+    // s, the window's length: its beat is the tone's phase turn fitted across all of it (0: a
+    // figure for the moment `time` alone).
+    double span = 0.0;
     // The tone's form; none when the window holds no steady tone with a beat (music, noise,
     // silence, a tone without a beat).
     std::optional<ToneForm> form;

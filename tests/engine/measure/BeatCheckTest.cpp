@@ -575,4 +575,36 @@ TEST(OwnToneAgainstItsMix, KeepsWithinTheToleranceAndTellsTheTonesStray)
     }
 }
 
+// A curve that bends in the middle of a window: the check fits the tone's phase across the
+// whole window, so the mix's own tone measures off the curve's value at the middle by a share
+// of the bend (0.15 Hz here) and must be held against the curve across the window.
+TEST(OwnToneAgainstItsMix, KeepsWithinTheToleranceAcrossABendOfTheCurve)
+{
+    constexpr double kSeconds = 48.0;
+    MixDocument mix;
+    mix.settings.beatMode = BeatMode::Graph;
+    mix.settings.sound.carrierHz = 150;
+    // 12 Hz for 24 s, then down to 7.2 Hz at 0.2 Hz per second.
+    mix.curve = {{0.0, 12.0 / kBeatScaleHz}, {0.5, 12.0 / kBeatScaleHz}, {1.0, 7.2 / kBeatScaleHz}};
+    auto curve = std::make_shared<CBeatCurve>();
+    BuildMixCurve(mix, *curve);
+    auto tone = std::make_shared<CToneGenerator>();
+    tone->m_sound = mix.settings.sound;
+    tone->m_pCurve = curve.get();
+    auto lanes = std::make_shared<MixLanes>();
+    tone->m_pLanes = lanes.get();
+    tone->m_nTotalFrames = static_cast<uint32_t>(kSeconds * kRate);
+    tone->Start();
+    const auto signal = [=, keep = lanes](uint64_t, double* l, double* r) {
+        tone->NextFrame(l, r);
+        *l *= 0.3;
+        *r *= 0.3;
+    };
+    const std::vector<BeatWindow> windows = Check(signal, kSeconds);
+    const BeatAgainst against = HoldAgainst(windows, kSeconds, mix, BeatAgainst::kDefaultTolerance);
+    EXPECT_GT(against.compared, windows.size() / 2);
+    EXPECT_TRUE(against.Within()) << against.largestHz;
+    EXPECT_LT(against.largestHz, 0.05);
+}
+
 } // namespace
