@@ -17,7 +17,7 @@
 #include "engine/model/MixLanes.h"
 #include "engine/model/MixSettings.h"
 #include "engine/run/CRenderRun.h"
-#include "engine/text/SecondsToHMS.h"
+#include "engine/run/KeptText.h"
 #include "engine/text/SourceMessages.h"
 #include "engine/text/StringTable.h"
 #include "platform/FileError.h"
@@ -299,12 +299,8 @@ int RunRenderCommand(const RenderOptions& given)
     run.RunMix();
     host.EndProgressLine();
     // The progress line is gone: a cancel says what the file holds.
-    if (showProgress && run.KeptOutput() && run.GetReport().cancelled) {
-        const uint32_t end = params.toFrame != 0 ? params.toFrame : params.totalFrames;
-        PrintError(
-            "cancelled: " + FormatHMS(static_cast<int>(run.GetReport().frames / kOutputRate)) +
-            " of " + FormatHMS(static_cast<int>((end - params.fromFrame) / kOutputRate)) + " kept");
-    }
+    if (showProgress && run.KeptOutput() && run.GetReport().cancelled)
+        PrintError("cancelled: " + KeptText(params, run.GetReport()));
     int exitCode = host.ExitCode();
     // Only a whole mix is held against its curve.
     std::optional<MixVerify> verify;

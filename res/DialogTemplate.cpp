@@ -44,7 +44,7 @@ constexpr DialogControl kMainControls[] = {
     {kNoControlId, ControlKind::Static, "Frequency", 301, 188, 38, 11, kLabel, true},
     {kNoControlId, ControlKind::Static, "Tone", 301, 214, 18, 11, kLabel, true},
     {kNoControlId, ControlKind::Static, "Noise", 301, 228, 18, 11, kLabel, true},
-    {IDC_FLAT_BEAT_TEXT, ControlKind::Static, "100 Hz", 214, 199, 29, 20,
+    {IDC_FLAT_BEAT_TEXT, ControlKind::Static, "100 Hz", 214, 201, 29, 20,
      StaticCenter | StaticCenterImage, true},
     {IDC_DYNAMICS_TEXT, ControlKind::Static, "100", 348, 257, 22, 11, kRightReadout, true},
     {kNoControlId, ControlKind::Static, "Dynamics", 301, 257, 36, 11, kLabel, true},
@@ -55,8 +55,10 @@ constexpr DialogControl kMainControls[] = {
     {IDC_GRAPH_FRAME, ControlKind::Static, "", 29, 189, 166, 83, StaticBlackFrame, false},
     {IDC_FREE_SPACE, ControlKind::Static, "11,204 MB", 366, 95, 45, 10, kRightReadout, true},
     {IDC_REQUIRED_SPACE, ControlKind::Static, "120 MB", 366, 84, 45, 10, kRightReadout, true},
-    {IDC_PRESET, ControlKind::ComboBox, "", 201, 185, 71, 13, Group | TabStop | VScroll, true},
-    {IDC_LOUDNESS, ControlKind::ComboBox, "", 301, 106, 117, 13, Group | TabStop | VScroll, true},
+    {kNoControlId, ControlKind::Static, "Curve preset", 201, 178, 71, 9, kLabel, true},
+    {IDC_PRESET, ControlKind::ComboBox, "", 201, 188, 71, 13, Group | TabStop | VScroll, true},
+    {kNoControlId, ControlKind::Static, "Loudness", 301, 107, 33, 11, kLabel, true},
+    {IDC_LOUDNESS, ControlKind::ComboBox, "", 336, 106, 82, 13, Group | TabStop | VScroll, true},
     {IDC_VERIFY, ControlKind::Button, "Check the beat after mixing", 301, 121, 117, 8,
      Group | AutoCheckBox | TabStop | VCenter, true},
 };
@@ -81,7 +83,7 @@ constexpr DialogControl kGraphControls[] = {
 };
 
 constexpr DialogTemplate kTemplates[] = {
-    {kDialogMain, "   Velmira Mixer", 448, 305, "MS Sans Serif", 8,
+    {kDialogMain, "Velmira Mixer", 448, 305, "MS Sans Serif", 8,
      Popup | Visible | Caption | SysMenu | MinimizeBox | ModalFrame | SetFont | ExAppWindow,
      kMainControls},
     {kDialogMixing, "Mixing...", 206, 130, "MS Sans Serif", 8,

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTreeView>
 
 namespace {
@@ -66,6 +68,13 @@ CFileDialog::Answer RunRealDialog(const CFileDialog::Request& request)
         dialog.setFileMode(QFileDialog::ExistingFiles);
     else
         dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
+    if (!request.initialFilter.isEmpty()) {
+        dialog.selectNameFilter(request.initialFilter);
+        if (const OutputFormat* format = FormatOfFilter(request.initialFilter))
+            dialog.setDefaultSuffix(Suffix(*format));
+    }
     if (!request.initialName.isEmpty())
         dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted)
@@ -73,19 +82,49 @@ CFileDialog::Answer RunRealDialog(const CFileDialog::Request& request)
     return {dialog.selectedFiles(), dialog.selectedNameFilter()};
 }
 
-CFileDialog::Answer Ask(CFileDialog::Mode mode, QWidget* owner)
+CFileDialog::Answer Ask(CFileDialog::Request request)
 {
-    const bool mix = mode == CFileDialog::Mode::OpenMix || mode == CFileDialog::Mode::SaveMix;
-    const QString wav = Suffix(OutputFormat::All().front());
-    const QString initialName =
-        mode == CFileDialog::Mode::Save ? QStringLiteral("*.") + wav : QString();
-    const CFileDialog::Request request{mode, CFileDialog::Filter(mode),
-                                       mix ? QString::fromUtf8(kMixFileExtension + 1) : wav,
-                                       initialName, owner};
     CFileDialog::Answer answer = TestAnswerer() ? TestAnswerer()(request) : RunRealDialog(request);
     if (!answer.files.isEmpty())
         QDir::setCurrent(QFileInfo(answer.files.front()).absolutePath());
     return answer;
+}
+
+CFileDialog::Answer Ask(CFileDialog::Mode mode, QWidget* owner)
+{
+    const bool mix = mode == CFileDialog::Mode::OpenMix || mode == CFileDialog::Mode::SaveMix;
+    return Ask(
+        {mode, CFileDialog::Filter(mode),
+         mix ? QString::fromUtf8(kMixFileExtension + 1) : Suffix(OutputFormat::All().front()),
+         QString(), owner, QString(), QString()});
+}
+
+// Where the last output was chosen, kept between runs with the window's place.
+QSettings DialogSettings()
+{
+    return QSettings(QStringLiteral("velmira"), QStringLiteral("window"));
+}
+
+const QString kOutputFolderKey = QStringLiteral("dialogs/outputFolder");
+
+bool IsWritableFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isWritable();
+}
+
+// The first folder of the output's own, the last output's and the user's music folder that
+// can be written to; the home folder when none can.
+QString OutputFolder(const QString& current)
+{
+    const QStringList candidates = {
+        current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+        DialogSettings().value(kOutputFolderKey).toString(),
+        QStandardPaths::writableLocation(QStandardPaths::MusicLocation)};
+    for (const QString& folder : candidates)
+        if (IsWritableFolder(folder))
+            return folder;
+    return QDir::homePath();
 }
 
 } // namespace
@@ -121,12 +160,21 @@ QStringList CFileDialog::GetOpenFileNames(QWidget* owner)
     return Ask(Mode::OpenFiles, owner).files;
 }
 
-CFileDialog::OutputChoice CFileDialog::ChooseOutput(QWidget* owner)
+CFileDialog::OutputChoice CFileDialog::ChooseOutput(QWidget* owner, const QString& current,
+                                                    const QString& mixName)
 {
-    const Answer answer = Ask(Mode::Save, owner);
+    const OutputFormat* currentFormat =
+        OutputFormat::ForName(QFile::encodeName(current).toStdString());
+    const OutputFormat& format =
+        currentFormat != nullptr ? *currentFormat : OutputFormat::All().front();
+    const QString name = current.isEmpty() ? mixName + QString::fromLatin1(format.extension)
+                                           : QFileInfo(current).fileName();
+    const Answer answer = Ask({Mode::Save, Filter(Mode::Save), Suffix(format), name, owner,
+                               OutputFolder(current), OutputFilter(format)});
     if (answer.files.isEmpty())
         return {};
     const QString& chosen = answer.files.front();
+    DialogSettings().setValue(kOutputFolderKey, QFileInfo(chosen).absolutePath());
     return {chosen, OutputPath(chosen, FormatOfFilter(answer.filter))};
 }
 

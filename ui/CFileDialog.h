@@ -31,6 +31,8 @@ public:
         QString defaultSuffix;
         QString initialName; // the name box's text when the dialog opens
         QWidget* owner = nullptr;
+        QString folder;        // the folder it opens in; empty: the current directory
+        QString initialFilter; // the name filter chosen as it opens; empty: the first
     };
     // The chosen full paths (an empty list means cancelled) and the name filter chosen
     // with them (empty: the first one).
@@ -62,8 +64,13 @@ public:
 
     // The chosen files in the order the dialog returns them; empty when cancelled.
     static QStringList GetOpenFileNames(QWidget* owner);
-    // The output file chosen; the name box starts with "*.wav".
-    static OutputChoice ChooseOutput(QWidget* owner);
+    // The output file chosen. The dialog opens with the current output's name (or the mix's
+    // name, mixName, with the ending of the current output's format, WAV for none) in the
+    // current output's folder, else in the folder the last output was chosen in, else in the
+    // user's music folder: a folder that cannot be written to is passed over (the folder
+    // of the music added is never offered for that reason).
+    static OutputChoice ChooseOutput(QWidget* owner, const QString& current,
+                                     const QString& mixName);
 
     // The chosen mix file; Save adds ".velmira" to a name without it. Empty when cancelled.
     static QString GetOpenMixName(QWidget* owner);

@@ -16,6 +16,7 @@
 #include "ui/CarrierPanel.h"
 #include "ui/CommandPanel.h"
 #include "ui/CurvePanel.h"
+#include "ui/FocusMarkStyle.h"
 #include "ui/MixRecovery.h"
 #include "ui/NaturalOrder.h"
 #include "ui/OpenDocument.h"
@@ -29,12 +30,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -70,6 +73,14 @@ bool IsMixFile(const QString& path)
     return IsMixFileName(QFile::encodeName(path).toStdString());
 }
 
+// The main window as assistive technology sees it: an application's window, not a dialog.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("CMixerDlg") && object != nullptr && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 CMixerDlg::CMixerDlg(QWidget* parent) : QDialog(parent)
@@ -79,6 +90,11 @@ CMixerDlg::CMixerDlg(QWidget* parent) : QDialog(parent)
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     const DialogTemplate* layout = FindDialogTemplate(kDialogMain);
     setWindowTitle(QString::fromUtf8(layout->caption));
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(MainWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setFont(DialogFont());
     // The layout's size is the least; the window grows from it.
     m_layout.emplace(layout->PixelSize());
@@ -100,7 +116,13 @@ CMixerDlg::~CMixerDlg()
 int CMixerDlg::DoModal()
 {
     RestoreWindowPlace();
-    return exec();
+    // The program's one window runs as a normal window, not a modal dialog (which is what a
+    // screen reader would call it): shown, and waited for until it is done.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 QWidget* CMixerDlg::GetDlgItem(int id) const
@@ -298,6 +320,7 @@ void CMixerDlg::OnCtlColor(QWidget* control)
                                                QPalette::WindowText, QPalette::PlaceholderText})
             palette.setColor(text, Qt::black);
         combo->view()->setPalette(palette);
+        MarkFocus(*combo);
     } else if (control == this || qobject_cast<QLabel*>(control) != nullptr ||
                qobject_cast<QCheckBox*>(control) != nullptr ||
                qobject_cast<QRadioButton*>(control) != nullptr) {
@@ -479,7 +502,12 @@ void CMixerDlg::OnNewMix()
 
 void CMixerDlg::OnChooseOutput()
 {
-    const CFileDialog::OutputChoice choice = CFileDialog::ChooseOutput(this);
+    // The output is named after the mix file, as long as the user gives it no other name.
+    const QString mixName =
+        m_mixPath.empty() ? QString::fromUtf8(LoadString(IDS_OUTPUT_NAME))
+                          : QFileInfo(QFile::decodeName(m_mixPath.c_str())).completeBaseName();
+    const CFileDialog::OutputChoice choice =
+        CFileDialog::ChooseOutput(this, GetOutputPath(), mixName);
     const QString& chosen = choice.chosen;
     const QString& path = choice.path;
     if (chosen.isEmpty())
@@ -538,6 +566,8 @@ void CMixerDlg::OnStartMix()
         this, MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, m_mixPath, &m_lanes),
         m_bVerify ? std::optional<MixDocument>(CurrentMix()) : std::nullopt);
     mixing.DoModal();
+    // The keys go back to this window, whichever message came last.
+    activateWindow();
     m_pCurvePanel->Graph()->ResumeEnvelope();
 }
 

@@ -2,12 +2,14 @@
 
 #include "engine/measure/FileBeat.h"
 #include "engine/measure/MixVerify.h"
+#include "engine/run/KeptText.h"
 #include "engine/run/RenderWorkers.h"
 #include "engine/text/StringTable.h"
 #include "platform/SystemServices.h"
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 #include "ui/CMessageBox.h"
+#include "ui/FocusMarkStyle.h"
 #include "ui/SkinLook.h"
 
 #include <QCloseEvent>
@@ -76,6 +78,8 @@ void CMixingDlg::CreateControls()
             // Enter must not reach Cancel through the default-button rule.
             m_cancelButton->setAutoDefault(false);
             m_cancelButton->setDefault(false);
+            // Space presses it: the keyboard's place shows as on the main window.
+            MarkFocus(*m_cancelButton);
             connect(m_cancelButton, &QPushButton::clicked, this, &CMixingDlg::OnCancel);
         } else {
             auto* label = new QLabel(QString::fromUtf8(control.text), this);
@@ -129,7 +133,21 @@ int CMixingDlg::DoModal()
 {
     OnInitDialog();
     exec();
+    if (m_cancelled)
+        SayWhatWasKept();
     return QDialog::Rejected;
+}
+
+void CMixingDlg::SayWhatWasKept()
+{
+    // The run finishes the file it keeps (an encoder's last frames, the chapters) before
+    // what it holds can be said.
+    if (m_thread.joinable())
+        m_thread.join();
+    const MixReport& report = m_run.GetReport();
+    if (!m_run.KeptOutput() || !report.cancelled)
+        return; // stopped while measuring: nothing was written
+    CMessageBox::Show(parentWidget(), QString::fromStdString(KeptText(m_params, report)));
 }
 
 bool CMixingDlg::OnInitDialog()
@@ -184,6 +202,7 @@ void CMixingDlg::OnCancel()
         // The run keeps what is rendered and finishes the file; the destructor waits for it.
         m_bRunning = false;
         m_ended = true;
+        m_cancelled = true;
         done(QDialog::Rejected);
         return;
     }

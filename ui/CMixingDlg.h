@@ -38,7 +38,9 @@ public:
                         std::optional<MixDocument> verify = std::nullopt);
     ~CMixingDlg() override;
 
-    // Runs the window modally; always returns the cancel result.
+    // Runs the window modally; always returns the cancel result. After a confirmed cancel it
+    // waits for the run to finish the file and says what the file kept (KeptText) over the
+    // owner.
     int DoModal();
 
     // From the run's first figures until the window has taken in its end (or a confirmed
@@ -90,6 +92,7 @@ private:
     void VerifyOutput();
     void OnCompletion(const QString& figures);
     void OnRunEnded();
+    void SayWhatWasKept();
     // Runs step now, or once the cancel question is answered: nothing the run tells comes
     // up over the question.
     void AfterQuestion(std::function<void()> step);
@@ -117,6 +120,7 @@ private:
     bool m_bRunning = false;
     bool m_ended = false;
     bool m_questionUp = false;
+    bool m_cancelled = false; // the user confirmed Cancel
     std::vector<std::function<void()>> m_afterQuestion;
 
     // The run's thread's own: the completed mix's figures, held for the check's sentence.

@@ -44,7 +44,7 @@ CarrierPanel::CarrierPanel(QWidget& window)
                 IDS_TIP_TONE_FORM);
     FillChooser(m_noise, {IDS_NOISE_OFF, IDS_NOISE_WHITE, IDS_NOISE_PINK, IDS_NOISE_BROWN},
                 IDS_TIP_NOISE);
-    m_noiseLevel->Slider()->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_NOISE)));
+    m_noiseLevel->Slider()->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_NOISE_LEVEL)));
 
     const auto onMoved = [this](SettingSlider* slider, int ToneSound::*value) {
         connect(slider, &SettingSlider::Moved, this, [this, value](int position) {

@@ -40,7 +40,10 @@ CurvePanel::CurvePanel(QWidget& window, CBeatCurve& curve, PreviewControl::MixSo
 {
     m_graph->hide();
     m_graph->SetUp({&m_curve, kBeatScaleHz, TemplateControl<QLabel>(window, IDC_FLAT_BEAT_TEXT)});
-    m_graph->setGeometry(TemplateControl<QWidget>(window, IDC_GRAPH_FRAME)->geometry());
+    // The template's place holder only gives the editor its place.
+    QWidget* place = TemplateControl<QWidget>(window, IDC_GRAPH_FRAME);
+    m_graph->setGeometry(place->geometry());
+    delete place;
     m_graph->show();
     WidenReadout();
     CreatePresetChooser();
@@ -136,6 +139,9 @@ void CurvePanel::ShowFlatBeat(int hertz)
 
 std::vector<QWidget*> CurvePanel::SetUpKeyboard()
 {
+    SetBuddies(m_window, {{"Curve preset", m_preset}});
+    m_graph->NameParts(QString::fromUtf8(LoadString(IDS_NAME_CURVE_FRAME)),
+                       QString::fromUtf8(LoadString(IDS_NAME_CURVE_SCROLL)));
     return NameTabStops({{m_preset, IDS_NAME_PRESET},
                          {m_preview->Button(), std::nullopt}, // named Play or Stop as it stands
                          {m_graph, std::nullopt},             // named by its accessible interface

@@ -104,7 +104,9 @@ void OutputPanel::ShowVerify(bool verify)
 
 std::vector<QWidget*> OutputPanel::SetUpKeyboard()
 {
-    SetBuddies(m_window, {{"Fade", m_fade->Slider()}});
+    SetBuddies(m_window, {{"Fade", m_fade->Slider()}, {"Loudness", m_loudness}});
+    // The output's name is read as what it is (its text says which file).
+    m_name->setAccessibleName(QString::fromUtf8(LoadString(IDS_NAME_OUTPUT_FILE)));
     return NameTabStops({{m_outputButton, IDS_NAME_OUTPUT},
                          {m_fade->Slider(), IDS_NAME_FADE},
                          {m_loudness, IDS_NAME_LOUDNESS},

@@ -24,6 +24,7 @@ public:
     explicit PlayHead(CGraphDlg* graph) : QWidget(graph), m_graph(graph)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(QString::fromUtf8(LoadString(IDS_NAME_PLAY_HEAD)));
         hide();
     }
 

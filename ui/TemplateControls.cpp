@@ -7,6 +7,7 @@
 #include "ui/controls/CSkinSlider.h"
 #include "ui/controls/ElidingLabel.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -108,8 +109,13 @@ std::vector<QWidget*> NameTabStops(std::initializer_list<TabStop> stops)
 {
     std::vector<QWidget*> order;
     for (const TabStop& stop : stops) {
-        if (stop.name)
-            stop.control->setAccessibleName(QString::fromUtf8(LoadString(*stop.name)));
+        if (stop.name) {
+            const QString name = QString::fromUtf8(LoadString(*stop.name));
+            stop.control->setAccessibleName(name);
+            // A chooser's list opens as a window of its own: it is read under the same name.
+            if (auto* combo = qobject_cast<QComboBox*>(stop.control))
+                combo->view()->setAccessibleName(name);
+        }
         order.push_back(stop.control);
     }
     return order;

@@ -18,7 +18,8 @@ struct ButtonPlacement;
 // Tab order, and the labels that are buddies.
 
 // Every control of layout as a direct child of window, in the template's order, each named
-// after its id; the graph editor's place holder is a hidden plain widget.
+// after its id; the graph editor's place holder is a hidden plain widget (the curve panel puts the
+// editor in its place and removes it).
 void CreateTemplateControls(QWidget& window, const DialogTemplate& layout);
 
 // The direct child of window with control or command id, as Control; null for none.

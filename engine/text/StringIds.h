@@ -144,4 +144,13 @@ enum StringId : int
     IDS_VERIFY_CANCELLED = 61908,
     IDS_VERIFY_PROGRESS = 61909, // %1: percent
     IDS_TIP_VERIFY = 61910,
+    IDS_MIX_KEPT = 61830, // %1: the time kept, %2: the mix's length, %3: the output's file name
+    IDS_KEPT_CHAPTERS = 61831, // %1: the number of chapters (or cue points) the file holds
+    IDS_KEPT_ONE_CHAPTER = 61832,
+    IDS_TIP_NOISE_LEVEL = 61834,
+    IDS_NAME_OUTPUT_FILE = 61835, // the output's name in the window, for a screen reader
+    IDS_NAME_CURVE_FRAME = 61836,
+    IDS_NAME_CURVE_SCROLL = 61837,
+    IDS_NAME_PLAY_HEAD = 61838,
+    IDS_OUTPUT_NAME = 61833, // the output's name before any is chosen, for a mix never saved
 };

@@ -647,7 +647,7 @@ TEST(RenderCommand, ACancelOnATerminalSaysWhatWasKept)
 {
     fixture::TempDir dir;
     std::vector<std::string> args = TenMinuteMix(dir);
-    args.insert(args.begin(), {"--noise-level", "40"});
+    args.insert(args.begin(), {"--noise-level", "40", "--cues"});
     const std::vector<char*> argv = Argv(args);
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -671,8 +671,8 @@ TEST(RenderCommand, ACancelOnATerminalSaysWhatWasKept)
               std::string::npos)
         << shown;
     EXPECT_TRUE(std::regex_search(
-        shown,
-        std::regex("\nvelmira-render: cancelled: 00:0[0-9]:[0-5][0-9] of 00:10:00 kept\r\n")))
+        shown, std::regex("\nvelmira-render: cancelled: 00:0[0-9]:[0-5][0-9] of 00:10:00 kept in "
+                          "out\\.wav \\([0-9]+ chapters?\\)\r\n")))
         << shown;
 }
 

@@ -36,7 +36,7 @@ TEST(DialogTemplates, ExistWithTheirClientSizes)
         QSize pixels;
         const char* caption;
     } cases[] = {
-        {102, {672, 496}, "   Velmira Mixer"},
+        {102, {672, 496}, "Velmira Mixer"},
         {129, {309, 211}, "Mixing..."},
         {131, {431, 275}, ""},
     };

@@ -17,6 +17,7 @@
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
+#include "ui/graph/CurveReadout.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -32,7 +33,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -155,7 +158,7 @@ private:
 
 TEST_F(MainWindow, FreshWindowShowsTheDefaultsAndAnEmptyMix)
 {
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer");
     EXPECT_EQ(dlg.size(), QSize(672, 496));
     ExpectDefaults();
     EXPECT_EQ(List()->count(), 0);
@@ -175,7 +178,10 @@ TEST_F(MainWindow, FreshWindowShowsTheDefaultsAndAnEmptyMix)
     }
     EXPECT_EQ(dlg.GetDlgItem(CMixerDlg::ID_START)->geometry(), QRect(19, 58, 72, 49));
     EXPECT_EQ(dlg.GetDlgItem(CMixerDlg::ID_OUTPUT)->geometry(), QRect(602, 58, 33, 24));
-    EXPECT_EQ(dlg.findChild<CGraphDlg*>()->geometry(), dlg.GetDlgItem(1130)->geometry());
+    // The curve editor takes its place holder's place, which then goes.
+    EXPECT_EQ(dlg.findChild<CGraphDlg*>()->geometry(),
+              FindDialogTemplate(kDialogMain)->FindControl(IDC_GRAPH_FRAME)->PixelRect());
+    EXPECT_EQ(dlg.GetDlgItem(IDC_GRAPH_FRAME), nullptr);
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -380,7 +386,7 @@ TEST_F(MainWindow, CancellingTheMeasuringAddsNothing)
     }
     EXPECT_EQ(label, "Measuring the lengths of 2 files");
     EXPECT_EQ(Entries(), QStringList({"[00:00:01]  a"}));
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - evening.velmira");
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -723,7 +729,51 @@ TEST_F(MainWindow, OutputNameRules)
     ASSERT_FALSE(files.requests.empty());
     EXPECT_EQ(files.requests[0].mode, CFileDialog::Mode::Save);
     EXPECT_EQ(files.requests[0].defaultSuffix, "wav");
-    EXPECT_EQ(files.requests[0].initialName, "*.wav");
+    EXPECT_EQ(files.requests[0].initialName, "mix.wav");
+}
+
+// The save dialog offers the mix's name with its format's ending, in a folder the output can
+// be written to: the output's own, else the last one chosen, else the music folder, never the
+// folder the music was added from.
+TEST_F(MainWindow, OutputDialogStartsWithTheMixNameInAFolderForOutputs)
+{
+    QSettings(QStringLiteral("velmira"), QStringLiteral("window"))
+        .remove(QStringLiteral("dialogs/outputFolder"));
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    const QString first = QFileInfo(music).isDir() ? music : QDir::homePath();
+    std::filesystem::create_directories(dir.Path("in"));
+    std::filesystem::create_directories(dir.Path("out"));
+    const QString in = QString::fromStdString(dir.Path("in"));
+    const QString out = QString::fromStdString(dir.Path("out"));
+    Add({QString::fromStdString(dir.Write("in/a.wav", fixture::BuildPatternWav(44100)))});
+    ASSERT_EQ(QDir::currentPath(), in);
+
+    const auto choose = [&](const QString& chosen, const QString& filter = QString()) {
+        files.Push(chosen.isEmpty() ? QStringList() : QStringList{chosen}, filter);
+        Click(CMixerDlg::ID_OUTPUT);
+        return files.requests.back();
+    };
+    CFileDialog::Request asked = choose(QString());
+    EXPECT_EQ(asked.initialName, "mix.wav");
+    EXPECT_EQ(asked.folder, first);
+    EXPECT_EQ(asked.initialFilter, "WAV (*.wav)");
+
+    choose(out + "/night.flac");
+    asked = choose(QString());
+    EXPECT_EQ(asked.initialName, "night.flac");
+    EXPECT_EQ(asked.folder, out);
+    EXPECT_EQ(asked.initialFilter, "FLAC (*.flac)");
+    EXPECT_EQ(asked.defaultSuffix, "flac");
+
+    // A new mix has no output: the last folder chosen, and the name of the mix once saved.
+    Click(CMixerDlg::ID_NEW);
+    asked = choose(QString());
+    EXPECT_EQ(asked.folder, out);
+    EXPECT_EQ(asked.initialName, "mix.wav");
+    files.Push({QString::fromStdString(dir.Path("evening.velmira"))});
+    Click(CMixerDlg::ID_SAVE_AS);
+    EXPECT_EQ(choose(QString()).initialName, "evening.wav");
+    EXPECT_NE(asked.folder, in);
 }
 
 TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
@@ -753,7 +803,14 @@ TEST_F(MainWindow, RealSaveDialogKeepsTheTypedExtensionAndAsksBeforeReplacing)
                       QStringList({"WAV (*.wav)", "FLAC (*.flac)", "MP3 (*.mp3)",
                                    "Ogg Vorbis (*.ogg)", "Opus (*.opus)", "AAC in M4A (*.m4a)"}));
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
-            EXPECT_EQ(edit->text(), "*.wav");
+            // The name it has, or the mix's name at first, in the folder of the output.
+            EXPECT_EQ(edit->text(), dlg.GetOutputPath().isEmpty()
+                                        ? QStringLiteral("mix.wav")
+                                        : QFileInfo(dlg.GetOutputPath()).fileName());
+            if (!dlg.GetOutputPath().isEmpty()) {
+                EXPECT_EQ(dialog->directory().absolutePath(),
+                          QFileInfo(dlg.GetOutputPath()).absolutePath());
+            }
             edit->setText(typed);
             QTest::keyClick(edit, Qt::Key_Return);
             return true;
@@ -1065,7 +1122,7 @@ TEST_F(MainWindow, EscapeAndEnterDoNothingTabWalksTheControlsSpacePresses)
                             "Move down",
                             "Choose output file",
                             "Fade",
-                            "Loudness target",
+                            "Loudness",
                             "Check the beat after mixing",
                             "Curve preset",
                             "Play",
@@ -1156,8 +1213,9 @@ TEST_F(MainWindow, LabelsBesideTheControlsAreTheirBuddies)
         int control;
         const char* label;
     } cases[] = {
-        {IDC_FADE, "Fade"},   {IDC_CARRIER, "Frequency"},      {IDC_TONE_FORM, "Tone"},
-        {IDC_NOISE, "Noise"}, {IDC_MIN_VOLUME, "Min. volume"}, {IDC_DYNAMICS, "Dynamics"},
+        {IDC_FADE, "Fade"},           {IDC_CARRIER, "Frequency"},      {IDC_TONE_FORM, "Tone"},
+        {IDC_NOISE, "Noise"},         {IDC_MIN_VOLUME, "Min. volume"}, {IDC_DYNAMICS, "Dynamics"},
+        {IDC_PRESET, "Curve preset"}, {IDC_LOUDNESS, "Loudness"},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* control =
@@ -1235,7 +1293,7 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
         {"Curve preset", QAccessible::ComboBox, nullptr},
         {"Tone", QAccessible::ComboBox, nullptr},
         {"Noise", QAccessible::ComboBox, nullptr},
-        {"Loudness target", QAccessible::ComboBox, nullptr},
+        {"Loudness", QAccessible::ComboBox, nullptr},
         {"Graph", QAccessible::RadioButton, nullptr},
         {"Slider", QAccessible::RadioButton, nullptr},
         {"Medium tone", QAccessible::CheckBox, nullptr},
@@ -1264,10 +1322,11 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
     // Values as the controls show them; a button's description is its tip.
     EXPECT_EQ(found["Curve preset"]->text(QAccessible::Value), "Default");
     EXPECT_EQ(found["Noise"]->text(QAccessible::Value), Str(IDS_NOISE_OFF));
-    EXPECT_EQ(found["Loudness target"]->text(QAccessible::Value), Str(IDS_LOUDNESS_AS_MIXED));
+    EXPECT_EQ(found["Loudness"]->text(QAccessible::Value), Str(IDS_LOUDNESS_AS_MIXED));
     EXPECT_TRUE(found["Graph"]->state().checked);
     EXPECT_FALSE(found["Medium tone"]->state().checked);
     EXPECT_EQ(found["Start"]->text(QAccessible::Description), Str(IDS_TIP_START));
+    EXPECT_EQ(found["Noise level"]->text(QAccessible::Description), Str(IDS_TIP_NOISE_LEVEL));
     Slider(IDC_CARRIER)->setValue(150);
     EXPECT_EQ(found["Carrier frequency"]->valueInterface()->currentValue().toInt(), 150);
 
@@ -1281,6 +1340,44 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
               "4 points: 00:00:00 20.0 Hz, 00:01:40 4.0 Hz, 00:15:00 4.0 Hz, 00:16:40 16.0 Hz");
     ClickBox(IDC_SLIDER_MODE);
     EXPECT_TRUE(curve->text(QAccessible::Description).startsWith("2 points: 00:00:00 4.0 Hz"));
+
+    // The window is an application's window under its plain title, not a modal dialog.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dlg);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Velmira Mixer");
+    EXPECT_FALSE(window->state().modal);
+    // The parts around the controls: the output's name, the choosers' lists, the curve's frame
+    // and scroll bar.
+    EXPECT_EQ(AccessibleName(dlg.GetDlgItem(IDC_OUTPUT_NAME)), "Output file");
+    for (const int id : {IDC_PRESET, IDC_LOUDNESS, IDC_TONE_FORM, IDC_NOISE}) {
+        auto* chooser = qobject_cast<QComboBox*>(dlg.GetDlgItem(id));
+        EXPECT_EQ(AccessibleName(chooser->view()), chooser->accessibleName()) << id;
+    }
+    auto* graph = dlg.findChild<CGraphDlg*>();
+    for (QWidget* part : graph->findChildren<QWidget*>())
+        EXPECT_FALSE(AccessibleName(part).isEmpty()) << part->metaObject()->className();
+}
+
+// A point chosen with the keys is read out: the readout beside the editor says its moment and
+// beat, and a screen reader is told that it changed.
+TEST_F(MainWindow, TheReadoutOfAPointChosenWithTheKeysIsAnnounced)
+{
+    static std::vector<std::pair<QObject*, QAccessible::Event>> events;
+    events.clear();
+    QAccessible::installUpdateHandler(
+        [](QAccessibleEvent* event) { events.emplace_back(event->object(), event->type()); });
+    QAccessible::setActive(true);
+    auto* graph = dlg.findChild<CGraphDlg*>();
+    auto* readout = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_FLAT_BEAT_TEXT));
+    graph->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(graph, Qt::Key_Tab); // the second point: 4 Hz
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+    EXPECT_EQ(graph->FocusedPoint(), 1);
+    EXPECT_EQ(readout->text(), CurveReadout::Format(-1, 4.0, false));
+    EXPECT_NE(std::find(events.begin(), events.end(),
+                        std::pair<QObject*, QAccessible::Event>(readout, QAccessible::NameChanged)),
+              events.end());
 }
 
 TEST_F(MainWindow, CloseBoxEndsAtOnce)

@@ -145,7 +145,7 @@ TEST_F(MixFileWindow, SavedMixRendersByTheRendererExactlyAsByTheWindow)
     Shortcut(Qt::Key_S);
     const std::string path = dir.Path("evening.velmira");
     ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - evening.velmira");
     EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::SaveMix);
     EXPECT_EQ(files.requests.back().filter, "Velmira mix (*.velmira)");
     const MixDocument saved = FileMix(path);
@@ -221,7 +221,7 @@ TEST_F(MixFileWindow, OpeningShowsTheFilesMixAndListsMissingEntriesOnce)
     EXPECT_TRUE(dlg.GetDlgItem(IDC_FLAT_BEAT)->isVisible());
     EXPECT_FALSE(dlg.findChild<CGraphDlg*>()->isEnabled());
     EXPECT_EQ(Curve(), (std::vector<CurvePoint>{{0.0, FlatBeatLevel(9)}, {1.0, FlatBeatLevel(9)}}));
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - night.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - night.velmira");
 
     // A file the program refuses changes nothing.
     const std::string bad = dir.Write("bad.velmira", {'{', '"', 'f'});
@@ -233,7 +233,7 @@ TEST_F(MixFileWindow, OpeningShowsTheFilesMixAndListsMissingEntriesOnce)
               Str(IDS_CANNOT_OPEN_MIX) + Q(bad) + ": the file ends too early (is it cut short?)");
     EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second", "[00:00:04]  first"}));
     EXPECT_EQ(Text(IDC_FADE_TEXT), "3 seconds");
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - night.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - night.velmira");
 }
 
 // Cancel while an opened mix's playlist is read: the open did not happen. The window keeps its
@@ -245,7 +245,7 @@ TEST_F(MixFileWindow, CancellingTheReadingOfAnOpenedMixKeepsTheWindowsMix)
     Key(IDC_FADE, Qt::Key_Home);
     files.Push({Q(evening)});
     Shortcut(Qt::Key_S);
-    ASSERT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    ASSERT_EQ(dlg.windowTitle(), "Velmira Mixer - evening.velmira");
     const std::vector<CurvePoint> savedCurve = Curve();
     Key(IDC_FADE, Qt::Key_End);
     QTest::qWait(20); // the editor has painted its plot
@@ -293,7 +293,7 @@ TEST_F(MixFileWindow, CancellingTheReadingOfAnOpenedMixKeepsTheWindowsMix)
     EXPECT_EQ(Text(IDC_OUTPUT_NAME), "mix.wav");
     EXPECT_EQ(dlg.GetOutputPath(), output);
     EXPECT_TRUE(dlg.findChild<CGraphDlg*>()->isEnabled());
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - evening.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - evening.velmira");
     EXPECT_TRUE(keptMix() == before);
 
     // Taken back to what its file holds, the mix has nothing unsaved. (A desktop gives the keys
@@ -384,7 +384,7 @@ TEST_F(MixFileWindow, MixFilesThatCannotBeReadAreRefusedAndTheMixStays)
         ASSERT_EQ(messages.shown.size(), 2u);
         EXPECT_EQ(messages.shown[1].text, Str(IDS_CANNOT_OPEN_MIX) + Q(path) + ": " + reason);
         EXPECT_EQ(Entries(), entries);
-        EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer");
+        EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer");
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(MixFileWindow, StartRefusesAMixFileThatIsItsOwnOutput)
     messages.SetAnswer(MessageAnswer::Discard);
     files.Push({Q(path)});
     Shortcut(Qt::Key_O);
-    ASSERT_EQ(dlg.windowTitle(), "   Velmira Mixer - self.velmira");
+    ASSERT_EQ(dlg.windowTitle(), "Velmira Mixer - self.velmira");
     messages.shown.clear();
     Click(CMixerDlg::ID_START);
     EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_OUTPUT_IS_MIX_FILE)}));
@@ -484,7 +484,7 @@ TEST_F(MixFileWindow, FailedSaveSaysWhyAndLeavesTheOldFile)
     files.Push({Q(dir.Path("copy.velmira"))});
     Shortcut(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(FileMix(dir.Path("copy.velmira")).settings.fadeSeconds, 20);
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - copy.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - copy.velmira");
     EXPECT_EQ(fixture::ReadBytes(path), old);
 }
 
@@ -511,7 +511,7 @@ TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
     Drop({Q(path)});
     EXPECT_EQ(Entries(), QStringList({"[00:00:04]  first"}));
     EXPECT_EQ(Text(IDC_FADE_TEXT), "0 seconds");
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - dropped.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - dropped.velmira");
 }
 
 // A beat mode enables the same controls whether it came with a mix file or with its button:
@@ -579,7 +579,7 @@ TEST_F(MixFileWindow, OpeningStartsTheCurvesHistoryAfreshAndNamesItsPreset)
         ASSERT_TRUE(WriteMixFile(path, mix, error)) << error;
         files.Push({Q(path)});
         Shortcut(Qt::Key_O);
-        ASSERT_EQ(dlg.windowTitle(), "   Velmira Mixer - " + QString::fromUtf8(c.file));
+        ASSERT_EQ(dlg.windowTitle(), "Velmira Mixer - " + QString::fromUtf8(c.file));
         EXPECT_EQ(Curve(), c.curve);
         EXPECT_EQ(chooser->currentText(), QString::fromUtf8(c.preset));
 
@@ -636,7 +636,7 @@ TEST_P(MixFileCommands, OpenSaveAndSaveAs)
     ASSERT_EQ(files.requests.size(), asked + 1);
     EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::SaveMix);
     EXPECT_EQ(FileMix(dir.Path("one.velmira")).playlist.size(), 2u);
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - one.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - one.velmira");
 
     // Then it saves into that file without asking.
     Key(IDC_FADE, Qt::Key_End);
@@ -652,7 +652,7 @@ TEST_P(MixFileCommands, OpenSaveAndSaveAs)
     EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::SaveMix);
     EXPECT_EQ(FileMix(dir.Path("two.velmira")).settings.fadeSeconds, 0);
     EXPECT_EQ(FileMix(dir.Path("one.velmira")).settings.fadeSeconds, 20);
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - two.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - two.velmira");
 
     // Open, from a saved mix: no question, the file's mix is shown.
     MixDocument mix;
@@ -667,7 +667,7 @@ TEST_P(MixFileCommands, OpenSaveAndSaveAs)
     EXPECT_EQ(files.requests.back().mode, CFileDialog::Mode::OpenMix);
     EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second"}));
     EXPECT_EQ(Text(IDC_FADE_TEXT), "7 seconds");
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - three.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - three.velmira");
     EXPECT_TRUE(messages.shown.empty());
 
     // A cancelled dialog changes nothing.
@@ -675,7 +675,7 @@ TEST_P(MixFileCommands, OpenSaveAndSaveAs)
     Run(kSaveAs);
     EXPECT_EQ(files.requests.size(), asked + 5);
     EXPECT_EQ(Entries(), QStringList({"[00:00:03]  second"}));
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer - three.velmira");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - three.velmira");
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrShortcut, MixFileCommands, ::testing::Bool(),

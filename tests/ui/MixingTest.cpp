@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "engine/text/SecondsToHMS.h"
 #include "engine/text/StringTable.h"
 #include "support/MeasureWav.h"
 #include "ui/CMixerDlg.h"
@@ -199,11 +200,19 @@ TEST_F(Mixing, CancelAnsweredYesLeavesAValidShorterFile)
     Click(CMixerDlg::ID_START);
 
     ASSERT_TRUE(cancel.Done());
-    EXPECT_EQ(messages.Texts(), std::vector<QString>({Str(IDS_CONFIRM_CANCEL)}));
     const fixture::Bytes mix = fixture::ReadBytes(output);
     const fixture::Bytes reference = Reference({"--fade", "1"}, kMore);
     ASSERT_GT(mix.size(), 44u);
     const uint32_t dataBytes = U32At(mix, 40);
+    // Then the window says what the file kept, and the keys are the main window's again.
+    const auto time = [](size_t bytes) {
+        return QString::fromStdString(FormatHMS(static_cast<int>(bytes / 4 / 44100)));
+    };
+    EXPECT_EQ(messages.Texts(),
+              std::vector<QString>(
+                  {Str(IDS_CONFIRM_CANCEL),
+                   time(dataBytes) + " of " + time(reference.size() - 44) + " kept in mix.wav"}));
+    EXPECT_EQ(QApplication::activeWindow(), &dlg);
     EXPECT_EQ(U32At(mix, 4), mix.size() - 8);
     EXPECT_EQ(dataBytes, mix.size() - 44);
     EXPECT_GT(dataBytes, 0u);

@@ -322,7 +322,7 @@ TEST_F(Recovery, ARestoreCancelledWhileItsPlaylistIsReadKeepsTheKeptMixes)
     EXPECT_TRUE(Exists(older));
     EXPECT_EQ(qobject_cast<PlaylistTable*>(dlg.GetDlgItem(IDC_PLAYLIST))->count(), 0);
     EXPECT_TRUE(dlg.GetOutputPath().isEmpty());
-    EXPECT_EQ(dlg.windowTitle(), "   Velmira Mixer");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer");
     dlg.GetRecovery()->Check();
     EXPECT_FALSE(Exists(path)); // nothing unsaved
 

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -277,7 +278,7 @@ TEST(StartUp, FilesOfTheCommandLineOpenInTheMainWindow)
     ASSERT_TRUE(WriteMixFile(mixPath, mix, error)) << error;
     const std::string refusal = std::string(LoadString(IDS_INVALID_WAV)) + "\n\n" + bad +
                                 ": not an audio file" + LoadString(IDS_INVALID_WAV_DETAILS);
-    const QString caption = QStringLiteral("   Velmira Mixer");
+    const QString caption = QStringLiteral("Velmira Mixer");
 
     struct Case
     {
@@ -368,6 +369,46 @@ TEST(StartUp, MixingWindowAndMessageBoxesWearTheSkin)
     });
     CMessageBox::Show(nullptr, "Skin", MessageKind::Warning);
     EXPECT_TRUE(seen);
+}
+
+// The pixels of the skin's text colour along the line 3 pixels below a control's top, where
+// the focus mark runs (a text's glyphs never reach it).
+int MarkPixels(QWidget& control)
+{
+    const QImage image = control.grab().toImage();
+    int dark = 0;
+    for (int x = 3; x < control.width() - 3; ++x)
+        dark += image.pixelColor(x, 3) == QColor(Qt::black) ? 1 : 0;
+    return dark;
+}
+
+// The mixing window's Cancel and the main window's choosers show where the keys go with a
+// dotted line in the skin's text colour; without the focus, none.
+TEST(StartUp, CancelAndTheChoosersMarkTheFocusInTheSkinsColours)
+{
+    CMixingDlg mixing;
+    mixing.show();
+    mixing.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mixing));
+    auto* cancel = mixing.findChild<QPushButton*>();
+    cancel->setFocus(Qt::TabFocusReason);
+    const int focused = MarkPixels(*cancel);
+    cancel->clearFocus();
+    EXPECT_GT(focused, cancel->width() / 3) << "a dotted line";
+    EXPECT_EQ(MarkPixels(*cancel), 0);
+    mixing.hide();
+
+    CMixerDlg dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    for (const int id : {IDC_PRESET, IDC_LOUDNESS, IDC_TONE_FORM, IDC_NOISE}) {
+        QWidget* chooser = dlg.GetDlgItem(id);
+        chooser->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(MarkPixels(*chooser), chooser->width() / 3) << id;
+        dlg.GetDlgItem(IDC_PLAYLIST)->setFocus();
+        EXPECT_EQ(MarkPixels(*chooser), 0) << id;
+    }
 }
 
 } // namespace

@@ -12,7 +12,7 @@ app=$1
 probe=$2
 work=$3
 here=$(dirname "$0")
-title="   Velmira Mixer"
+title="Velmira Mixer"
 
 fail() {
   echo "atspi-check: $*" >&2
@@ -35,6 +35,10 @@ if [ "$status" -eq 2 ]; then
   cat "$work/atspi-walk.log" >&2
   exit 77
 fi
+if [ "$status" -eq 3 ]; then
+  cat "$work/atspi-walk.log" >&2
+  fail "controls named only by what they show (tree in $work/atspi-tree.txt)"
+fi
 [ "$status" -eq 0 ] || { cat "$work/atspi-walk.log" >&2; fail "the accessible tree could not be read"; }
 
 expected=(
@@ -47,11 +51,14 @@ expected=(
   "slider	Fade" "slider	Carrier frequency" "slider	Beat frequency" "slider	Noise level"
   "slider	Minimum volume" "slider	Dynamics"
   "radio button	Graph" "radio button	Slider" "check box	Medium tone" "check box	High tone"
+  "combo box	Curve preset" "combo box	Loudness" "combo box	Tone" "combo box	Noise"
+  "list	Curve preset" "list	Loudness" "list	Tone" "list	Noise"
+  "frame	Velmira Mixer" "label	Output file"
 )
 for line in "${expected[@]}"; do
   grep -qxF "$line" "$work/atspi-tree.txt" || fail "not found: '${line/	/ named }' (tree in $work/atspi-tree.txt)"
 done
-if grep -E "^(push button|slider|table|chart|check box|radio button)	$" "$work/atspi-tree.txt"; then
+if grep -E "^(push button|slider|table|chart|check box|radio button|combo box|list|scroll bar|filler|panel|frame|dialog)	$" "$work/atspi-tree.txt"; then
   fail "unnamed controls above (tree in $work/atspi-tree.txt)"
 fi
 echo "atspi-check: ${#expected[@]} controls read by name and role through AT-SPI"

@@ -12,7 +12,7 @@ set -euo pipefail
 app=$1
 probe=$2
 work=$3
-title="   Velmira Mixer"
+title="Velmira Mixer"
 
 if [ -z "${VELMIRA_IN_XVFB:-}" ]; then
   if ! command -v xvfb-run >/dev/null 2>&1; then

@@ -9,6 +9,7 @@
 #include "ui/graph/PointEditDialog.h"
 #include "ui/graph/ZoomScrollBar.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -103,6 +104,13 @@ void CGraphDlg::CreateFromTemplate()
         m_pFrame->setGeometry(frame->PixelRect());
         KeepFrameLookWhenDisabled();
     }
+}
+
+void CGraphDlg::NameParts(const QString& frame, const QString& scrollBar)
+{
+    if (m_pFrame)
+        m_pFrame->setAccessibleName(frame);
+    m_pScroll->setAccessibleName(scrollBar);
 }
 
 void CGraphDlg::OnInitDialog()
@@ -447,6 +455,16 @@ void CGraphDlg::ShowReadout(const QString& text)
         m_pReadout->setText(text);
 }
 
+void CGraphDlg::AnnounceReadout(const QString& text)
+{
+    ShowReadout(text);
+    if (m_pReadout && QAccessible::isActive()) {
+        // Read out as it changes: the point the keys now act on, its moment and beat.
+        QAccessibleEvent event(m_pReadout, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 // ---- The music beneath the curve ----
 
 void CGraphDlg::SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
@@ -603,7 +621,7 @@ void CGraphDlg::MoveFocusedPoint(double dx, double dy)
                        std::clamp(point.y + dy, 0.0, 1.0));
     EndGesture();
     m_pCurve->GetPoint(m_nFocus, &point);
-    ShowReadout(Texts().At(point.x, point.y));
+    AnnounceReadout(Texts().At(point.x, point.y));
     Reveal(point.x);
     update();
 }
@@ -767,7 +785,7 @@ bool CGraphDlg::focusNextPrevChild(bool next)
             m_nFocus = to;
             CurvePoint point{0.0, 0.0};
             m_pCurve->GetPoint(to, &point);
-            ShowReadout(Texts().At(point.x, point.y));
+            AnnounceReadout(Texts().At(point.x, point.y));
             Reveal(point.x);
             update();
             return true;

@@ -111,6 +111,8 @@ public:
     const Rect& Plot() const { return m_rcPlot; }
     // A point follows the mouse (the mouse is captured).
     bool IsDragging() const { return m_bDragging; }
+    // Names the drawing's frame and its scroll bar for a screen reader.
+    void NameParts(const QString& frame, const QString& scrollBar);
     // The point under the mouse or being dragged, -1 for none.
     int HoveredPoint() const { return m_nSel; }
     // The point the keys act on, -1 for none; marked while focused.
@@ -162,6 +164,8 @@ private:
     PlotMap Map() const;
     QPoint PointPixel(int i) const;
     void ShowReadout(const QString& text);
+    // Shows text for the point the keys have just selected and tells a screen reader.
+    void AnnounceReadout(const QString& text);
     // A gesture runs from a press to its release; the curve is compared at its end.
     void BeginGesture();
     void EndGesture();

@@ -1,4 +1,5 @@
 #include "engine/run/ProgressFigures.h"
+#include "engine/run/KeptText.h"
 
 #include <gtest/gtest.h>
 
@@ -63,3 +64,41 @@ TEST(ProgressFigures, FirstUpdateShowsZeroAndNoEstimate)
 }
 
 } // namespace
+
+// After a cancel: the time kept of the part asked for, the file's name and the chapters the
+// file holds (a format's limit, a WAV's cue points only when it marks the entries).
+TEST(KeptText, SaysTheTimeOfThePartAskedForTheFileAndItsChapters)
+{
+    struct Case
+    {
+        const char* output;
+        uint32_t from, to;
+        size_t entries;
+        bool marks;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"/music/out/mix.ogg", 0, 0, 5, false, "00:08:25 of 00:42:39 kept in mix.ogg (5 chapters)"},
+        {"mix.mp3", 0, 0, 1, false, "00:08:25 of 00:42:39 kept in mix.mp3 (1 chapter)"},
+        {"/music/mix.wav", 0, 0, 5, false, "00:08:25 of 00:42:39 kept in mix.wav"},
+        {"/music/mix.wav", 0, 0, 5, true, "00:08:25 of 00:42:39 kept in mix.wav (5 chapters)"},
+        {"/music/mix.flac", 0, 0, 1200, false,
+         "00:08:25 of 00:42:39 kept in mix.flac (999 chapters)"},
+        // An excerpt: its own length.
+        {"x.opus", 44100 * 60, 44100 * 600, 2, false,
+         "00:08:25 of 00:09:00 kept in x.opus (2 chapters)"},
+    };
+    for (const Case& c : cases) {
+        MixParams params;
+        params.outputPath = c.output;
+        params.totalFrames = 44100 * (42 * 60 + 39) + 100;
+        params.fromFrame = c.from;
+        params.toFrame = c.to;
+        params.markEntries = c.marks;
+        MixReport report;
+        report.frames = 44100 * (8 * 60 + 25) + 7;
+        report.cancelled = true;
+        report.entries.resize(c.entries);
+        EXPECT_EQ(KeptText(params, report), c.text) << c.output;
+    }
+}
