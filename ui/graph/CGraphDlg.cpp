@@ -458,7 +458,7 @@ void CGraphDlg::ShowReadout(const QString& text)
 void CGraphDlg::AnnounceReadout(const QString& text)
 {
     ShowReadout(text);
-    if (m_pReadout && QAccessible::isActive()) {
+    if (m_pReadout) {
         // Read out as it changes: the point the keys now act on, its moment and beat.
         QAccessibleEvent event(m_pReadout, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
