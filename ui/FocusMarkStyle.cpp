@@ -47,6 +47,16 @@ void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // A push button's own focus frame may be no more than a tint of its bevel.
+    if (element == CE_PushButton && widget != nullptr && widget->hasFocus())
+        DrawMark(*painter, widget->rect().adjusted(kInset, kInset, -kInset, -kInset),
+                 option->palette);
+}
+
 void FocusMarkStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                         QPainter* painter, const QWidget* widget) const
 {

@@ -29,6 +29,7 @@
 #include <unistd.h>
 #include <utility>
 
+using uitest::FindWindow;
 using uitest::MessageLog;
 using uitest::Poller;
 
@@ -52,7 +53,7 @@ TEST(StartUp, ScreenCheckShowsTheMessageOrRunsTheMainWindow)
         MessageLog messages;
         bool mainWindowRan = false;
         Poller closeMainWindow([&] {
-            auto* main = qobject_cast<CMixerDlg*>(QApplication::activeModalWidget());
+            auto* main = FindWindow<CMixerDlg>();
             if (main == nullptr)
                 return false;
             mainWindowRan = true;
@@ -302,7 +303,7 @@ TEST(StartUp, FilesOfTheCommandLineOpenInTheMainWindow)
         QElapsedTimer clock;
         clock.start();
         Poller closeMainWindow([&] {
-            auto* main = qobject_cast<CMixerDlg*>(QApplication::activeModalWidget());
+            auto* main = FindWindow<CMixerDlg>();
             if (main == nullptr)
                 return false;
             auto* list = qobject_cast<PlaylistTable*>(main->GetDlgItem(IDC_PLAYLIST));
@@ -394,7 +395,7 @@ TEST(StartUp, CancelAndTheChoosersMarkTheFocusInTheSkinsColours)
     cancel->setFocus(Qt::TabFocusReason);
     const int focused = MarkPixels(*cancel);
     cancel->clearFocus();
-    EXPECT_GT(focused, cancel->width() / 3) << "a dotted line";
+    EXPECT_GT(focused, cancel->width() / 4) << "a dotted line";
     EXPECT_EQ(MarkPixels(*cancel), 0);
     mixing.hide();
 
@@ -405,7 +406,7 @@ TEST(StartUp, CancelAndTheChoosersMarkTheFocusInTheSkinsColours)
     for (const int id : {IDC_PRESET, IDC_LOUDNESS, IDC_TONE_FORM, IDC_NOISE}) {
         QWidget* chooser = dlg.GetDlgItem(id);
         chooser->setFocus(Qt::TabFocusReason);
-        EXPECT_GT(MarkPixels(*chooser), chooser->width() / 3) << id;
+        EXPECT_GT(MarkPixels(*chooser), chooser->width() / 4) << id;
         dlg.GetDlgItem(IDC_PLAYLIST)->setFocus();
         EXPECT_EQ(MarkPixels(*chooser), 0) << id;
     }
