@@ -46,6 +46,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QUrl>
@@ -220,8 +221,16 @@ const QString kGeometryKey = QStringLiteral("main/geometry");
 void CMixerDlg::RestoreWindowPlace()
 {
     const QByteArray geometry = WindowSettings().value(kGeometryKey).toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    if (!geometry.isEmpty() && restoreGeometry(geometry))
+        return;
+    // The first time: a comfortable size for the screen, in its middle.
+    const QScreen* shown = screen();
+    if (shown == nullptr)
+        return;
+    const QRect available = shown->availableGeometry();
+    const QSize first = WindowLayout::FirstSize(available.size(), m_layout->Base());
+    resize(first);
+    move(available.center() - QPoint(first.width() / 2, first.height() / 2));
 }
 
 void CMixerDlg::SaveWindowPlace() const

@@ -63,7 +63,8 @@ public:
     MixRecovery* GetRecovery() const { return m_pRecovery; }
 
     // The window's size and place, kept between runs in the desktop's settings store (nothing
-    // of the mix is kept there). DoModal restores them; closing the window saves them.
+    // of the mix is kept there). DoModal restores them (the first time, it opens at
+    // WindowLayout::FirstSize of its screen); closing the window saves them.
     void RestoreWindowPlace();
     void SaveWindowPlace() const;
 

@@ -51,10 +51,13 @@ PlaylistTable::PlaylistTable(QWidget* parent) : QTableWidget(0, kColumns, parent
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
     horizontalHeader()->setHighlightSections(false);
-    // Each column as wide as its widest text, the title first in line of sight; the format
-    // takes what room is left, and a narrow table scrolls sideways rather than cut a title.
-    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    horizontalHeader()->setStretchLastSection(true);
+    // The columns follow what they show (FitColumns), whenever the rows or the size change.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setStretchLastSection(false);
+    for (const auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model(), change, this, &PlaylistTable::FitColumns);
+    connect(model(), &QAbstractItemModel::dataChanged, this, &PlaylistTable::FitColumns);
+    FitColumns();
     setShowGrid(false);
     setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -259,6 +262,35 @@ void PlaylistTable::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableWidget::keyPressEvent(event);
+}
+
+void PlaylistTable::FitColumns()
+{
+    QHeaderView* header = horizontalHeader();
+    int widths[kColumns] = {};
+    int others = 0;
+    for (int column = 0; column < kColumns; ++column) {
+        widths[column] = std::max(sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (column != kTitle)
+            others += widths[column];
+    }
+    widths[kTitle] = std::max(widths[kTitle], viewport()->width() - others);
+    bool changed = false;
+    for (int column = 0; column < kColumns; ++column) {
+        if (header->sectionSize(column) != widths[column]) {
+            header->resizeSection(column, widths[column]);
+            changed = true;
+        }
+    }
+    // The scroll bars follow the new widths at once, not at the next layout.
+    if (changed)
+        updateGeometries();
+}
+
+void PlaylistTable::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    FitColumns();
 }
 
 void PlaylistTable::changeEvent(QEvent* event)

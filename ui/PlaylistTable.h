@@ -67,8 +67,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Each column as wide as its widest text, the title also taking whatever room the table
+    // has left; a table too narrow for them scrolls sideways rather than cut a title.
+    void FitColumns();
     void KeepFormats(const std::vector<PlaylistEntry>& entries,
                      const std::vector<std::string>& formats);
     void FillRow(int row, const PlaylistEntry& entry);

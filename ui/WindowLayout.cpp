@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,6 +17,27 @@ constexpr int kTopStretchRow = 205; // below every control of the top panels
 constexpr int kBandTop = 214;       // the title band: no control, no panel
 constexpr int kBandBottom = 281;
 constexpr int kBottomStretchRow = 450; // below every control of the bottom panels
+// The output and carrier panels (right of this column) spread their rows over the height they
+// gain: the first row stays, the last moves with the panel's bottom edge, those between by
+// whole steps, so that a label and its control, a little apart in height, stay in one row.
+// Rows by the pixel of their middle at the base size.
+constexpr int kSpreadColumn = 420;
+constexpr int kTopFirstRow = 69;     // the output's name
+constexpr int kTopLastRow = 199;     // the loudness chooser
+constexpr int kBottomFirstRow = 312; // the carrier's frequency
+constexpr int kBottomLastRow = 425;  // the dynamics
+constexpr int kRowPitch = 23;        // about one row to the next
+
+// How far a control whose middle is at `middle` at the base size moves down.
+int Spread(int middle, int first, int last, int extra)
+{
+    if (extra <= 0)
+        return 0;
+    const int steps = std::max(1, (last - first + kRowPitch / 2) / kRowPitch);
+    const double share = std::clamp(static_cast<double>(middle - first) / (last - first), 0.0, 1.0);
+    const int step = static_cast<int>(std::lround(share * steps));
+    return extra * step / steps;
+}
 
 // Part of the picture (logical pixels) drawn into target (logical pixels), scaled as needed.
 void DrawPart(QPainter& painter, const QPixmap& picture, const QRect& source, const QRect& target)
@@ -52,8 +74,19 @@ QRect WindowLayout::Place(const QRect& atBase, bool grows, QSize size) const
         placed.setHeight(placed.height() + (bottom ? growth.dyBottom : growth.dyTop));
     } else if (atBase.left() >= kStretchColumn) {
         placed.translate(growth.dx, 0);
+        if (atBase.left() >= kSpreadColumn)
+            placed.translate(
+                0, bottom ? Spread(atBase.center().y(), kBottomFirstRow, kBottomLastRow,
+                                   growth.dyBottom)
+                          : Spread(atBase.center().y(), kTopFirstRow, kTopLastRow, growth.dyTop));
     }
     return placed;
+}
+
+QSize WindowLayout::FirstSize(QSize available, QSize base)
+{
+    const QSize twoThirds(available.width() * 2 / 3, available.height() * 2 / 3);
+    return twoThirds.boundedTo(kLargestFirstSize).expandedTo(base);
 }
 
 void WindowLayout::Paint(QPainter& painter, const QPixmap& picture, QSize size) const

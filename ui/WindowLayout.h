@@ -12,7 +12,8 @@ class QPainter;
 // column of the picture, inside both of their panels, is stretched, and everything right of it
 // moves right. The height goes one third to the playlist, two thirds to the curve editor, each
 // through one row of the picture inside its panels; the bottom part moves down by the
-// playlist's share. The title band stays centred. At the base size every control and every
+// playlist's share. The output and carrier panels beside them spread their rows over the height
+// their panels gain. The title band stays centred. At the base size every control and every
 // pixel is where it is without growing.
 class WindowLayout
 {
@@ -24,6 +25,11 @@ public:
     // A control's rectangle at size, from its rectangle at the base size. A growing control
     // (the playlist, the curve editor) takes the extra width and its part's extra height.
     QRect Place(const QRect& atBase, bool grows, QSize size) const;
+
+    // The window's size the first time it opens on a screen whose free area is available: two
+    // thirds of it each way, no less than the base and no more than kLargestFirstSize.
+    static QSize FirstSize(QSize available, QSize base);
+    static constexpr QSize kLargestFirstSize{1600, 1000};
 
     // The picture, cut and stretched for size; the rest of the client area is left as it is.
     void Paint(QPainter& painter, const QPixmap& picture, QSize size) const;

@@ -14,6 +14,7 @@
 #include "ui/CMixingDlg.h"
 #include "ui/PlaylistTable.h"
 #include "ui/PreviewControl.h"
+#include "ui/WindowLayout.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/ElidingLabel.h"
 #include "ui/graph/CGraphDlg.h"
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSlider>
 #include <QStandardPaths>
@@ -1037,10 +1039,28 @@ TEST_F(MainWindow, TheWindowGrowsIntoThePlaylistAndTheCurveAndKeepsItsPlace)
     for (const int id : {CMixerDlg::ID_ADD, CMixerDlg::ID_DOWN, CMixerDlg::ID_OUTPUT})
         EXPECT_EQ(dlg.GetDlgItem(id)->geometry(), baseRects[dlg.GetDlgItem(id)].translated(dx, 0))
             << id;
-    for (const int id : {IDC_CARRIER, IDC_DYNAMICS, IDC_TONE_FORM, IDC_PRESET})
+    for (const int id : {IDC_CARRIER, IDC_PRESET})
         EXPECT_EQ(dlg.GetDlgItem(id)->geometry(),
                   baseRects[dlg.GetDlgItem(id)].translated(dx, dy / 3))
             << id;
+    // The output and carrier panels spread their rows over the height they gain: the last row
+    // keeps its place above the panel's bottom edge, the rows between move by whole steps.
+    EXPECT_EQ(dlg.GetDlgItem(IDC_LOUDNESS)->geometry(),
+              baseRects[dlg.GetDlgItem(IDC_LOUDNESS)].translated(dx, dy / 3));
+    EXPECT_EQ(dlg.GetDlgItem(IDC_DYNAMICS)->geometry(),
+              baseRects[dlg.GetDlgItem(IDC_DYNAMICS)].translated(dx, dy));
+    for (const int id : {IDC_FADE, IDC_LENGTH, IDC_FREE_SPACE}) {
+        const int moved = dlg.GetDlgItem(id)->y() - baseRects[dlg.GetDlgItem(id)].y();
+        EXPECT_GT(moved, 0) << id;
+        EXPECT_LT(moved, dy / 3) << id;
+    }
+    int previous = 0;
+    for (const int id : {IDC_TONE_FORM, IDC_NOISE_LEVEL, IDC_MIN_VOLUME}) {
+        const int moved = dlg.GetDlgItem(id)->y() - baseRects[dlg.GetDlgItem(id)].y();
+        EXPECT_GT(moved, std::max(previous, dy / 3)) << id;
+        EXPECT_LT(moved, dy) << id;
+        previous = moved;
+    }
     // The title band, centred: the same pixels, moved by half the extra width.
     const QRect band(30, 240, 600, 20);
     EXPECT_EQ(grown.copy(band.translated(dx / 2, dy / 3)), baseLook.copy(band));
@@ -1060,6 +1080,53 @@ TEST_F(MainWindow, TheWindowGrowsIntoThePlaylistAndTheCurveAndKeepsItsPlace)
     CMixerDlg next;
     next.RestoreWindowPlace();
     EXPECT_EQ(next.size(), QSize(900, 700));
+
+    // The playlist's columns are as wide as what they show; the title takes the room left.
+    dlg.resize(1500, 950);
+    Add({WriteWav("a.wav", 44100)});
+    const QHeaderView* header = List()->horizontalHeader();
+    for (const int column :
+         {PlaylistTable::kNumber, PlaylistTable::kLength, PlaylistTable::kFormat})
+        EXPECT_EQ(header->sectionSize(column),
+                  std::max(static_cast<QAbstractItemView*>(List())->sizeHintForColumn(column),
+                           header->sectionSizeHint(column)))
+            << column;
+    EXPECT_EQ(header->length(), List()->viewport()->width());
+    EXPECT_GT(header->sectionSize(PlaylistTable::kTitle),
+              header->sectionSize(PlaylistTable::kFormat));
+}
+
+// The first time, the window opens at two thirds of the screen's free area, within its least
+// and a largest size; after that at the size it was left at.
+TEST(WindowLayoutSize, FirstSizeIsTwoThirdsOfTheScreenWithinLimits)
+{
+    const QSize base(672, 496);
+    const struct
+    {
+        QSize available;
+        QSize first;
+    } cases[] = {
+        {{1920, 1050}, {1280, 700}},  {{800, 600}, {672, 496}},    {{1366, 738}, {910, 496}},
+        {{3840, 2110}, {1600, 1000}}, {{2560, 1400}, {1600, 933}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowLayout::FirstSize(c.available, base), c.first)
+            << c.available.width() << "x" << c.available.height();
+}
+
+TEST_F(MainWindow, FirstRunOpensAtTwoThirdsOfTheScreenThenAtTheSizeKept)
+{
+    QSettings(QStringLiteral("velmira"), QStringLiteral("window")).remove(QStringLiteral("main"));
+    CMixerDlg first;
+    first.RestoreWindowPlace();
+    const QSize available = first.screen()->availableGeometry().size();
+    EXPECT_EQ(first.size(),
+              WindowLayout::FirstSize(available, FindDialogTemplate(kDialogMain)->PixelSize()));
+    first.resize(700, 520);
+    first.SaveWindowPlace();
+    CMixerDlg next;
+    next.RestoreWindowPlace();
+    EXPECT_EQ(next.size(), QSize(700, 520));
 }
 
 TEST_F(MainWindow, StartRefusesAnOutputThatIsAnInputAndAMixTooLongForWav)

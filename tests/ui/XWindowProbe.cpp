@@ -5,6 +5,7 @@
 //   velmira-xprobe find <title> <timeout-seconds>   prints the window id
 //   velmira-xprobe size <id>                        prints WIDTHxHEIGHT of the client area
 //   velmira-xprobe viewable <id>                    exit 0 while the window is mapped
+//   velmira-xprobe resize <id> <WIDTHxHEIGHT>      at the top left, as a user would; waits
 //   velmira-xprobe shot <id> <file.png>
 //   velmira-xprobe key <id> Escape|Tab|Return
 //   velmira-xprobe close <id>
@@ -110,6 +111,27 @@ int Viewable(Display* display, Window window)
     return ok && g_xError == 0 && attributes.map_state == IsViewable ? 0 : 1;
 }
 
+int Resize(Display* display, Window window, const char* size)
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    if (std::sscanf(size, "%ux%u", &width, &height) != 2 || width == 0 || height == 0)
+        return 2;
+    // At the screen's top left, so that the whole window can be shot.
+    XMoveResizeWindow(display, window, 0, 0, width, height);
+    XSync(display, False);
+    // The program lays itself out anew: wait for the size to take, up to 5 s.
+    for (int i = 0; i < 50; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) &&
+            static_cast<unsigned>(attributes.width) == width &&
+            static_cast<unsigned>(attributes.height) == height)
+            return g_xError == 0 ? 0 : 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 1;
+}
+
 int Shot(Display* display, Window window, const char* path)
 {
     XWindowAttributes attributes;
@@ -171,7 +193,8 @@ int Close(Display* display, Window window)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: velmira-xprobe find|size|viewable|shot|key|close ...\n");
+        std::fprintf(stderr,
+                     "usage: velmira-xprobe find|size|viewable|resize|shot|key|close ...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -190,6 +213,8 @@ int main(int argc, char** argv)
             result = Size(display, window);
         else if (command == "viewable")
             result = Viewable(display, window);
+        else if (command == "resize" && argc == 4)
+            result = Resize(display, window, argv[3]);
         else if (command == "shot" && argc == 4)
             result = Shot(display, window, argv[3]);
         else if (command == "key" && argc == 4)

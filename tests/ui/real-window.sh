@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The program in a real X server: starts it under Xvfb, waits for its window, checks the
-# title and the client size, takes a screenshot, presses Escape and Enter (the window stays)
-# and closes it with the close box, starts it again and closes it again. Fails on a
+# The program in a real X server: starts it under Xvfb on a 1920x1080 screen, waits for its
+# window, checks the title and the client size of a first run (two thirds of the screen), takes
+# a screenshot, makes it 1500x950 and takes another, presses Escape and Enter (the window stays)
+# and closes it with the close box, starts it again (at the size it was left at) and closes it
+# again. Fails on a
 # crash, a non-zero exit or any output on the program's standard error (Qt's warnings).
 # Then reads the window through AT-SPI as a screen reader does (atspi-check.sh); exits 77
 # (skipped) only when no session or accessibility bus can be started on the machine.
@@ -21,7 +23,7 @@ if [ -z "${VELMIRA_IN_XVFB:-}" ]; then
   fi
   mkdir -p "$work"
   export VELMIRA_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$@"
 fi
 
 runtime=$(mktemp -d)
@@ -69,9 +71,14 @@ expect_exit() {
 log1=$work/first-run.log
 start "$log1"
 size=$("$probe" size "$window")
-[ "$size" = "672x496" ] || fail "client size is $size, not 672x496"
+[ "$size" = "1280x720" ] || fail "client size of a first run is $size, not 1280x720"
 sleep 0.5
 "$probe" shot "$window" "$work/main-window.png" || fail "no screenshot"
+# The panels use the room of a large window (the curve, the playlist, the rows of the output
+# and carrier panels): the picture for people to look at.
+"$probe" resize "$window" 1500x950 || fail "the window could not be made 1500x950"
+sleep 0.5
+"$probe" shot "$window" "$work/main-window-1500x950.png" || fail "no screenshot at 1500x950"
 
 "$probe" key "$window" Escape
 "$probe" key "$window" Tab
@@ -88,10 +95,12 @@ expect_exit "$log1" "the close box"
 
 log2=$work/second-run.log
 start "$log2"
+size=$("$probe" size "$window")
+[ "$size" = "1500x950" ] || fail "client size of a second run is $size, not the 1500x950 it was left at"
 "$probe" close "$window"
 expect_exit "$log2" "the close box"
 
-echo "real-window: title, size, Escape, Enter and the close box as expected; screenshot in $work"
+echo "real-window: title, sizes, Escape, Enter and the close box as expected; screenshots in $work"
 
 # The window through AT-SPI, on a session bus of its own.
 command -v dbus-run-session >/dev/null 2>&1 ||

@@ -59,8 +59,12 @@ QPoint CSkinSlider::ThumbOrigin() const
 void CSkinSlider::OnPaint()
 {
     QPainter painter(this);
+    // A slider that is off is drawn faint, as the skin's disabled texts are.
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
     DrawBitmap(painter, ChannelOrigin(), m_bmpChannel);
     DrawBitmap(painter, ThumbOrigin(), m_bmpThumb);
+    painter.setOpacity(1.0);
     if (m_focus.Shown()) {
         // The keyboard's place, as the skin's buttons mark it: a dotted line round the control
         // in the skin's text colour.

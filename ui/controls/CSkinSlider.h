@@ -17,6 +17,9 @@ class QWheelEvent;
 class CSkinSlider : public QSlider
 {
 public:
+    // How much of a disabled slider's pictures shows over the ground.
+    static constexpr double kDisabledOpacity = 0.4;
+
     explicit CSkinSlider(QWidget* parent = nullptr);
 
     // Loads the channel and thumb pictures by id. Asks for no repaint: they show at the next

@@ -96,6 +96,31 @@ TEST_F(SkinSlider, PaintsOnlyTheChannelAtFourThreeAndTheThumb)
     }
 }
 
+// A slider that is off shows its pictures faint over the ground, so that it looks off.
+TEST_F(SkinSlider, ADisabledSliderIsDrawnFaint)
+{
+    m_slider->setValue(50);
+    const QImage enabled = Face();
+    m_slider->setEnabled(false);
+    const QImage disabled = Face();
+    // Every pixel lies nearer the ground: the pictures show through at a fraction of their
+    // strength.
+    const QColor ground = QColor::fromRgb(m_ground);
+    const auto away = [&](const QImage& face) {
+        double sum = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor c = face.pixelColor(x, y);
+                sum += std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                       std::abs(c.blue() - ground.blue());
+            }
+        return sum;
+    };
+    EXPECT_LT(away(disabled), away(enabled) * (CSkinSlider::kDisabledOpacity + 0.2));
+    EXPECT_GT(away(disabled), away(enabled) * (CSkinSlider::kDisabledOpacity - 0.2));
+    EXPECT_NE(disabled, enabled);
+}
+
 // Focus reached by the keyboard, or the keys used, frames the slider with a dotted line of
 // the text colour; the window's activation and the focus gone leave no mark.
 TEST_F(SkinSlider, KeyboardFocusIsFramedByADottedLine)
