@@ -23,17 +23,18 @@ constexpr int kBottomStretchRow = 450; // below every control of the bottom pane
 // Rows by the pixel of their middle at the base size.
 constexpr int kSpreadColumn = 420;
 constexpr int kTopFirstRow = 69;     // the output's name
-constexpr int kTopLastRow = 199;     // the loudness chooser
+constexpr int kTopLastRow = 203;     // the check after mixing
+constexpr int kTopRowPitch = 19;     // about one row to the next
 constexpr int kBottomFirstRow = 312; // the carrier's frequency
 constexpr int kBottomLastRow = 425;  // the dynamics
-constexpr int kRowPitch = 23;        // about one row to the next
+constexpr int kBottomRowPitch = 23;
 
 // How far a control whose middle is at `middle` at the base size moves down.
-int Spread(int middle, int first, int last, int extra)
+int Spread(int middle, int first, int last, int pitch, int extra)
 {
     if (extra <= 0)
         return 0;
-    const int steps = std::max(1, (last - first + kRowPitch / 2) / kRowPitch);
+    const int steps = std::max(1, (last - first + pitch / 2) / pitch);
     const double share = std::clamp(static_cast<double>(middle - first) / (last - first), 0.0, 1.0);
     const int step = static_cast<int>(std::lround(share * steps));
     return extra * step / steps;
@@ -75,10 +76,10 @@ QRect WindowLayout::Place(const QRect& atBase, bool grows, QSize size) const
     } else if (atBase.left() >= kStretchColumn) {
         placed.translate(growth.dx, 0);
         if (atBase.left() >= kSpreadColumn)
-            placed.translate(
-                0, bottom ? Spread(atBase.center().y(), kBottomFirstRow, kBottomLastRow,
-                                   growth.dyBottom)
-                          : Spread(atBase.center().y(), kTopFirstRow, kTopLastRow, growth.dyTop));
+            placed.translate(0, bottom ? Spread(atBase.center().y(), kBottomFirstRow,
+                                                kBottomLastRow, kBottomRowPitch, growth.dyBottom)
+                                       : Spread(atBase.center().y(), kTopFirstRow, kTopLastRow,
+                                                kTopRowPitch, growth.dyTop));
     }
     return placed;
 }

@@ -1045,11 +1045,11 @@ TEST_F(MainWindow, TheWindowGrowsIntoThePlaylistAndTheCurveAndKeepsItsPlace)
             << id;
     // The output and carrier panels spread their rows over the height they gain: the last row
     // keeps its place above the panel's bottom edge, the rows between move by whole steps.
-    EXPECT_EQ(dlg.GetDlgItem(IDC_LOUDNESS)->geometry(),
-              baseRects[dlg.GetDlgItem(IDC_LOUDNESS)].translated(dx, dy / 3));
+    EXPECT_EQ(dlg.GetDlgItem(IDC_VERIFY)->geometry(),
+              baseRects[dlg.GetDlgItem(IDC_VERIFY)].translated(dx, dy / 3));
     EXPECT_EQ(dlg.GetDlgItem(IDC_DYNAMICS)->geometry(),
               baseRects[dlg.GetDlgItem(IDC_DYNAMICS)].translated(dx, dy));
-    for (const int id : {IDC_FADE, IDC_LENGTH, IDC_FREE_SPACE}) {
+    for (const int id : {IDC_FADE, IDC_LENGTH, IDC_FREE_SPACE, IDC_LOUDNESS}) {
         const int moved = dlg.GetDlgItem(id)->y() - baseRects[dlg.GetDlgItem(id)].y();
         EXPECT_GT(moved, 0) << id;
         EXPECT_LT(moved, dy / 3) << id;
