@@ -165,7 +165,7 @@ bool CMixerDlg::OnInitDialog()
     m_pCurvePanel = new CurvePanel(*this, m_curve, [this] {
         return PreviewMix{
             MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, std::string(), &m_lanes),
-            CurvePointsOf(m_curve)};
+            CurvePointsOf(m_curve), m_lanes.Points()};
     });
     connect(m_pCurvePanel, &CurvePanel::ModeChosen, this, &CMixerDlg::OnBeatMode);
     connect(m_pCurvePanel, &CurvePanel::FlatBeatMoved, this, &CMixerDlg::OnFlatBeat);

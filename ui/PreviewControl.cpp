@@ -56,7 +56,7 @@ private:
 
 bool SameSound(const PreviewMix& a, const PreviewMix& b)
 {
-    return MixCursor::SameMusic(a.params, b.params) && a.curve == b.curve &&
+    return MixCursor::SameMusic(a.params, b.params) && a.curve == b.curve && a.lanes == b.lanes &&
            a.params.sound == b.params.sound;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/model/CurvePoint.h"
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixParams.h"
 #include "ui/PreviewPlayer.h"
 
@@ -21,6 +22,7 @@ struct PreviewMix
 {
     MixParams params;
     std::vector<CurvePoint> curve;
+    LanePoints lanes; // as params.lanes holds them now: a change of a lane is heard
 };
 
 // The main window's live preview: the Play/Stop button in the curve panel and the Space key

@@ -25,6 +25,7 @@ void MixFeed::Play(const MixParams& params, const std::vector<CurvePoint>& curve
         const std::lock_guard lock(m_mutex);
         m_params = params;
         m_curvePoints = curve;
+        m_lanePoints = params.lanes ? params.lanes->Points() : LanePoints();
         m_request = Request::Place;
         m_nPlaceFrame = frame;
         m_bPlaying = true;
@@ -57,6 +58,7 @@ void MixFeed::Change(const MixParams& params, const std::vector<CurvePoint>& cur
         }
         m_params = params;
         m_curvePoints = curve;
+        m_lanePoints = params.lanes ? params.lanes->Points() : LanePoints();
     }
     m_wake.notify_all();
 }
@@ -173,9 +175,13 @@ void MixFeed::Apply(std::unique_lock<std::mutex>& lock)
     const uint32_t frame = m_nPlaceFrame;
     auto curve = std::make_unique<CBeatCurve>();
     curve->Assign(m_curvePoints); // exactly the points, in their order
+    // The lanes as asked, the feed's own: the window goes on editing its lanes meanwhile.
+    auto lanes = std::make_unique<MixLanes>();
+    lanes->SetAll(m_lanePoints);
     const uint64_t generation = m_nGeneration;
     lock.unlock();
     params.curve = curve.get();
+    params.lanes = lanes->AnySet() ? lanes.get() : nullptr;
     bool placed = true;
     if (request == Request::Place)
         placed = m_cursor.Place(params, frame);
@@ -183,6 +189,7 @@ void MixFeed::Apply(std::unique_lock<std::mutex>& lock)
         m_cursor.Retune(params);
     // The cursor's old curve is let go only now that it reads the new one.
     m_pCurve = std::move(curve);
+    m_pLanes = std::move(lanes);
     lock.lock();
     if (!placed && generation == m_nGeneration) {
         m_bEnded = true;

@@ -4,6 +4,7 @@
 #include "audio/FrameSource.h"
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePoint.h"
+#include "engine/model/MixLanes.h"
 #include "engine/model/MixParams.h"
 #include "engine/run/MixCursor.h"
 
@@ -69,6 +70,7 @@ private:
     Request m_request = Request::None;
     MixParams m_params; // the mix asked for, its curve in m_curvePoints
     std::vector<CurvePoint> m_curvePoints;
+    LanePoints m_lanePoints; // of params.lanes as asked: the asker may change its lanes after
     uint32_t m_nPlaceFrame = 0;
     bool m_bPlaying = false;
     bool m_bClosing = false;
@@ -86,6 +88,7 @@ private:
     // The worker's own.
     MixCursor m_cursor;
     std::unique_ptr<CBeatCurve> m_pCurve; // the cursor's
+    std::unique_ptr<MixLanes> m_pLanes;   // the cursor's
     std::vector<Frame> m_block;
     std::thread m_thread;
 };
