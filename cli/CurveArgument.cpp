@@ -171,22 +171,14 @@ bool ParseCurveArgument(const std::string& text, std::vector<CurvePoint>& points
                         std::string& error)
 {
     points.clear();
-    const size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), ',')) + 1;
-    if (count > static_cast<size_t>(CBeatCurve::kMaxPoints)) {
-        error = "a curve holds at most " + std::to_string(CBeatCurve::kMaxPoints) +
-                " points, not " + std::to_string(count);
+    std::vector<std::string> items;
+    if (!SplitPoints(text, items, error))
         return false;
-    }
-    size_t start = 0;
-    while (true) {
-        const size_t comma = text.find(',', start);
+    for (const std::string& item : items) {
         CurvePoint point{};
-        if (!ParsePoint(text.substr(start, comma - start), point, error))
+        if (!ParsePoint(item, point, error))
             return false;
         points.push_back(point);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
     }
     return CheckCurvePoints(points, error);
 }
