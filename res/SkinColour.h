@@ -16,6 +16,8 @@ inline constexpr SkinColour kGridLine{132, 157, 180};
 inline constexpr SkinColour kBorder{170, 140, 30};
 inline constexpr SkinColour kCurveLine{255, 204, 0};
 inline constexpr SkinColour kPointSquare{255, 230, 145};
+// The curves behind the one edited: the curve's hue faded well towards the plot's fill.
+inline constexpr SkinColour kBehindLine{165, 150, 90};
 inline constexpr SkinColour kLabelText{0, 0, 0};
 inline constexpr SkinColour kFocusRing{255, 255, 255};
 // The music beneath the curve: the bands a little lighter than the plot, the level a solid

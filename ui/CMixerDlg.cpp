@@ -162,11 +162,13 @@ bool CMixerDlg::OnInitDialog()
             [this](std::optional<double> lufs) { m_settings.loudnessLufs = lufs; });
     connect(m_pOutput, &OutputPanel::VerifyToggled, this,
             [this](bool verify) { m_bVerify = verify; });
-    m_pCurvePanel = new CurvePanel(*this, m_curve, [this] {
-        return PreviewMix{
-            MakeMixParams(m_outputPath, Entries(), m_settings, m_curve, std::string(), &m_lanes),
-            CurvePointsOf(m_curve), m_lanes.Points()};
-    });
+    m_pCurvePanel = new CurvePanel(
+        *this, m_curve, m_lanes, [this] { return m_settings.sound; },
+        [this] {
+            return PreviewMix{MakeMixParams(m_outputPath, Entries(), m_settings, m_curve,
+                                            std::string(), &m_lanes),
+                              CurvePointsOf(m_curve), m_lanes.Points()};
+        });
     connect(m_pCurvePanel, &CurvePanel::ModeChosen, this, &CMixerDlg::OnBeatMode);
     connect(m_pCurvePanel, &CurvePanel::FlatBeatMoved, this, &CMixerDlg::OnFlatBeat);
     // The preview plays from the moment last clicked over the music.
@@ -499,6 +501,7 @@ void CMixerDlg::OnNewMix()
     RestoreDefaults();
     m_settings = MixSettings();
     m_lanes.SetAll(LanePoints());
+    m_pCurvePanel->ShowLanes();
     m_pPlaylist->OnClearPlaylist();
     m_outputPath.clear();
     m_pOutput->ShowOutput(QString());
@@ -694,6 +697,7 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);
     m_lanes.SetAll(mix.lanes);
+    m_pCurvePanel->ShowLanes();
     // A shown mix starts its own curve history; the chooser names its preset, if any.
     m_pCurvePanel->Graph()->ClearHistory();
     m_pCurvePanel->ShowPreset();

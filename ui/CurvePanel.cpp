@@ -6,6 +6,7 @@
 #include "res/ResourceIds.h"
 #include "ui/SettingSlider.h"
 #include "ui/TemplateControls.h"
+#include "ui/WindowLayout.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CSkinSlider.h"
 #include "ui/graph/CGraphDlg.h"
@@ -19,6 +20,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -27,12 +29,21 @@ namespace {
 constexpr int kReadoutPadding = 6;
 // The preview's button: square, this many pixels a side.
 constexpr int kPreviewSide = 24;
+// The lane chooser's width and the pixels between it and its label. With its label it stays
+// right of the window's stretched column, and below its title band, so that it moves as the
+// preset chooser does when the window grows.
+constexpr int kLaneWidth = 74;
+constexpr int kLaneGap = 4;
+// The chooser's names: the beat's, then each lane's in the lanes' order.
+constexpr int kLaneNameIds[1 + kLaneCount] = {IDS_LANE_BEAT, IDS_LANE_CARRIER, IDS_LANE_TONE,
+                                              IDS_LANE_NOISE, IDS_LANE_MUSIC};
 
 } // namespace
 
-CurvePanel::CurvePanel(QWidget& window, CBeatCurve& curve, PreviewControl::MixSource mix)
-    : QObject(&window), m_window(window), m_curve(curve), m_graph(new CGraphDlg(&window)),
-      m_preset(TemplateControl<QComboBox>(window, IDC_PRESET)),
+CurvePanel::CurvePanel(QWidget& window, CBeatCurve& curve, MixLanes& lanes,
+                       std::function<ToneSound()> sound, PreviewControl::MixSource mix)
+    : QObject(&window), m_window(window), m_curve(curve), m_lanes(lanes), m_sound(std::move(sound)),
+      m_graph(new CGraphDlg(&window)), m_preset(TemplateControl<QComboBox>(window, IDC_PRESET)),
       m_graphMode(TemplateControl<QRadioButton>(window, IDC_GRAPH_MODE)),
       m_sliderMode(TemplateControl<QRadioButton>(window, IDC_SLIDER_MODE)),
       m_flatBeat(
@@ -47,6 +58,7 @@ CurvePanel::CurvePanel(QWidget& window, CBeatCurve& curve, PreviewControl::MixSo
     m_graph->show();
     WidenReadout();
     CreatePresetChooser();
+    CreateLaneChooser();
 
     connect(m_graphMode, &QRadioButton::clicked, this,
             [this] { emit ModeChosen(BeatMode::Graph); });
@@ -68,7 +80,10 @@ void CurvePanel::WidenReadout()
 {
     QLabel* readout = TemplateControl<QLabel>(m_window, IDC_FLAT_BEAT_TEXT);
     int needed = 0;
-    for (const QString& line : CurveReadout::Format(0, kBeatScaleHz, true).split('\n'))
+    QStringList lines = CurveReadout::Format(0, kBeatScaleHz, true).split('\n');
+    for (const LaneInfo& info : kLaneInfos)
+        lines << CurveReadout(kBeatScaleHz, false, 0.0, ScaleOf(info.lane)).At(0.0, 1.0);
+    for (const QString& line : lines)
         needed = std::max(needed, readout->fontMetrics().horizontalAdvance(line));
     needed += kReadoutPadding;
     if (readout->width() < needed) {
@@ -101,11 +116,115 @@ void CurvePanel::CreatePresetChooser()
     addShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, &CGraphDlg::Redo);
 }
 
+void CurvePanel::CreateLaneChooser()
+{
+    m_lane = new QComboBox(&m_window);
+    for (const int id : kLaneNameIds)
+        m_lane->addItem(QString::fromUtf8(LoadString(id)));
+    m_lane->view()->setFont(m_window.font());
+    m_laneLabel = new QLabel(QString::fromUtf8(LoadString(IDS_LABEL_LANE)), &m_window);
+    m_laneLabel->setBuddy(m_lane);
+    m_laneLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // In the group's title row, right-aligned with the preset chooser below, its label at its
+    // left; the label hides the group's line behind it as the title does.
+    const QRect preset = m_preset->geometry();
+    const int labelWidth =
+        m_laneLabel->fontMetrics().horizontalAdvance(m_laneLabel->text()) + kLaneGap;
+    const int top = std::max(WindowLayout::kBottomPanelsTop, preset.top() - 2 - preset.height());
+    const QRect combo(preset.right() + 1 - kLaneWidth, top, kLaneWidth, preset.top() - 1 - top);
+    m_lane->setGeometry(combo);
+    m_laneLabel->setGeometry(combo.left() - kLaneGap - labelWidth, combo.top(), labelWidth,
+                             combo.height());
+    m_laneLabel->setAutoFillBackground(true);
+    connect(m_lane, &QComboBox::activated, this, [this](int index) {
+        ChooseLane(index <= 0 ? std::nullopt : std::optional<Lane>(kLaneInfos[index - 1].lane));
+    });
+    connect(m_graph, &CGraphDlg::CurveChanged, this, &CurvePanel::OnCurveChanged);
+    for (const LaneInfo& info : kLaneInfos)
+        LoadLane(info.lane);
+}
+
+CurveScale CurvePanel::ScaleOf(Lane lane) const
+{
+    const LaneInfo& info = InfoOf(lane);
+    const bool percent = std::strcmp(info.range.unit, "percent") == 0;
+    return CurveScale{QString::fromUtf8(LoadString(kLaneNameIds[1 + static_cast<int>(lane)])),
+                      info.range.low, info.range.high,
+                      percent ? QStringLiteral("%") : QString::fromUtf8(info.range.unit)};
+}
+
+void CurvePanel::LoadLane(Lane lane)
+{
+    const CurveScale scale = ScaleOf(lane);
+    std::vector<CurvePoint> points;
+    if (const CBeatCurve* held = m_lanes.Get(lane)) {
+        points = CurvePointsOf(*held);
+    } else {
+        const double setting = LaneSetting(lane, m_sound());
+        points = {{0.0, setting}, {1.0, setting}};
+    }
+    for (CurvePoint& point : points)
+        point.y = std::clamp(scale.FractionOf(point.y), 0.0, 1.0);
+    LaneCurve(lane).Assign(points);
+}
+
+void CurvePanel::StoreLane(Lane lane)
+{
+    const CurveScale scale = ScaleOf(lane);
+    std::vector<CurvePoint> points = CurvePointsOf(LaneCurve(lane));
+    for (CurvePoint& point : points)
+        point.y = std::clamp(scale.ValueAt(point.y), scale.low, scale.high);
+    m_lanes.Set(lane, points);
+}
+
+void CurvePanel::ChooseLane(std::optional<Lane> lane)
+{
+    m_shown = lane;
+    m_lane->setCurrentIndex(lane ? 1 + static_cast<int>(*lane) : 0);
+    // Behind the curve edited: the beat, and the lanes the mix holds.
+    std::vector<const CBeatCurve*> behind;
+    if (lane)
+        behind.push_back(&m_curve);
+    for (const LaneInfo& info : kLaneInfos)
+        if (info.lane != lane && m_lanes.Get(info.lane))
+            behind.push_back(&LaneCurve(info.lane));
+    if (!lane) {
+        m_graph->ShowCurve(&m_curve, CurveScale{QString(), 0.0, kBeatScaleHz, QStringLiteral("Hz")},
+                           std::move(behind));
+        return;
+    }
+    // An absent lane stands at the setting as it is now.
+    if (!m_lanes.Get(*lane))
+        LoadLane(*lane);
+    m_graph->ShowCurve(&LaneCurve(*lane), ScaleOf(*lane), std::move(behind));
+}
+
+void CurvePanel::ShowLanes()
+{
+    for (const LaneInfo& info : kLaneInfos)
+        LoadLane(info.lane);
+    ChooseLane(std::nullopt);
+}
+
+void CurvePanel::OnCurveChanged()
+{
+    const CBeatCurve* changed = m_graph->LastChanged();
+    std::optional<Lane> lane;
+    for (const LaneInfo& info : kLaneInfos)
+        if (changed == &LaneCurve(info.lane))
+            lane = info.lane;
+    if (lane)
+        StoreLane(*lane);
+    if (changed && lane != m_shown)
+        ChooseLane(lane);
+}
+
 void CurvePanel::OnPresetChosen(int index)
 {
     const std::vector<CurvePreset>& presets = CurvePresets();
     if (index < 0 || static_cast<size_t>(index) >= presets.size())
         return;
+    ChooseLane(std::nullopt);
     m_graph->ReplaceCurve(PresetCurvePoints(presets[static_cast<size_t>(index)]));
     ShowPreset();
 }
@@ -122,6 +241,9 @@ void CurvePanel::ShowMode(BeatMode mode)
     (graph ? m_graphMode : m_sliderMode)->setChecked(true);
     m_graph->setEnabled(graph);
     m_preset->setEnabled(graph); // in the slider mode the curve is the slider's flat line
+    m_lane->setEnabled(graph);
+    if (!graph && m_shown)
+        ChooseLane(std::nullopt);
     m_flatBeat->Slider()->setVisible(!graph);
     // The readout beside the editor says the slider's beat in the slider mode; in the graph
     // mode it is the curve's, empty until the pointer is over it.
@@ -142,7 +264,8 @@ std::vector<QWidget*> CurvePanel::SetUpKeyboard()
     SetBuddies(m_window, {{"Curve preset", m_preset}});
     m_graph->NameParts(QString::fromUtf8(LoadString(IDS_NAME_CURVE_FRAME)),
                        QString::fromUtf8(LoadString(IDS_NAME_CURVE_SCROLL)));
-    return NameTabStops({{m_preset, IDS_NAME_PRESET},
+    return NameTabStops({{m_lane, IDS_NAME_LANE},
+                         {m_preset, IDS_NAME_PRESET},
                          {m_preview->Button(), std::nullopt}, // named Play or Stop as it stands
                          {m_graph, std::nullopt},             // named by its accessible interface
                          {m_graphMode, std::nullopt},

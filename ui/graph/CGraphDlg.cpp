@@ -84,9 +84,28 @@ CGraphDlg::~CGraphDlg() = default;
 void CGraphDlg::SetUp(const Setup& setup)
 {
     m_pCurve = setup.curve;
+    m_pBeat = setup.curve;
     m_changes.SetCurve(setup.curve);
     m_dMaxBeat = setup.maxBeat;
+    m_scale = CurveScale{QString(), 0.0, setup.maxBeat, QStringLiteral("Hz")};
+    m_behind.clear();
     m_pReadout = setup.readout;
+}
+
+void CGraphDlg::ShowCurve(CBeatCurve* curve, const CurveScale& scale,
+                          std::vector<const CBeatCurve*> behind)
+{
+    FinishGesture();
+    m_pCurve = curve;
+    m_changes.SetCurve(curve);
+    m_scale = scale;
+    m_behind = std::move(behind);
+    m_nSel = -1;
+    if (!m_pCurve || m_nFocus >= m_pCurve->GetCount())
+        m_nFocus = m_pCurve && m_pCurve->GetCount() > 0 ? 0 : -1;
+    ShowReadout(QString());
+    NotifyCurveAccessible(this);
+    update();
 }
 
 void CGraphDlg::CreateFromTemplate()
@@ -124,21 +143,25 @@ void CGraphDlg::OnInitDialog()
 
 void CGraphDlg::SetFlatLevel(double y)
 {
-    if (m_pCurve) {
+    if (m_pBeat) {
         FinishGesture();
-        if (m_changes.SetFlatLevel(y))
+        if (m_changes.SetFlatLevel(*m_pBeat, y)) {
+            m_pLastChanged = m_pBeat;
             emit CurveChanged();
+        }
     }
     update();
 }
 
 void CGraphDlg::ReplaceCurve(std::span<const CurvePoint> points)
 {
-    if (!m_pCurve)
+    if (!m_pBeat)
         return;
     FinishGesture();
-    if (m_changes.Replace(points))
+    if (m_changes.Replace(*m_pBeat, points)) {
+        m_pLastChanged = m_pBeat;
         emit CurveChanged();
+    }
     update();
 }
 
@@ -162,7 +185,8 @@ void CGraphDlg::StepHistory(bool undo)
     if (!m_pCurve || !isEnabled())
         return;
     FinishGesture();
-    if (m_changes.Step(undo)) {
+    if (CBeatCurve* changed = m_changes.Step(undo)) {
+        m_pLastChanged = changed;
         emit CurveChanged();
         update();
     }
@@ -175,8 +199,10 @@ void CGraphDlg::BeginGesture()
 
 void CGraphDlg::EndGesture()
 {
-    if (m_changes.EndGesture())
+    if (m_changes.EndGesture()) {
+        m_pLastChanged = m_pCurve;
         emit CurveChanged();
+    }
 }
 
 void CGraphDlg::FinishGesture()
@@ -293,8 +319,9 @@ void CGraphDlg::OnPaint()
             const CurvePainter painter(
                 {map, m_pCurve, m_view, MusicSeconds(), m_music.Timeline(), m_envelope.Levels(),
                  HasFocusedPoint() && hasFocus() && m_bFocusShown ? m_nFocus : -1,
-                 CreateLabelFont(), height(), m_dMaxBeat});
+                 CreateLabelFont(), height(), m_dMaxBeat, m_behind});
             painter.DrawGrid(dc);
+            painter.DrawBehind(dc);
             painter.DrawCurve(dc);
             if (HasMusic())
                 m_envelope.Want(m_music, EnvelopeColumnsWanted());
@@ -503,7 +530,7 @@ void CGraphDlg::ResumeEnvelope()
 
 CurveReadout CGraphDlg::Texts() const
 {
-    return CurveReadout(m_dMaxBeat, m_bPulse, MusicSeconds());
+    return CurveReadout(m_dMaxBeat, m_bPulse, MusicSeconds(), m_scale);
 }
 
 QString CGraphDlg::DescribePoints() const
@@ -628,12 +655,12 @@ void CGraphDlg::MoveFocusedPoint(double dx, double dy)
 
 void CGraphDlg::EditPoint(int i)
 {
-    if (!m_pCurve || i < 0 || i >= m_pCurve->GetCount() || !(m_dMaxBeat > 0.0))
+    if (!m_pCurve || i < 0 || i >= m_pCurve->GetCount() || !(m_scale.high > m_scale.low))
         return;
     FinishGesture();
     const int count = m_pCurve->GetCount();
     PointEditDialog dialog(
-        PointEditDialog::SetupFor(*m_pCurve, i, MusicSeconds(), m_dMaxBeat, m_bPulse), this);
+        PointEditDialog::SetupFor(*m_pCurve, i, MusicSeconds(), m_scale, m_bPulse), this);
     if (dialog.exec() != QDialog::Accepted || m_pCurve->GetCount() != count)
         return;
     const CurvePoint chosen = dialog.ChosenPoint();
@@ -701,7 +728,9 @@ void CGraphDlg::keyPressEvent(QKeyEvent* event)
             anchor = at;
     }
     const double dx = factor * (HasMusic() ? kKeySeconds / m_music.Seconds() : kKeyShare);
-    const double dy = m_dMaxBeat > 0.0 ? factor * kKeyHertz / m_dMaxBeat : 0.0;
+    // A lane's values step by whole units (Hz, percent), the beat's by tenths of a hertz.
+    const double span = m_scale.high - m_scale.low;
+    const double dy = span > 0.0 ? factor * (m_scale.IsLane() ? 1.0 : kKeyHertz) / span : 0.0;
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:

@@ -7,6 +7,7 @@
 #include "ui/graph/CurveEnvelope.h"
 #include "ui/graph/CurveMusic.h"
 #include "ui/graph/CurveReadout.h"
+#include "ui/graph/CurveScale.h"
 #include "ui/graph/PlotMap.h"
 #include "ui/graph/TimeView.h"
 
@@ -60,15 +61,24 @@ public:
     ~CGraphDlg() override;
 
     void SetUp(const Setup& setup);
+    // The curve shown and edited: the beat's, or a lane's (ShowCurve).
     const CBeatCurve* Curve() const { return m_pCurve; }
+    // Shows and edits curve (not owned: the beat's given to SetUp, or a lane's) on its scale,
+    // with the curves behind drawn faint beneath it. The history stays one for every curve.
+    void ShowCurve(CBeatCurve* curve, const CurveScale& scale,
+                   std::vector<const CBeatCurve*> behind);
+    const CurveScale& Scale() const { return m_scale; }
+    // The curve the last change (undo and redo included) changed; null before any.
+    const CBeatCurve* LastChanged() const { return m_pLastChanged; }
 
-    // Makes the curve a flat line at y (a fraction of the top value) and repaints. Flat
+    // Makes the beat's curve a flat line at y (a fraction of the top value) and repaints. Flat
     // levels set one after the other are undone together.
     void SetFlatLevel(double y);
-    // Makes the curve exactly these points (at least two, in x order from x = 0.0) and
+    // Makes the beat's curve exactly these points (at least two, in x order from x = 0.0) and
     // repaints.
     void ReplaceCurve(std::span<const CurvePoint> points);
-    // Take back or redo the last change; nothing while the editor is disabled.
+    // Take back or redo the last change, whichever curve it changed; nothing while the editor
+    // is disabled.
     void Undo();
     void Redo();
     void ClearHistory();
@@ -193,9 +203,13 @@ private:
     // The readout's and the screen reader's texts for the curve as it stands.
     CurveReadout Texts() const;
 
-    CBeatCurve* m_pCurve = nullptr; // not owned
-    double m_dMaxBeat = 0.0;        // Hz at the top of the plot, for the readout
-    QLabel* m_pReadout = nullptr;   // not owned
+    CBeatCurve* m_pCurve = nullptr; // not owned: the curve shown
+    CBeatCurve* m_pBeat = nullptr;  // not owned: the beat's curve
+    CBeatCurve* m_pLastChanged = nullptr;
+    CurveScale m_scale;                      // of the curve shown
+    std::vector<const CBeatCurve*> m_behind; // drawn faint beneath the curve shown
+    double m_dMaxBeat = 0.0;                 // Hz at the top of the plot, for the readout
+    QLabel* m_pReadout = nullptr;            // not owned
     Rect m_rcPlot;
     QCursor m_hHandCursor;
     QCursor m_hArrowCursor;

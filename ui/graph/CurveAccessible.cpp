@@ -30,6 +30,9 @@ QString CurveAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Description)
         return Graph()->DescribePoints();
+    // A lane is named after it: "Carrier curve".
+    if (t == QAccessible::Name && Graph()->Scale().IsLane())
+        return QString::fromUtf8(LoadString(IDS_NAME_LANE_CURVE)).arg(Graph()->Scale().name);
     return QAccessibleWidget::text(t);
 }
 

@@ -5,34 +5,28 @@
 
 #include <utility>
 
-bool CurveChanges::SetFlatLevel(double y)
+bool CurveChanges::SetFlatLevel(CBeatCurve& curve, double y)
 {
-    if (!m_curve)
-        return false;
     const bool join = m_flatStepOpen;
-    std::vector<CurvePoint> before = CurvePointsOf(*m_curve);
-    m_curve->SetConstant(y);
-    const bool changed = join ? CurvePointsOf(*m_curve) != before : Record(std::move(before));
+    std::vector<CurvePoint> before = CurvePointsOf(curve);
+    curve.SetConstant(y);
+    const bool changed = join ? CurvePointsOf(curve) != before : Record(curve, std::move(before));
     if (changed)
         m_flatStepOpen = true; // after Record, which closes the previous step
     return changed;
 }
 
-bool CurveChanges::Replace(std::span<const CurvePoint> points)
+bool CurveChanges::Replace(CBeatCurve& curve, std::span<const CurvePoint> points)
 {
-    if (!m_curve)
-        return false;
-    std::vector<CurvePoint> before = CurvePointsOf(*m_curve);
-    m_curve->Assign(points);
-    return Record(std::move(before));
+    std::vector<CurvePoint> before = CurvePointsOf(curve);
+    curve.Assign(points);
+    return Record(curve, std::move(before));
 }
 
-bool CurveChanges::Step(bool undo)
+CBeatCurve* CurveChanges::Step(bool undo)
 {
-    if (!m_curve)
-        return false;
     m_flatStepOpen = false;
-    return undo ? m_history.Undo(*m_curve) : m_history.Redo(*m_curve);
+    return undo ? m_history.Undo() : m_history.Redo();
 }
 
 void CurveChanges::Clear()
@@ -54,14 +48,14 @@ bool CurveChanges::EndGesture()
     if (!m_gestureOpen)
         return false;
     m_gestureOpen = false;
-    return m_curve && Record(std::move(m_gestureStart));
+    return m_curve && Record(*m_curve, std::move(m_gestureStart));
 }
 
-bool CurveChanges::Record(std::vector<CurvePoint> before)
+bool CurveChanges::Record(CBeatCurve& curve, std::vector<CurvePoint> before)
 {
-    if (CurvePointsOf(*m_curve) == before)
+    if (CurvePointsOf(curve) == before)
         return false;
-    m_history.Record(std::move(before));
+    m_history.Record(curve, std::move(before));
     m_flatStepOpen = false;
     return true;
 }

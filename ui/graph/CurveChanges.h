@@ -8,19 +8,21 @@
 
 class CBeatCurve;
 
-// The curve editor's changes of its curve as steps of the undo history: a whole gesture (from
-// its start to its end) is one step, a replaced curve one, and flat levels set one after the
-// other join into one. Each call that may change the curve returns true when it did.
+// The curve editor's changes of its curves as steps of one undo history: a whole gesture (from
+// its start to its end) on the curve shown is one step, a replaced curve one, and flat levels
+// set one after the other join into one. Each call that may change a curve returns true when it
+// did.
 class CurveChanges
 {
 public:
-    // The curve changed from now on (not owned); null for none, when nothing changes.
+    // The curve gestures change from now on (not owned); null for none, when nothing changes.
     void SetCurve(CBeatCurve* curve) { m_curve = curve; }
 
-    bool SetFlatLevel(double y);
-    bool Replace(std::span<const CurvePoint> points);
-    // Takes back (or redoes) the last step.
-    bool Step(bool undo);
+    bool SetFlatLevel(CBeatCurve& curve, double y);
+    bool Replace(CBeatCurve& curve, std::span<const CurvePoint> points);
+    // Takes back (or redoes) the last step, whichever curve it changed; that curve, null for
+    // none.
+    CBeatCurve* Step(bool undo);
     void Clear();
 
     // A gesture runs from a press to its release; the curve is compared at its end.
@@ -28,8 +30,8 @@ public:
     bool EndGesture();
 
 private:
-    // Records before as one step when the curve now differs from it.
-    bool Record(std::vector<CurvePoint> before);
+    // Records before as one step when curve now differs from it.
+    bool Record(CBeatCurve& curve, std::vector<CurvePoint> before);
 
     CBeatCurve* m_curve = nullptr;
     CurveHistory m_history;

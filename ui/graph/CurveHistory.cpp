@@ -5,20 +5,20 @@
 
 #include <utility>
 
-void CurveHistory::Record(Points before)
+void CurveHistory::Record(CBeatCurve& curve, Points before)
 {
-    m_undo.push_back(std::move(before));
+    m_undo.push_back({&curve, std::move(before)});
     m_redo.clear();
 }
 
-bool CurveHistory::Undo(CBeatCurve& curve)
+CBeatCurve* CurveHistory::Undo()
 {
-    return Step(m_undo, m_redo, curve);
+    return Step(m_undo, m_redo);
 }
 
-bool CurveHistory::Redo(CBeatCurve& curve)
+CBeatCurve* CurveHistory::Redo()
 {
-    return Step(m_redo, m_undo, curve);
+    return Step(m_redo, m_undo);
 }
 
 void CurveHistory::Clear()
@@ -27,12 +27,13 @@ void CurveHistory::Clear()
     m_redo.clear();
 }
 
-bool CurveHistory::Step(std::vector<Points>& from, std::vector<Points>& to, CBeatCurve& curve)
+CBeatCurve* CurveHistory::Step(std::vector<Change>& from, std::vector<Change>& to)
 {
     if (from.empty())
-        return false;
-    to.push_back(CurvePointsOf(curve));
-    curve.Assign(from.back());
+        return nullptr;
+    CBeatCurve* curve = from.back().curve;
+    to.push_back({curve, CurvePointsOf(*curve)});
+    curve->Assign(from.back().points);
     from.pop_back();
-    return true;
+    return curve;
 }

@@ -75,7 +75,7 @@ CurvePainter::CurvePainter(const Scene& scene)
     : m_map(scene.map), m_curve(scene.curve), m_view(scene.view),
       m_musicSeconds(scene.musicSeconds), m_timeline(scene.timeline), m_envelope(scene.envelope),
       m_focusMark(scene.focusMark), m_labelFont(scene.labelFont), m_height(scene.height),
-      m_topHertz(scene.topHertz)
+      m_topHertz(scene.topHertz), m_behind(scene.behind)
 {
 }
 
@@ -120,53 +120,77 @@ void CurvePainter::DrawGrid(QPainter& dc) const
     LineTo(dc, bottomLeft, topLeft, res::kBorder);
 }
 
+void CurvePainter::DrawLines(QPainter& dc, const CBeatCurve& curve,
+                             const res::SkinColour& colour) const
+{
+    const int count = curve.GetCount();
+    if (!m_view.IsZoomed()) {
+        for (int i = 1; i < count; ++i)
+            LineTo(dc, m_map.PointPixel(curve, i - 1), m_map.PointPixel(curve, i), colour);
+        return;
+    }
+    // Zoomed, most of the curve lies outside the plot: each segment is cut to the columns
+    // shown (and a square's width either side), so that drawing costs the plot's width.
+    const PlotRect& plot = m_map.Plot();
+    const double left = plot.left - 3;
+    const double right = plot.right + 3;
+    dc.save();
+    dc.setClipRect(ZoomClip());
+    const auto at = [&](int i) {
+        CurvePoint point{0.0, 0.0};
+        curve.GetPoint(i, &point);
+        return QPointF(plot.left + (plot.right - plot.left) * m_view.FractionOf(point.x),
+                       plot.bottom - (plot.bottom - plot.top) * point.y);
+    };
+    QPointF from = at(0);
+    for (int i = 1; i < count; ++i) {
+        const QPointF to = at(i);
+        if (to.x() >= left && from.x() <= right) {
+            const auto cut = [&](double x) {
+                const double t = to.x() == from.x() ? 0.0 : (x - from.x()) / (to.x() - from.x());
+                return QPointF(x, from.y() + t * (to.y() - from.y()));
+            };
+            const QPointF a = from.x() < left ? cut(left) : from;
+            const QPointF b = to.x() > right ? cut(right) : to;
+            LineTo(dc, QPoint(PlotMap::TruncToPixel(a.x()), PlotMap::TruncToPixel(a.y())),
+                   QPoint(PlotMap::TruncToPixel(b.x()), PlotMap::TruncToPixel(b.y())), colour);
+        }
+        from = to;
+    }
+    dc.restore();
+}
+
+QRect CurvePainter::ZoomClip() const
+{
+    const PlotRect& plot = m_map.Plot();
+    return QRect(plot.left - 2, 0, plot.right - plot.left + 5, m_height);
+}
+
+void CurvePainter::DrawBehind(QPainter& dc) const
+{
+    for (const CBeatCurve* curve : m_behind)
+        if (curve && curve != m_curve)
+            DrawLines(dc, *curve, res::kBehindLine);
+}
+
 void CurvePainter::DrawCurve(QPainter& dc) const
 {
     if (!m_curve)
         return;
+    DrawLines(dc, *m_curve, res::kCurveLine);
     const int count = m_curve->GetCount();
     if (!m_view.IsZoomed()) {
-        for (int i = 1; i < count; ++i)
-            LineTo(dc, m_map.PointPixel(*m_curve, i - 1), m_map.PointPixel(*m_curve, i),
-                   res::kCurveLine);
         for (int i = 0; i < count; ++i) {
             const QPoint p = m_map.PointPixel(*m_curve, i);
             dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), res::Colour(res::kPointSquare));
         }
     } else {
-        // Zoomed, most of the curve lies outside the plot: each segment is cut to the columns
-        // shown (and a square's width either side), so that drawing costs the plot's width.
         const PlotRect& plot = m_map.Plot();
-        const double left = plot.left - 3;
-        const double right = plot.right + 3;
         dc.save();
-        dc.setClipRect(QRect(plot.left - 2, 0, plot.right - plot.left + 5, m_height));
-        const auto at = [&](int i) {
-            CurvePoint point{0.0, 0.0};
-            m_curve->GetPoint(i, &point);
-            return QPointF(plot.left + (plot.right - plot.left) * m_view.FractionOf(point.x),
-                           plot.bottom - (plot.bottom - plot.top) * point.y);
-        };
-        QPointF from = at(0);
-        for (int i = 1; i < count; ++i) {
-            const QPointF to = at(i);
-            if (to.x() >= left && from.x() <= right) {
-                const auto cut = [&](double x) {
-                    const double t =
-                        to.x() == from.x() ? 0.0 : (x - from.x()) / (to.x() - from.x());
-                    return QPointF(x, from.y() + t * (to.y() - from.y()));
-                };
-                const QPointF a = from.x() < left ? cut(left) : from;
-                const QPointF b = to.x() > right ? cut(right) : to;
-                LineTo(dc, QPoint(PlotMap::TruncToPixel(a.x()), PlotMap::TruncToPixel(a.y())),
-                       QPoint(PlotMap::TruncToPixel(b.x()), PlotMap::TruncToPixel(b.y())),
-                       res::kCurveLine);
-            }
-            from = to;
-        }
+        dc.setClipRect(ZoomClip());
         for (int i = 0; i < count; ++i) {
             const QPoint p = m_map.PointPixel(*m_curve, i);
-            if (p.x() >= left && p.x() <= right)
+            if (p.x() >= plot.left - 3 && p.x() <= plot.right + 3)
                 dc.fillRect(QRect(p.x() - 2, p.y() - 2, 5, 5), res::Colour(res::kPointSquare));
         }
         dc.restore();

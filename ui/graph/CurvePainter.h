@@ -1,10 +1,13 @@
 #pragma once
 
 #include "engine/model/EntryTimeline.h"
+#include "res/SkinColour.h"
 #include "ui/graph/PlotMap.h"
 #include "ui/graph/TimeView.h"
 
+#include <QColor>
 #include <QFont>
+#include <QRect>
 
 #include <vector>
 
@@ -31,6 +34,7 @@ public:
         QFont labelFont;
         int height;      // the editor's height, the clip of the zoomed curve
         double topHertz; // the beat at the plot's top
+        const std::vector<const CBeatCurve*>& behind; // drawn faint, without points
     };
 
     explicit CurvePainter(const Scene& scene);
@@ -38,10 +42,16 @@ public:
     // The plot's fill, the music beneath the grid, the grid, the titles and the time axis over
     // it, the labels and the border.
     void DrawGrid(QPainter& dc) const;
+    // The curves behind the one edited, faint and without points, beneath it.
+    void DrawBehind(QPainter& dc) const;
     void DrawCurve(QPainter& dc) const;
 
 private:
     bool HasMusic() const;
+    // A curve's line; zoomed, only the part in view.
+    void DrawLines(QPainter& dc, const CBeatCurve& curve, const res::SkinColour& colour) const;
+    // Zoomed, what a curve may cover: the plot's columns and a square's width either side.
+    QRect ZoomClip() const;
     // Beneath the grid lines: the cross-fade bands, the music's level and the entry marks.
     void DrawMusic(QPainter& dc) const;
     // In the strip under the plot: ticks and times as the scale asks (TimeAxis).
@@ -59,4 +69,5 @@ private:
     QFont m_labelFont;
     int m_height;
     double m_topHertz;
+    const std::vector<const CBeatCurve*>& m_behind;
 };

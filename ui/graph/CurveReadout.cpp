@@ -22,7 +22,19 @@ QString CurveReadout::At(double x, double y) const
 {
     const int seconds =
         m_musicSeconds > 0.0 ? static_cast<int>(std::clamp(x, 0.0, 1.0) * m_musicSeconds) : -1;
-    return Format(seconds, m_maxBeat * y, m_pulse);
+    if (!m_lane.IsLane())
+        return Format(seconds, m_maxBeat * y, m_pulse);
+    const QString value = m_lane.name + QLatin1Char(' ') + Value(y, nullptr);
+    if (seconds < 0)
+        return value;
+    return QString::fromStdString(FormatHMS(seconds)) + QLatin1Char('\n') + value;
+}
+
+QString CurveReadout::Value(double y, const char* beatFormat) const
+{
+    if (!m_lane.IsLane())
+        return QString::asprintf(beatFormat, m_maxBeat * y);
+    return QString::number(m_lane.ValueAt(y), 'f', 0) + QLatin1Char(' ') + m_lane.unit;
 }
 
 QString CurveReadout::Describe(const CBeatCurve& curve) const
@@ -36,7 +48,7 @@ QString CurveReadout::Describe(const CBeatCurve& curve) const
                 ? QString::fromStdString(
                       FormatHMS(static_cast<int>(std::clamp(point.x, 0.0, 1.0) * m_musicSeconds)))
                 : QString::asprintf("%.0f%%", point.x * 100.0);
-        points << moment + QLatin1Char(' ') + QString::asprintf("%.1f Hz", m_maxBeat * point.y);
+        points << moment + QLatin1Char(' ') + Value(point.y, "%.1f Hz");
     }
     return QString::fromUtf8(LoadString(IDS_CURVE_POINTS))
         .arg(curve.GetCount())

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/graph/CurveScale.h"
+
 #include <QString>
+
+#include <utility>
 
 class CBeatCurve;
 
@@ -10,9 +14,11 @@ class CBeatCurve;
 class CurveReadout
 {
 public:
-    // maxBeat: Hz at the top of the plot; musicSeconds: the mix's length, 0 without music.
-    CurveReadout(double maxBeat, bool pulse, double musicSeconds)
-        : m_maxBeat(maxBeat), m_pulse(pulse), m_musicSeconds(musicSeconds)
+    // maxBeat: Hz at the top of the plot; musicSeconds: the mix's length, 0 without music;
+    // lane: the scale of a lane shown instead of the beat, whose values are then named after it
+    // ("Carrier 150 Hz", "Music 80 %").
+    CurveReadout(double maxBeat, bool pulse, double musicSeconds, CurveScale lane = {})
+        : m_maxBeat(maxBeat), m_pulse(pulse), m_musicSeconds(musicSeconds), m_lane(std::move(lane))
     {
     }
 
@@ -29,7 +35,11 @@ public:
     QString Describe(const CBeatCurve& curve) const;
 
 private:
+    // The value at y (a fraction of the plot's height) as the readout and the points say it.
+    QString Value(double y, const char* beatFormat) const;
+
     double m_maxBeat;
     bool m_pulse;
     double m_musicSeconds;
+    CurveScale m_lane;
 };

@@ -68,7 +68,10 @@ PointEditDialog::PointEditDialog(const Setup& setup, QWidget* parent)
     m_hertzBox->setSingleStep(0.1);
     m_hertzBox->setRange(0.0, kTypingLimit);
     m_hertzBox->setValue(setup.hertz);
-    form->addRow(Text(setup.pulse ? IDS_POINT_PULSE : IDS_POINT_BEAT), m_hertzBox);
+    form->addRow(setup.valueName.isEmpty()
+                     ? Text(setup.pulse ? IDS_POINT_PULSE : IDS_POINT_BEAT)
+                     : Text(IDS_POINT_LANE).arg(setup.valueName, setup.valueUnit),
+                 m_hertzBox);
 
     m_refusalLabel = new QLabel(this);
     m_refusalLabel->setWordWrap(true);
@@ -131,9 +134,10 @@ QString PointEditDialog::OutOfRange() const
                              Tenths(highest) + QStringLiteral(" %"));
         }
     }
-    if (m_hertzEdited && m_hertzBox->value() > m_setup.maxHertz)
-        return range.arg(Tenths(0.0) + QStringLiteral(" Hz"),
-                         Tenths(m_setup.maxHertz) + QStringLiteral(" Hz"));
+    if (m_hertzEdited &&
+        (m_hertzBox->value() < m_setup.minHertz || m_hertzBox->value() > m_setup.maxHertz))
+        return range.arg(Tenths(m_setup.minHertz) + QLatin1Char(' ') + m_setup.valueUnit,
+                         Tenths(m_setup.maxHertz) + QLatin1Char(' ') + m_setup.valueUnit);
     return QString();
 }
 
@@ -150,7 +154,8 @@ double PointEditDialog::Position() const
 }
 
 PointEditDialog::Setup PointEditDialog::SetupFor(const CBeatCurve& curve, int i,
-                                                 double musicSeconds, double maxHertz, bool pulse)
+                                                 double musicSeconds, const CurveScale& scale,
+                                                 bool pulse)
 {
     const int count = curve.GetCount();
     CurvePoint point{0.0, 0.0};
@@ -167,16 +172,20 @@ PointEditDialog::Setup PointEditDialog::SetupFor(const CBeatCurve& curve, int i,
     setup.minPosition = before.x * setup.unit;
     setup.maxPosition = after.x * setup.unit;
     setup.positionFixed = i == 0 || i == count - 1;
-    setup.hertz = point.y * maxHertz;
-    setup.maxHertz = maxHertz;
+    setup.hertz = scale.ValueAt(point.y);
+    setup.minHertz = scale.low;
+    setup.maxHertz = scale.high;
+    setup.valueName = scale.name;
+    setup.valueUnit = scale.unit;
     setup.pulse = pulse;
     return setup;
 }
 
 CurvePoint PointEditDialog::ChosenPoint() const
 {
-    return CurvePoint{std::clamp(Position() / m_setup.unit, 0.0, 1.0),
-                      std::clamp(Hertz() / m_setup.maxHertz, 0.0, 1.0)};
+    return CurvePoint{
+        std::clamp(Position() / m_setup.unit, 0.0, 1.0),
+        std::clamp((Hertz() - m_setup.minHertz) / (m_setup.maxHertz - m_setup.minHertz), 0.0, 1.0)};
 }
 
 double PointEditDialog::Hertz() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/model/CurvePoint.h"
+#include "ui/graph/CurveScale.h"
 
 #include <QDialog>
 
@@ -28,16 +29,19 @@ public:
         double minPosition = 0.0; // the moments the point may take, between its neighbours
         double maxPosition = 0.0;
         bool positionFixed = false;
-        double hertz = 0.0;
+        double hertz = 0.0;    // the value, in the unit below
+        double minHertz = 0.0; // the values the point may take
         double maxHertz = 0.0;
+        QString valueName; // a lane's name; empty for the beat
+        QString valueUnit = QStringLiteral("Hz");
         bool pulse = false;  // the curve sets a pulse rate: the field says so
         double unit = 100.0; // positions per whole mix: its seconds with a time
     };
 
     // Point i of curve (a valid index) for a mix of musicSeconds (0 when its music is not
-    // known) and a curve whose top is maxHertz.
-    static Setup SetupFor(const CBeatCurve& curve, int i, double musicSeconds, double maxHertz,
-                          bool pulse);
+    // known) and a curve on scale (the beat's from 0 to its top, or a lane's).
+    static Setup SetupFor(const CBeatCurve& curve, int i, double musicSeconds,
+                          const CurveScale& scale, bool pulse);
 
     PointEditDialog(const Setup& setup, QWidget* parent = nullptr);
 
