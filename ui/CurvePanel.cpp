@@ -20,6 +20,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -174,6 +175,14 @@ void CurvePanel::StoreLane(Lane lane)
     std::vector<CurvePoint> points = CurvePointsOf(LaneCurve(lane));
     for (CurvePoint& point : points)
         point.y = std::clamp(scale.ValueAt(point.y), scale.low, scale.high);
+    // Back flat at its setting (an undo of its first change), the lane is absent again: it
+    // follows the setting as before.
+    const double setting = LaneSetting(lane, m_sound());
+    const auto atSetting = [&](const CurvePoint& point) {
+        return std::abs(point.y - setting) < 1e-9 * scale.high;
+    };
+    if (points.size() == 2 && atSetting(points[0]) && atSetting(points[1]))
+        points.clear();
     m_lanes.Set(lane, points);
 }
 

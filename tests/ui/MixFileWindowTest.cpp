@@ -12,6 +12,7 @@
 #include "ui/controls/CHoverButton.h"
 #include "ui/graph/CGraphDlg.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
@@ -684,3 +686,76 @@ INSTANTIATE_TEST_SUITE_P(ButtonOrShortcut, MixFileCommands, ::testing::Bool(),
                          });
 
 } // namespace
+
+// The lane chooser, labelled and named, makes the editor edit a lane on the lane's range with
+// the readout in its unit; a lane's first change writes it into the mix, and one undo history
+// runs across the lanes and the beat, showing the curve it changes.
+TEST_F(MixFileWindow, LaneChooserEditsEachLaneWithOneUndoAcrossTheLanes)
+{
+    QComboBox* chooser = nullptr;
+    for (QComboBox* combo : dlg.findChildren<QComboBox*>())
+        if (combo->accessibleName() == Str(IDS_NAME_LANE))
+            chooser = combo;
+    ASSERT_NE(chooser, nullptr);
+    bool labelled = false;
+    for (QLabel* label : dlg.findChildren<QLabel*>())
+        labelled = labelled || (label->buddy() == chooser && label->isVisible() &&
+                                label->text() == Str(IDS_LABEL_LANE));
+    EXPECT_TRUE(labelled);
+    auto* graph = dlg.findChild<CGraphDlg*>();
+    auto* readout = qobject_cast<QLabel*>(dlg.GetDlgItem(IDC_FLAT_BEAT_TEXT));
+    const auto name = [&] {
+        return QAccessible::queryAccessibleInterface(graph)->text(QAccessible::Name);
+    };
+    const std::vector<CurvePoint> beat = Curve();
+    EXPECT_EQ(name(), Str(IDS_NAME_CURVE));
+    QTest::qWait(20); // the editor has painted its plot
+
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Down);
+    EXPECT_EQ(chooser->currentText(), "Carrier");
+    EXPECT_EQ(name(), "Carrier curve");
+    // Absent, the lane stands flat at the carrier's setting.
+    ASSERT_EQ(graph->Curve()->GetCount(), 2);
+    EXPECT_NEAR(graph->Scale().ValueAt(graph->Curve()->Evaluate(0.5)),
+                LaneSetting(Lane::Carrier, ToneSound{}), 1e-9);
+    DrawPoint(0.5, 0.5); // half way up 20 .. 1000 Hz
+    ASSERT_EQ(graph->Curve()->GetCount(), 3);
+    const CGraphDlg::Rect& plot = graph->Plot();
+    QTest::mouseMove(graph, QPoint((plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2));
+    EXPECT_TRUE(QRegularExpression("Carrier 5\\d\\d Hz$").match(readout->text()).hasMatch())
+        << readout->text().toStdString();
+
+    QTest::keyClick(chooser, Qt::Key_End);
+    EXPECT_EQ(chooser->currentText(), "Music");
+    DrawPoint(0.25, 0.8); // a fifth of the way up 0 .. 100 %
+    QTest::mouseMove(graph, QPoint(plot.left + (plot.right - plot.left) / 4,
+                                   plot.top + (plot.bottom - plot.top) * 4 / 5));
+    EXPECT_TRUE(QRegularExpression("Music (19|20|21) %$").match(readout->text()).hasMatch())
+        << readout->text().toStdString();
+    EXPECT_EQ(Curve(), beat); // the beat is left as it was
+
+    Shortcut(Qt::Key_Z); // the music's point
+    EXPECT_EQ(chooser->currentText(), "Music");
+    EXPECT_EQ(graph->Curve()->GetCount(), 2);
+    Shortcut(Qt::Key_Z); // the carrier's point: the carrier is shown again
+    EXPECT_EQ(chooser->currentText(), "Carrier");
+    EXPECT_EQ(graph->Curve()->GetCount(), 2);
+    Shortcut(Qt::Key_Y);
+    EXPECT_EQ(graph->Curve()->GetCount(), 3);
+
+    files.Push({Q(dir.Path("lanes"))});
+    Shortcut(Qt::Key_S);
+    const MixDocument mix = FileMix(dir.Path("lanes.velmira"));
+    const std::vector<CurvePoint>& carrier = mix.lanes[static_cast<size_t>(Lane::Carrier)];
+    ASSERT_EQ(carrier.size(), 3u);
+    EXPECT_NEAR(carrier[1].y, 510.0, 10.0);
+    // Undone back to flat at its setting, the music lane is absent again.
+    EXPECT_TRUE(mix.lanes[static_cast<size_t>(Lane::Music)].empty());
+    EXPECT_EQ(mix.lanes[static_cast<size_t>(Lane::Tone)].size(), 0u);
+
+    // Back on the beat: the beat's curve edited, the carrier drawn faint behind it.
+    QTest::keyClick(chooser, Qt::Key_Home);
+    EXPECT_EQ(graph->Curve(), &dlg.GetCurve());
+    EXPECT_EQ(name(), Str(IDS_NAME_CURVE));
+}
