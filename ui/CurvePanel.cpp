@@ -6,7 +6,6 @@
 #include "res/ResourceIds.h"
 #include "ui/SettingSlider.h"
 #include "ui/TemplateControls.h"
-#include "ui/WindowLayout.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/controls/CSkinSlider.h"
 #include "ui/graph/CGraphDlg.h"
@@ -30,9 +29,8 @@ namespace {
 constexpr int kReadoutPadding = 6;
 // The preview's button: square, this many pixels a side.
 constexpr int kPreviewSide = 24;
-// The lane chooser's width and the pixels between it and its label. With its label it stays
-// right of the window's stretched column, and below its title band, so that it moves as the
-// preset chooser does when the window grows.
+// The lane chooser's width, and the pixels between it and its label and between its row and
+// the editor below.
 constexpr int kLaneWidth = 74;
 constexpr int kLaneGap = 4;
 // The chooser's names: the beat's, then each lane's in the lanes' order.
@@ -125,18 +123,17 @@ void CurvePanel::CreateLaneChooser()
     m_lane->view()->setFont(m_window.font());
     m_laneLabel = new QLabel(QString::fromUtf8(LoadString(IDS_LABEL_LANE)), &m_window);
     m_laneLabel->setBuddy(m_lane);
-    m_laneLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // In the group's title row, right-aligned with the preset chooser below, its label at its
-    // left; the label hides the group's line behind it as the title does.
-    const QRect preset = m_preset->geometry();
+    m_laneLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // In a row of its own over the editor, at its left edge, its label first: the editor gives
+    // the row its top. Below the title band and left of the window's stretched column, it stays
+    // over the editor's left end as the window grows.
+    const QRect place = m_graph->geometry();
+    const int height = m_preset->height();
     const int labelWidth =
         m_laneLabel->fontMetrics().horizontalAdvance(m_laneLabel->text()) + kLaneGap;
-    const int top = std::max(WindowLayout::kBottomPanelsTop, preset.top() - 2 - preset.height());
-    const QRect combo(preset.right() + 1 - kLaneWidth, top, kLaneWidth, preset.top() - 1 - top);
-    m_lane->setGeometry(combo);
-    m_laneLabel->setGeometry(combo.left() - kLaneGap - labelWidth, combo.top(), labelWidth,
-                             combo.height());
-    m_laneLabel->setAutoFillBackground(true);
+    m_laneLabel->setGeometry(place.left(), place.top(), labelWidth, height);
+    m_lane->setGeometry(place.left() + labelWidth + kLaneGap, place.top(), kLaneWidth, height);
+    m_graph->setGeometry(place.adjusted(0, height + kLaneGap, 0, 0));
     connect(m_lane, &QComboBox::activated, this, [this](int index) {
         ChooseLane(index <= 0 ? std::nullopt : std::optional<Lane>(kLaneInfos[index - 1].lane));
     });

@@ -15,7 +15,7 @@ constexpr int kStretchColumn = 296; // between the playlist and its buttons, the
                                     // the preset chooser
 constexpr int kTopStretchRow = 205; // below every control of the top panels
 constexpr int kBandTop = 214;       // the title band: no control, no panel
-constexpr int kBandBottom = WindowLayout::kBottomPanelsTop;
+constexpr int kBandBottom = 281;
 constexpr int kBottomStretchRow = 450; // below every control of the bottom panels
 // The output and carrier panels (right of this column) spread their rows over the height they
 // gain: the first row stays, the last moves with the panel's bottom edge, those between by

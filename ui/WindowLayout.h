@@ -18,10 +18,6 @@ class QPainter;
 class WindowLayout
 {
 public:
-    // The first row (pixels at the base size) of the bottom panels, below the title band: a
-    // control whose top lies here or lower moves down with them.
-    static constexpr int kBottomPanelsTop = 281;
-
     explicit WindowLayout(QSize base) : m_base(base) {}
 
     QSize Base() const { return m_base; }

@@ -12,6 +12,7 @@
 #include "support/EncodeAudio.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
+#include "ui/CurvePanel.h"
 #include "ui/PlaylistTable.h"
 #include "ui/PreviewControl.h"
 #include "ui/WindowLayout.h"
@@ -180,9 +181,15 @@ TEST_F(MainWindow, FreshWindowShowsTheDefaultsAndAnEmptyMix)
     }
     EXPECT_EQ(dlg.GetDlgItem(CMixerDlg::ID_START)->geometry(), QRect(19, 58, 72, 49));
     EXPECT_EQ(dlg.GetDlgItem(CMixerDlg::ID_OUTPUT)->geometry(), QRect(602, 58, 33, 24));
-    // The curve editor takes its place holder's place, which then goes.
-    EXPECT_EQ(dlg.findChild<CGraphDlg*>()->geometry(),
-              FindDialogTemplate(kDialogMain)->FindControl(IDC_GRAPH_FRAME)->PixelRect());
+    // The curve editor takes its place holder's place below the lane chooser's row, and the
+    // place holder goes.
+    const QRect place = FindDialogTemplate(kDialogMain)->FindControl(IDC_GRAPH_FRAME)->PixelRect();
+    const QRect graph = dlg.findChild<CGraphDlg*>()->geometry();
+    const QRect lane = dlg.findChild<CurvePanel*>()->LaneChooser()->geometry();
+    EXPECT_EQ(lane.top(), place.top());
+    EXPECT_GT(graph.top(), lane.bottom());
+    EXPECT_EQ(graph,
+              QRect(place.left(), graph.top(), place.width(), place.bottom() + 1 - graph.top()));
     EXPECT_EQ(dlg.GetDlgItem(IDC_GRAPH_FRAME), nullptr);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -975,6 +982,17 @@ TEST_F(MainWindow, EveryTextShowsWholeAndNoControlCoversAnother)
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
                           label->contentsRect().width())
                     << nameOf(control);
+                // A label stands left of its control in its row (a slider's readout may stand
+                // between them), or just above it.
+                if (const QWidget* buddy = label->buddy()) {
+                    const QRect at = label->geometry();
+                    const QRect of = buddy->geometry();
+                    const bool inRow = at.bottom() >= of.top() && at.top() <= of.bottom() &&
+                                       of.left() > at.right() && of.left() - at.right() <= 120;
+                    const bool above = at.right() >= of.left() && at.left() <= of.right() &&
+                                       of.top() > at.bottom() && of.top() - at.bottom() <= 8;
+                    EXPECT_TRUE(inRow || above) << nameOf(control) << " and " << nameOf(buddy);
+                }
             } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
                 EXPECT_LE(button->sizeHint().width(), button->width()) << nameOf(control);
             }
