@@ -214,7 +214,8 @@ std::vector<OptionRow> MakeTable()
              std::to_string(static_cast<int>(kBeatScaleHz)) +
              "; two points with the same x make a step, e.g. 0:20,0.1:4,0.9:4,1:16"},
         {OptionId::Preset, nullptr, "--preset", "NAME",
-         "a beat curve preset by name, in any letter case (quote names with a space); --beat, "
+         "a beat curve preset by name, in any letter case (quote names with a space), with its "
+         "ending (Sleep fades out over the last fifth; --fade-out overrides it); --beat, "
          "--curve and --preset exclude each other",
          ValueFiles::None, PresetNames()},
         {OptionId::CarrierCurve, nullptr, "--carrier-curve", "LANE",

@@ -422,6 +422,10 @@ bool ResolveLanes(const RenderOptions& options, uint32_t totalFrames, LanePoints
             return false;
         }
     }
-    ShapeFades(lanes, options.sound, totalFrames, options.fadeInFrames, options.fadeOutFrames);
+    // A preset's ending, unless --fade-out gives the fade out.
+    uint32_t fadeOut = options.fadeOutFrames;
+    if (fadeOut == 0 && options.beat == RenderOptions::Beat::Preset && options.preset != nullptr)
+        fadeOut = static_cast<uint32_t>(std::lround(totalFrames * options.preset->endingShare));
+    ShapeFades(lanes, options.sound, totalFrames, options.fadeInFrames, fadeOut);
     return true;
 }

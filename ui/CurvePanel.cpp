@@ -33,6 +33,8 @@ constexpr int kPreviewSide = 24;
 // the editor below.
 constexpr int kLaneWidth = 74;
 constexpr int kLaneGap = 4;
+// A preset's ending is laid out as a share of a mix of any length: frames of such a mix.
+constexpr uint32_t kEndingFrames = 1000000;
 // The chooser's names: the beat's, then each lane's in the lanes' order.
 constexpr int kLaneNameIds[1 + kLaneCount] = {IDS_LANE_BEAT, IDS_LANE_CARRIER, IDS_LANE_TONE,
                                               IDS_LANE_NOISE, IDS_LANE_MUSIC};
@@ -214,15 +216,29 @@ void CurvePanel::ShowLanes()
 
 void CurvePanel::OnCurveChanged()
 {
-    const CBeatCurve* changed = m_graph->LastChanged();
-    std::optional<Lane> lane;
-    for (const LaneInfo& info : kLaneInfos)
-        if (changed == &LaneCurve(info.lane))
-            lane = info.lane;
-    if (lane)
-        StoreLane(*lane);
-    if (changed && lane != m_shown)
-        ChooseLane(lane);
+    const auto laneOf = [this](const CBeatCurve* curve) {
+        std::optional<Lane> lane;
+        for (const LaneInfo& info : kLaneInfos)
+            if (curve == &LaneCurve(info.lane))
+                lane = info.lane;
+        return lane;
+    };
+    // The lanes held, but the one shown: those drawn behind it.
+    const auto held = [this] {
+        std::array<bool, kLaneCount> held{};
+        for (const LaneInfo& info : kLaneInfos)
+            held[static_cast<size_t>(info.lane)] =
+                info.lane != m_shown && m_lanes.Get(info.lane) != nullptr;
+        return held;
+    };
+    const std::array<bool, kLaneCount> heldBefore = held();
+    for (const CBeatCurve* changed : m_graph->LastChangedAll())
+        if (const std::optional<Lane> lane = laneOf(changed))
+            StoreLane(*lane);
+    // Shown afresh when another curve changed or other lanes are drawn behind it now.
+    const CBeatCurve* shown = m_graph->LastChanged();
+    if (shown && (laneOf(shown) != m_shown || held() != heldBefore))
+        ChooseLane(laneOf(shown));
 }
 
 void CurvePanel::OnPresetChosen(int index)
@@ -230,8 +246,27 @@ void CurvePanel::OnPresetChosen(int index)
     const std::vector<CurvePreset>& presets = CurvePresets();
     if (index < 0 || static_cast<size_t>(index) >= presets.size())
         return;
+    const CurvePreset& preset = presets[static_cast<size_t>(index)];
     ChooseLane(std::nullopt);
-    m_graph->ReplaceCurve(PresetCurvePoints(presets[static_cast<size_t>(index)]));
+    std::vector<CurveHistory::Edit> edits{{&m_curve, PresetCurvePoints(preset)}};
+    if (preset.endingShare > 0.0) {
+        // The ending replaces the tone's and the music's lanes with the fade out laid on their
+        // settings (the noise follows the tone), so that choosing it again changes nothing.
+        LanePoints ending;
+        ShapeFades(ending, m_sound(), kEndingFrames, 0,
+                   static_cast<uint32_t>(std::lround(kEndingFrames * preset.endingShare)));
+        for (const LaneInfo& info : kLaneInfos) {
+            std::vector<CurvePoint>& points = ending[static_cast<size_t>(info.lane)];
+            if (points.empty())
+                continue;
+            const CurveScale scale = ScaleOf(info.lane);
+            for (CurvePoint& point : points)
+                point.y = std::clamp(scale.FractionOf(point.y), 0.0, 1.0);
+            edits.push_back({&LaneCurve(info.lane), std::move(points)});
+        }
+    }
+    // One change: one undo takes the beat and the lanes back together.
+    m_graph->ReplaceCurves(edits);
     ShowPreset();
 }
 

@@ -14,8 +14,10 @@ const std::vector<CurvePreset>& CurvePresets()
          "Beta 20 Hz down to theta 4 Hz, up to 16 Hz at the end (the standard curve)",
          {{0.0, 20.0}, {0.1, 4.0}, {0.9, 4.0}, {1.0, 16.0}}},
         {"Sleep",
-         "Alpha 10 Hz gliding through theta into delta 2 Hz, commonly associated with sleep",
-         {{0.0, 10.0}, {0.4, 2.0}, {1.0, 2.0}}},
+         "Alpha 10 Hz into delta 2 Hz, commonly associated with sleep; fades out over the last "
+         "fifth",
+         {{0.0, 10.0}, {0.4, 2.0}, {1.0, 2.0}},
+         0.2},
         {"Deep relaxation",
          "Alpha 10 Hz easing into theta 5 Hz, commonly associated with relaxation",
          {{0.0, 10.0}, {0.5, 5.0}, {1.0, 5.0}}},

@@ -16,11 +16,14 @@ struct PresetPoint
 };
 
 // A named beat curve for a purpose. Its points have strictly increasing x from 0.0 to 1.0.
+// A preset with an ending also fades the whole mix (music, tone and noise) out over the last
+// share of it, with the shape of --fade-out.
 struct CurvePreset
 {
     const char* name;
     const char* description; // one line: the band and what it is commonly associated with
     std::vector<PresetPoint> points;
+    double endingShare = 0.0; // of the mix: 0 for no ending
 };
 
 // Every preset in the order the chooser and --list-presets show them. The first one is the

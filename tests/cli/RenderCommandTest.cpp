@@ -537,7 +537,12 @@ TEST(RenderCommand, PresetRendersItsPointsAndTheListShowsEveryPreset)
     const fixture::Bytes nap = render({"--preset", "power NAP"}, "nap.wav");
     EXPECT_EQ(nap.size(), 44u + 4u * 2u * 44100u);
     EXPECT_TRUE(nap == render({"--curve", "0:10,0.2:5,0.8:5,1:10"}, "curve.wav"));
-    EXPECT_FALSE(nap == render({"--preset", "Sleep"}, "sleep.wav"));
+    // Sleep's ending is the fade out of its last fifth (0.4 s of 2 s), unless --fade-out says.
+    const fixture::Bytes sleep = render({"--preset", "Sleep"}, "sleep.wav");
+    EXPECT_FALSE(nap == sleep);
+    EXPECT_TRUE(sleep == render({"--curve", "0:10,0.4:2,1:2", "--fade-out", "0.4"}, "ending.wav"));
+    EXPECT_TRUE(render({"--preset", "Sleep", "--fade-out", "0.2"}, "short.wav") ==
+                render({"--curve", "0:10,0.4:2,1:2", "--fade-out", "0.2"}, "shorter.wav"));
     EXPECT_TRUE(render({"--preset", "default"}, "default.wav") == render({}, "none.wav"));
 
     const Result list = Render({"--list-presets"}, dir);

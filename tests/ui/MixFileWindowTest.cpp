@@ -759,3 +759,63 @@ TEST_F(MixFileWindow, LaneChooserEditsEachLaneWithOneUndoAcrossTheLanes)
     EXPECT_EQ(graph->Curve(), &dlg.GetCurve());
     EXPECT_EQ(name(), Str(IDS_NAME_CURVE));
 }
+
+// The Sleep preset's ending fades the tone and the music out over the mix's last fifth with
+// the shape of --fade-out, laid on their settings (so that choosing it again does not fade
+// twice); the beat and both lanes come and go as one undo step.
+TEST_F(MixFileWindow, SleepPresetFadesTheMixOutInOneUndoAcrossTheLanes)
+{
+    QComboBox* preset = nullptr;
+    QComboBox* lane = nullptr;
+    for (QComboBox* combo : dlg.findChildren<QComboBox*>()) {
+        if (combo->accessibleName() == Str(IDS_NAME_PRESET))
+            preset = combo;
+        if (combo->accessibleName() == Str(IDS_NAME_LANE))
+            lane = combo;
+    }
+    ASSERT_NE(preset, nullptr);
+    ASSERT_NE(lane, nullptr);
+    const std::vector<CurvePoint> before = Curve();
+    const auto lanesSaved = [&] {
+        Shortcut(Qt::Key_S);
+        return FileMix(dir.Path("sleep.velmira")).lanes;
+    };
+    LanePoints faded;
+    ShapeFades(faded, ToneSound{}, 1000, 0, 200);
+    const auto expectSleep = [&](const LanePoints& lanes) {
+        EXPECT_EQ(Curve(), PresetCurvePoints(*FindCurvePreset("Sleep")));
+        for (const LaneInfo& info : kLaneInfos) {
+            SCOPED_TRACE(info.name);
+            const std::vector<CurvePoint>& want = faded[static_cast<size_t>(info.lane)];
+            const std::vector<CurvePoint>& got = lanes[static_cast<size_t>(info.lane)];
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i) {
+                EXPECT_NEAR(got[i].x, want[i].x, 1e-9);
+                EXPECT_NEAR(got[i].y, want[i].y, 1e-9);
+            }
+        }
+    };
+    ASSERT_FALSE(faded[static_cast<size_t>(Lane::Tone)].empty());
+    EXPECT_EQ(faded[static_cast<size_t>(Lane::Tone)].back().y, 0.0);
+
+    preset->setFocus();
+    QTest::keyClick(preset, Qt::Key_Down);
+    ASSERT_EQ(preset->currentText(), "Sleep");
+    files.Push({Q(dir.Path("sleep"))});
+    expectSleep(lanesSaved());
+    // Another preset leaves the lanes; Sleep again lays the same ending, not a second one.
+    QTest::keyClick(preset, Qt::Key_Down);
+    QTest::keyClick(preset, Qt::Key_Up);
+    ASSERT_EQ(preset->currentText(), "Sleep");
+    expectSleep(lanesSaved());
+
+    Shortcut(Qt::Key_Z); // the second Sleep
+    Shortcut(Qt::Key_Z); // the other preset
+    expectSleep(lanesSaved());
+    Shortcut(Qt::Key_Z); // the first Sleep: the beat and both lanes at once
+    EXPECT_EQ(Curve(), before);
+    EXPECT_EQ(lane->currentText(), "Beat");
+    EXPECT_EQ(lanesSaved(), LanePoints());
+    Shortcut(Qt::Key_Y);
+    expectSleep(lanesSaved());
+}

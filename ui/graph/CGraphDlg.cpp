@@ -146,7 +146,7 @@ void CGraphDlg::SetFlatLevel(double y)
     if (m_pBeat) {
         FinishGesture();
         if (m_changes.SetFlatLevel(*m_pBeat, y)) {
-            m_pLastChanged = m_pBeat;
+            m_lastChanged = {m_pBeat};
             emit CurveChanged();
         }
     }
@@ -159,7 +159,19 @@ void CGraphDlg::ReplaceCurve(std::span<const CurvePoint> points)
         return;
     FinishGesture();
     if (m_changes.Replace(*m_pBeat, points)) {
-        m_pLastChanged = m_pBeat;
+        m_lastChanged = {m_pBeat};
+        emit CurveChanged();
+    }
+    update();
+}
+
+void CGraphDlg::ReplaceCurves(std::span<const CurveHistory::Edit> edits)
+{
+    FinishGesture();
+    if (m_changes.Replace(edits)) {
+        m_lastChanged.clear();
+        for (const CurveHistory::Edit& edit : edits)
+            m_lastChanged.push_back(edit.curve);
         emit CurveChanged();
     }
     update();
@@ -185,8 +197,8 @@ void CGraphDlg::StepHistory(bool undo)
     if (!m_pCurve || !isEnabled())
         return;
     FinishGesture();
-    if (CBeatCurve* changed = m_changes.Step(undo)) {
-        m_pLastChanged = changed;
+    if (std::vector<CBeatCurve*> changed = m_changes.Step(undo); !changed.empty()) {
+        m_lastChanged = std::move(changed);
         emit CurveChanged();
         update();
     }
@@ -200,7 +212,7 @@ void CGraphDlg::BeginGesture()
 void CGraphDlg::EndGesture()
 {
     if (m_changes.EndGesture()) {
-        m_pLastChanged = m_pCurve;
+        m_lastChanged = {m_pCurve};
         emit CurveChanged();
     }
 }

@@ -68,8 +68,14 @@ public:
     void ShowCurve(CBeatCurve* curve, const CurveScale& scale,
                    std::vector<const CBeatCurve*> behind);
     const CurveScale& Scale() const { return m_scale; }
-    // The curve the last change (undo and redo included) changed; null before any.
-    const CBeatCurve* LastChanged() const { return m_pLastChanged; }
+    // The curve the last change (undo and redo included) changed, the one to show when it
+    // changed several; null before any.
+    const CBeatCurve* LastChanged() const
+    {
+        return m_lastChanged.empty() ? nullptr : m_lastChanged.front();
+    }
+    // Every curve the last change changed.
+    const std::vector<CBeatCurve*>& LastChangedAll() const { return m_lastChanged; }
 
     // Makes the beat's curve a flat line at y (a fraction of the top value) and repaints. Flat
     // levels set one after the other are undone together.
@@ -77,6 +83,9 @@ public:
     // Makes the beat's curve exactly these points (at least two, in x order from x = 0.0) and
     // repaints.
     void ReplaceCurve(std::span<const CurvePoint> points);
+    // Makes each curve (the beat's or a lane's) exactly its points, as one change: one undo
+    // takes them all back. The first curve is the one to show.
+    void ReplaceCurves(std::span<const CurveHistory::Edit> edits);
     // Take back or redo the last change, whichever curve it changed; nothing while the editor
     // is disabled.
     void Undo();
@@ -205,7 +214,7 @@ private:
 
     CBeatCurve* m_pCurve = nullptr; // not owned: the curve shown
     CBeatCurve* m_pBeat = nullptr;  // not owned: the beat's curve
-    CBeatCurve* m_pLastChanged = nullptr;
+    std::vector<CBeatCurve*> m_lastChanged;
     CurveScale m_scale;                      // of the curve shown
     std::vector<const CBeatCurve*> m_behind; // drawn faint beneath the curve shown
     double m_dMaxBeat = 0.0;                 // Hz at the top of the plot, for the readout

@@ -23,7 +23,23 @@ bool CurveChanges::Replace(CBeatCurve& curve, std::span<const CurvePoint> points
     return Record(curve, std::move(before));
 }
 
-CBeatCurve* CurveChanges::Step(bool undo)
+bool CurveChanges::Replace(std::span<const CurveHistory::Edit> edits)
+{
+    std::vector<CurveHistory::Edit> before;
+    for (const CurveHistory::Edit& edit : edits) {
+        std::vector<CurvePoint> was = CurvePointsOf(*edit.curve);
+        edit.curve->Assign(edit.points);
+        if (CurvePointsOf(*edit.curve) != was)
+            before.push_back({edit.curve, std::move(was)});
+    }
+    if (before.empty())
+        return false;
+    m_history.Record(std::move(before));
+    m_flatStepOpen = false;
+    return true;
+}
+
+std::vector<CBeatCurve*> CurveChanges::Step(bool undo)
 {
     m_flatStepOpen = false;
     return undo ? m_history.Undo() : m_history.Redo();

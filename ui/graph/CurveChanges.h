@@ -9,9 +9,9 @@
 class CBeatCurve;
 
 // The curve editor's changes of its curves as steps of one undo history: a whole gesture (from
-// its start to its end) on the curve shown is one step, a replaced curve one, and flat levels
-// set one after the other join into one. Each call that may change a curve returns true when it
-// did.
+// its start to its end) on the curve shown is one step, a replaced curve one, curves replaced
+// together one, and flat levels set one after the other join into one. Each call that may change a
+// curve returns true when it did.
 class CurveChanges
 {
 public:
@@ -20,9 +20,11 @@ public:
 
     bool SetFlatLevel(CBeatCurve& curve, double y);
     bool Replace(CBeatCurve& curve, std::span<const CurvePoint> points);
-    // Takes back (or redoes) the last step, whichever curve it changed; that curve, null for
-    // none.
-    CBeatCurve* Step(bool undo);
+    // Makes each curve its points, as one step; true when any changed.
+    bool Replace(std::span<const CurveHistory::Edit> edits);
+    // Takes back (or redoes) the last step, whichever curves it changed; those curves, the
+    // first the one to show, none for no step.
+    std::vector<CBeatCurve*> Step(bool undo);
     void Clear();
 
     // A gesture runs from a press to its release; the curve is compared at its end.

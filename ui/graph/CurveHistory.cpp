@@ -7,16 +7,25 @@
 
 void CurveHistory::Record(CBeatCurve& curve, Points before)
 {
-    m_undo.push_back({&curve, std::move(before)});
+    std::vector<Edit> change;
+    change.push_back({&curve, std::move(before)});
+    Record(std::move(change));
+}
+
+void CurveHistory::Record(std::vector<Edit> before)
+{
+    if (before.empty())
+        return;
+    m_undo.push_back(std::move(before));
     m_redo.clear();
 }
 
-CBeatCurve* CurveHistory::Undo()
+std::vector<CBeatCurve*> CurveHistory::Undo()
 {
     return Step(m_undo, m_redo);
 }
 
-CBeatCurve* CurveHistory::Redo()
+std::vector<CBeatCurve*> CurveHistory::Redo()
 {
     return Step(m_redo, m_undo);
 }
@@ -27,13 +36,18 @@ void CurveHistory::Clear()
     m_redo.clear();
 }
 
-CBeatCurve* CurveHistory::Step(std::vector<Change>& from, std::vector<Change>& to)
+std::vector<CBeatCurve*> CurveHistory::Step(std::vector<Change>& from, std::vector<Change>& to)
 {
+    std::vector<CBeatCurve*> curves;
     if (from.empty())
-        return nullptr;
-    CBeatCurve* curve = from.back().curve;
-    to.push_back({curve, CurvePointsOf(*curve)});
-    curve->Assign(from.back().points);
+        return curves;
+    Change back;
+    for (Edit& edit : from.back()) {
+        back.push_back({edit.curve, CurvePointsOf(*edit.curve)});
+        edit.curve->Assign(edit.points);
+        curves.push_back(edit.curve);
+    }
+    to.push_back(std::move(back));
     from.pop_back();
-    return curve;
+    return curves;
 }
