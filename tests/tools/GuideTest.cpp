@@ -208,9 +208,9 @@ TEST(Guide, EmbedsEveryScreenshotOnceLosslesslyAtFullResolution)
         encodings.insert(match[4]);
     }
     const std::set<std::string> pictures = SourcePictures();
-    ASSERT_EQ(pictures.size(), 10u)
-        << "one picture a quick-start step, the larger main window, the zoomed curve, the point "
-           "dialog, the mixing window, the check after a mix and velmira-check's plot";
+    ASSERT_EQ(pictures.size(), 11u)
+        << "one picture a quick-start step, the larger main window, a lane, the zoomed curve, "
+           "the point dialog, the mixing window, the check after a mix and velmira-check's plot";
     EXPECT_EQ(images.size(), pictures.size());
     EXPECT_EQ(encodings.count("jpeg"), 0u) << "a screenshot was stored as JPEG";
 

@@ -16,6 +16,7 @@
 #include "ui/CMessageBox.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
+#include "ui/CurvePanel.h"
 #include "ui/PlaylistTable.h"
 #include "ui/graph/CGraphDlg.h"
 #include "ui/graph/PointEditDialog.h"
@@ -237,6 +238,17 @@ void TakeShots(const QString& folder)
     window.resize(1200, 760);
     Check(window.findChild<CGraphDlg*>()->width() > 700, "Larger: the curve editor did not grow");
     Save(window, folder, "main-window-large.png");
+
+    // The music's lane, holding the Sleep preset's ending, with the beat faint behind it.
+    auto* curvePanel = window.findChild<CurvePanel*>();
+    Check(curvePanel != nullptr, "Lane: the window has no curve panel");
+    curvePanel->ChooseLane(Lane::Music);
+    Check(curvePanel->LaneChooser()->currentText() == QStringLiteral("Music"),
+          "Lane: the music's lane is not shown chosen");
+    Check(curvePanel->Graph()->Curve()->GetCount() > 2,
+          "Lane: the music's lane does not hold the Sleep preset's ending");
+    Save(window, folder, "curve-lane.png");
+    curvePanel->ChooseLane(std::nullopt);
 
     // The curve zoomed in on the first songs, and the point dialog of its second point.
     auto* graph = window.findChild<CGraphDlg*>();

@@ -331,7 +331,7 @@ void CGraphDlg::OnPaint()
             const CurvePainter painter(
                 {map, m_pCurve, m_view, MusicSeconds(), m_music.Timeline(), m_envelope.Levels(),
                  HasFocusedPoint() && hasFocus() && m_bFocusShown ? m_nFocus : -1,
-                 CreateLabelFont(), height(), m_dMaxBeat, m_behind});
+                 CreateLabelFont(), height(), m_dMaxBeat, m_behind, m_scale});
             painter.DrawGrid(dc);
             painter.DrawBehind(dc);
             painter.DrawCurve(dc);

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ constexpr double kFullLevel = 32768.0;
 constexpr int kBeatLineHertz = 5;
 // Titles in the entries' parts: this far from the mark and the plot's top.
 constexpr int kTitleInset = 3;
+// Pixels between a lane's grid line and its label below it, and the label and the plot's edge.
+constexpr int kLaneLabelGap = 2;
 
 // A 1-pixel line as GDI's LineTo draws it: the start pixel is drawn, the end pixel is not.
 // Bresenham picks the pixels; the pixels of one row are filled as one run.
@@ -75,7 +78,7 @@ CurvePainter::CurvePainter(const Scene& scene)
     : m_map(scene.map), m_curve(scene.curve), m_view(scene.view),
       m_musicSeconds(scene.musicSeconds), m_timeline(scene.timeline), m_envelope(scene.envelope),
       m_focusMark(scene.focusMark), m_labelFont(scene.labelFont), m_height(scene.height),
-      m_topHertz(scene.topHertz), m_behind(scene.behind)
+      m_topHertz(scene.topHertz), m_behind(scene.behind), m_scale(scene.scale)
 {
 }
 
@@ -91,23 +94,31 @@ void CurvePainter::DrawGrid(QPainter& dc) const
     if (HasMusic())
         DrawMusic(dc);
 
-    // A line at every kBeatLineHertz, on the row a point of that beat is drawn on.
-    std::vector<std::pair<int, int>> lines; // hertz, row
-    for (int hertz = 0; m_topHertz > 0.0 && hertz <= m_topHertz; hertz += kBeatLineHertz)
-        lines.emplace_back(hertz,
-                           plot.bottom - PlotMap::TruncToPixel(plot.Height() * hertz / m_topHertz));
-    for (const auto& [hertz, y] : lines)
-        LineTo(dc, QPoint(plot.left, y), QPoint(plot.right, y), res::kGridLine);
+    dc.setFont(m_labelFont);
+    const QFontMetrics metrics = dc.fontMetrics();
+    const std::vector<GridLine> lines = m_scale.IsLane() ? LaneLines(metrics) : BeatLines();
+    for (const GridLine& line : lines)
+        LineTo(dc, QPoint(plot.left, line.row), QPoint(plot.right, line.row), res::kGridLine);
     if (HasMusic()) {
         DrawTitles(dc);
         DrawTimeAxis(dc);
     }
 
     dc.setFont(m_labelFont);
-    const int textHeight = dc.fontMetrics().height();
-    for (const auto& [hertz, y] : lines) {
-        TextOut(dc, plot.right + 5, y - textHeight / 2, QString::number(hertz));
-        LineTo(dc, QPoint(plot.right, y), QPoint(plot.right + 3, y), res::kBorder);
+    for (const GridLine& line : lines) {
+        if (m_scale.IsLane()) {
+            // Inside the plot, right-aligned just below the line, where it fits.
+            const int width = metrics.horizontalAdvance(line.text);
+            const int top = line.row + kLaneLabelGap;
+            if (top + metrics.height() > plot.bottom)
+                continue;
+            dc.setPen(res::Colour(res::kTimeText));
+            dc.drawText(plot.right - kLaneLabelGap - width, top + metrics.ascent(), line.text);
+        } else {
+            TextOut(dc, plot.right + 5, line.row - metrics.height() / 2, line.text);
+            LineTo(dc, QPoint(plot.right, line.row), QPoint(plot.right + 3, line.row),
+                   res::kBorder);
+        }
     }
 
     const QPoint topLeft(plot.left, plot.top);
@@ -118,6 +129,49 @@ void CurvePainter::DrawGrid(QPainter& dc) const
     LineTo(dc, topRight, bottomRight, res::kBorder);
     LineTo(dc, bottomRight, bottomLeft, res::kBorder);
     LineTo(dc, bottomLeft, topLeft, res::kBorder);
+}
+
+std::vector<CurvePainter::GridLine> CurvePainter::BeatLines() const
+{
+    const PlotRect& plot = m_map.Plot();
+    std::vector<GridLine> lines;
+    for (int hertz = 0; m_topHertz > 0.0 && hertz <= m_topHertz; hertz += kBeatLineHertz)
+        lines.push_back({plot.bottom - PlotMap::TruncToPixel(plot.Height() * hertz / m_topHertz),
+                         QString::number(hertz)});
+    return lines;
+}
+
+std::vector<CurvePainter::GridLine> CurvePainter::LaneLines(const QFontMetrics& metrics) const
+{
+    const PlotRect& plot = m_map.Plot();
+    const double span = m_scale.high - m_scale.low;
+    std::vector<GridLine> lines;
+    if (span <= 0.0 || plot.Height() <= 0)
+        return lines;
+    // The finest of 1, 2, 2.5 and 5 times a power of ten whose lines leave room for a label
+    // and a little more between them; at most the whole range.
+    const double room = metrics.height() + 2 * kLaneLabelGap;
+    double step = span;
+    bool found = false;
+    for (double decade = std::pow(10.0, std::floor(std::log10(span)) - 3); !found && decade <= span;
+         decade *= 10.0) {
+        for (const double mantissa : {1.0, 2.0, 2.5, 5.0}) {
+            if (!found && plot.Height() * mantissa * decade / span >= room) {
+                step = std::min(span, mantissa * decade);
+                found = true;
+            }
+        }
+    }
+    // On the row a point of that value is drawn on; the range's low end is the border.
+    for (double value = std::ceil(m_scale.low / step) * step; value <= m_scale.high + 1e-9;
+         value += step) {
+        if (value <= m_scale.low)
+            continue;
+        lines.push_back(
+            {plot.bottom - PlotMap::TruncToPixel(plot.Height() * m_scale.FractionOf(value)),
+             m_scale.Say(value)});
+    }
+    return lines;
 }
 
 void CurvePainter::DrawLines(QPainter& dc, const CBeatCurve& curve,

@@ -2,12 +2,15 @@
 
 #include "engine/model/EntryTimeline.h"
 #include "res/SkinColour.h"
+#include "ui/graph/CurveScale.h"
 #include "ui/graph/PlotMap.h"
 #include "ui/graph/TimeView.h"
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QRect>
+#include <QString>
 
 #include <vector>
 
@@ -35,6 +38,7 @@ public:
         int height;      // the editor's height, the clip of the zoomed curve
         double topHertz; // the beat at the plot's top
         const std::vector<const CBeatCurve*>& behind; // drawn faint, without points
+        const CurveScale& scale; // of the curve edited: a lane's grid is in the lane's unit
     };
 
     explicit CurvePainter(const Scene& scene);
@@ -48,6 +52,17 @@ public:
 
 private:
     bool HasMusic() const;
+    // A line of the grid: its row and its label.
+    struct GridLine
+    {
+        int row;
+        QString text;
+    };
+    // The beat's lines at every kBeatLineHertz, labelled in the strip right of the plot.
+    std::vector<GridLine> BeatLines() const;
+    // A lane's lines at round values of its unit, spaced so that their labels, with the unit,
+    // fit between them inside the plot.
+    std::vector<GridLine> LaneLines(const QFontMetrics& metrics) const;
     // A curve's line; zoomed, only the part in view.
     void DrawLines(QPainter& dc, const CBeatCurve& curve, const res::SkinColour& colour) const;
     // Zoomed, what a curve may cover: the plot's columns and a square's width either side.
@@ -70,4 +85,5 @@ private:
     int m_height;
     double m_topHertz;
     const std::vector<const CBeatCurve*>& m_behind;
+    const CurveScale& m_scale;
 };

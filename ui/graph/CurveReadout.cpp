@@ -34,7 +34,7 @@ QString CurveReadout::Value(double y, const char* beatFormat) const
 {
     if (!m_lane.IsLane())
         return QString::asprintf(beatFormat, m_maxBeat * y);
-    return QString::number(m_lane.ValueAt(y), 'f', 0) + QLatin1Char(' ') + m_lane.unit;
+    return m_lane.Say(m_lane.ValueAt(y));
 }
 
 QString CurveReadout::Describe(const CBeatCurve& curve) const

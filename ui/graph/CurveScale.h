@@ -13,6 +13,11 @@ struct CurveScale
     QString unit; // as shown after a value: "Hz", "%"
 
     bool IsLane() const { return !name.isEmpty(); }
+    // A value as the readout and the grid's labels say it: "150 Hz", "80 %".
+    QString Say(double value) const
+    {
+        return QString::number(value, 'f', 0) + QLatin1Char(' ') + unit;
+    }
     double ValueAt(double y) const { return low + (high - low) * y; }
     double FractionOf(double value) const
     {

@@ -3,6 +3,7 @@
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
 #include "res/DialogTemplate.h"
+#include "res/Resources.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -188,6 +189,52 @@ TEST_F(GraphEditor, LabelsReadThirtyDownToZeroInFivesCentredOnTheirLines)
                         expected.height());
         EXPECT_EQ(image.copy(box).convertToFormat(QImage::Format_RGB32), expected)
             << "label " << labels[k] << " on line " << lineY;
+    }
+}
+
+// A lane's grid: lines at round values of its unit spaced to hold a label, each labelled with
+// the unit inside the plot, right-aligned just below its line; no beat labels right of it.
+TEST_F(GraphEditor, ALanesGridIsLabelledInItsUnit)
+{
+    struct Case
+    {
+        CurveScale scale;
+        std::vector<std::pair<double, QString>> lines; // value, label
+    };
+    const Case cases[] = {
+        {{"Music", 0.0, 100.0, "%"},
+         {{20, "20 %"}, {40, "40 %"}, {60, "60 %"}, {80, "80 %"}, {100, "100 %"}}},
+        {{"Carrier", 20.0, 1000.0, "Hz"},
+         {{200, "200 Hz"}, {400, "400 Hz"}, {600, "600 Hz"}, {800, "800 Hz"}, {1000, "1000 Hz"}}},
+    };
+    CBeatCurve lane;
+    lane.SetConstant(0.0); // along the bottom, clear of the lines and labels
+    const QFont font = editor->CreateLabelFont();
+    const QFontMetrics metrics(font);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale.name.toStdString());
+        editor->ShowCurve(&lane, c.scale, {});
+        const QImage image = Paint();
+        for (const auto& [value, text] : c.lines) {
+            const int row = kBottom - static_cast<int>(kH * c.scale.FractionOf(value));
+            EXPECT_EQ(Rgb(image.pixel(100, row)), Rgb(row == kTop ? kBorder : kGridLine)) << value;
+            QImage expected(metrics.horizontalAdvance(text), metrics.height(),
+                            QImage::Format_RGB32);
+            expected.fill(kPlotFill);
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.setPen(res::Colour(res::kTimeText));
+            painter.drawText(0, metrics.ascent(), text);
+            painter.end();
+            const QRect box(kRight - 2 - expected.width(), row + 2, expected.width(),
+                            expected.height());
+            EXPECT_EQ(image.copy(box).convertToFormat(QImage::Format_RGB32), expected)
+                << text.toStdString();
+        }
+        EXPECT_EQ(Rgb(image.pixel(100, 27)), Rgb(kPlotFill)) << "no 25 Hz line of the beat";
+        for (int y = kTop; y <= kBottom; ++y)
+            for (int x = kRight + 3; x < kWidth - 4; ++x) // right of the end point's square
+                ASSERT_EQ(Rgb(image.pixel(x, y)), Rgb(kGrey)) << x << "," << y;
     }
 }
 
