@@ -12,17 +12,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace {
 
 // Bytes libavformat gathers before it hands them to the file.
 constexpr int kIoBufferBytes = 64 * 1024;
-// Frames the converter can hand over at once, whatever it resamples to.
-constexpr int kConvertedFrames = 4 * static_cast<int>(OutputSink::kBlockFrames);
 
 // FFmpeg's error as the reason this sink gives where the file itself did not fail: the
 // libraries lack a part the format needs, memory ran out, or the encoder or the container
@@ -92,69 +88,9 @@ template <typename Handle> int CloseIo(Handle& io)
     return error;
 }
 
-// The rate the encoder takes: the mix's, or the nearest above it it supports (Opus only
-// codes 48000 Hz and divisions of it).
-int EncoderRate(const AVCodec* encoder, int rate)
-{
-    if (encoder->supported_samplerates == nullptr)
-        return rate;
-    int above = 0;
-    int largest = 0;
-    for (const int* r = encoder->supported_samplerates; *r != 0; ++r) {
-        if (*r == rate)
-            return rate;
-        if (*r > rate && (above == 0 || *r < above))
-            above = *r;
-        largest = std::max(largest, *r);
-    }
-    return above != 0 ? above : largest;
-}
-
-AVSampleFormat EncoderSampleFormat(const AVCodec* encoder)
-{
-    const AVSampleFormat* formats = encoder->sample_fmts;
-    if (formats == nullptr)
-        return AV_SAMPLE_FMT_FLTP;
-    for (const AVSampleFormat wanted : {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_FLT})
-        for (const AVSampleFormat* f = formats; *f != AV_SAMPLE_FMT_NONE; ++f)
-            if (*f == wanted)
-                return wanted;
-    return formats[0];
-}
-
-// The channels are coded apart, since the beat lives in the difference between them:
-// FFmpeg's AAC encoder codes left and right each on its own (no intensity stereo, noise
-// substitution or mid/side; the first two are on by default), Opus goes without the phase
-// inversion of its intensity stereo. LAME's joint stereo is mid/side, a lossless matrixing
-// (LAME has no intensity stereo), and Vorbis couples the channels losslessly below its
-// point-stereo frequency, far above any carrier.
-void SetStereoOptions(OutputCodec codec, AVDictionary** options)
-{
-    switch (codec) {
-    case OutputCodec::Aac:
-        av_dict_set(options, "aac_is", "0", 0);
-        av_dict_set(options, "aac_pns", "0", 0);
-        av_dict_set(options, "aac_ms", "0", 0);
-        break;
-    case OutputCodec::Opus:
-        av_dict_set(options, "application", "audio", 0);
-        av_dict_set(options, "apply_phase_inv", "0", 0);
-        break;
-    default:
-        break;
-    }
-}
-
 bool ChaptersAsComments(OutputCodec codec)
 {
     return codec == OutputCodec::Vorbis || codec == OutputCodec::Opus;
-}
-
-// The Ogg and MP4 muxers put a random stream serial number and the time of writing into
-// the file unless they are asked to write bit-exact files; MP3 holds neither.
-bool NeedsBitExact(OutputCodec codec)
-{
-    return codec != OutputCodec::Mp3;
 }
 
 void FreeChapters(AVFormatContext* muxer)
@@ -180,14 +116,9 @@ void EncoderSink::OutputFree::operator()(AVFormatContext* muxer) const
     avformat_free_context(muxer);
 }
 
-void EncoderSink::OutputFree::operator()(uint8_t** planes) const
-{
-    av_freep(&planes[0]);
-    av_freep(&planes);
-}
-
-EncoderSink::EncoderSink(const OutputFormat& format, double quality)
-    : m_format(format), m_quality(quality), m_queue(kQueueBlocks, kBlockFrames)
+EncoderSink::EncoderSink(const OutputFormat& format, double quality, int threads, bool segmented)
+    : m_format(format), m_quality(quality), m_nThreads(std::max(threads, 1)),
+      m_bSegmentable(segmented), m_queue(kQueueBlocks, kBlockFrames)
 {
 }
 
@@ -218,7 +149,8 @@ int EncoderSink::Open(const std::string& path, int sampleRate, uint64_t frames,
     m_nRate = sampleRate;
     m_nPlanned = frames;
     m_nWritten = 0;
-    m_nNextPts = 0;
+    m_nPadding = 0;
+    m_bSegmented = false;
     m_tags = tags;
     m_chapters.clear();
     for (const CuePoint& cue : cues)
@@ -241,80 +173,28 @@ int EncoderSink::Open(const std::string& path, int sampleRate, uint64_t frames,
         Release();
         return 1;
     }
-    m_encoder = std::thread(&EncoderSink::Encode, this);
+    if (m_bSegmented)
+        m_segments.Start(m_format, m_quality, sampleRate, m_codec.Context()->sample_rate,
+                         (m_codec.Context()->flags & AV_CODEC_FLAG_GLOBAL_HEADER) != 0,
+                         m_nThreads,
+                         [this](AVPacket* packet) { return WritePacket(packet); });
+    else
+        m_encoder = std::thread(&EncoderSink::Encode, this);
     return 0;
 }
 
 int EncoderSink::OpenEncoder(int sampleRate)
 {
-    const AVCodec* encoder = avcodec_find_encoder_by_name(m_format.encoder);
-    if (encoder == nullptr)
-        return Fail(AVERROR_ENCODER_NOT_FOUND);
-    m_pCodec.reset(avcodec_alloc_context3(encoder));
-    if (m_pCodec == nullptr)
-        return Fail(AVERROR(ENOMEM));
-    m_pCodec->sample_rate = EncoderRate(encoder, sampleRate);
-    m_pCodec->time_base = AVRational{1, m_pCodec->sample_rate};
-    m_pCodec->sample_fmt = EncoderSampleFormat(encoder);
-    av_channel_layout_default(&m_pCodec->ch_layout, 2);
-    if (m_format.quality.IsBitrate()) {
-        m_pCodec->bit_rate = std::llround(m_quality * 1000.0);
-    } else {
-        // LAME's VBR level and the Vorbis quality, as FFmpeg takes them.
-        m_pCodec->flags |= AV_CODEC_FLAG_QSCALE;
-        m_pCodec->global_quality = static_cast<int>(std::lround(m_quality * FF_QP2LAMBDA));
-    }
     const AVOutputFormat* container = av_guess_format(m_format.muxer, nullptr, nullptr);
     if (container == nullptr)
         return Fail(AVERROR_MUXER_NOT_FOUND);
-    if (container->flags & AVFMT_GLOBALHEADER)
-        m_pCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (NeedsBitExact(m_format.codec))
-        m_pCodec->flags |= AV_CODEC_FLAG_BITEXACT;
-    AVDictionary* options = nullptr;
-    SetStereoOptions(m_format.codec, &options);
-    int code = avcodec_open2(m_pCodec.get(), encoder, &options);
-    // An option this FFmpeg does not know would leave the channels to the encoder.
-    const bool unknownOption = av_dict_count(options) != 0;
-    av_dict_free(&options);
-    if (code >= 0 && unknownOption)
-        code = AVERROR_OPTION_NOT_FOUND;
+    const bool globalHeader = (container->flags & AVFMT_GLOBALHEADER) != 0;
+    const int code = m_codec.Open(m_format, m_quality, sampleRate, globalHeader,
+                                  [this](AVPacket* packet) { return WritePacket(packet); });
     if (code < 0)
         return Fail(code);
-
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    SwrContext* swr = nullptr;
-    code =
-        swr_alloc_set_opts2(&swr, &m_pCodec->ch_layout, m_pCodec->sample_fmt, m_pCodec->sample_rate,
-                            &stereo, AV_SAMPLE_FMT_FLT, sampleRate, 0, nullptr);
-    m_pSwr.reset(swr);
-    if (code >= 0 && m_pCodec->sample_rate != sampleRate)
-        UseSoxrResampling(swr);
-    if (code >= 0)
-        code = swr_init(swr);
-    if (code < 0)
-        return Fail(code);
-
-    const int frameSize = m_pCodec->frame_size > 0 ? m_pCodec->frame_size : kBlockFrames;
-    m_pFifo.reset(av_audio_fifo_alloc(m_pCodec->sample_fmt, 2, 2 * kConvertedFrames));
-    m_pFrame.reset(av_frame_alloc());
-    m_pPacket.reset(av_packet_alloc());
-    if (m_pFifo == nullptr || m_pFrame == nullptr || m_pPacket == nullptr)
-        return Fail(AVERROR(ENOMEM));
-    m_pFrame->nb_samples = frameSize;
-    m_pFrame->format = m_pCodec->sample_fmt;
-    m_pFrame->sample_rate = m_pCodec->sample_rate;
-    code = av_channel_layout_copy(&m_pFrame->ch_layout, &m_pCodec->ch_layout);
-    if (code >= 0)
-        code = av_frame_get_buffer(m_pFrame.get(), 0);
-    uint8_t** converted = nullptr;
-    if (code >= 0)
-        code = av_samples_alloc_array_and_samples(&converted, nullptr, 2, kConvertedFrames,
-                                                  m_pCodec->sample_fmt, 0);
-    m_pConverted.reset(converted);
-    if (code < 0)
-        return Fail(code);
-    m_nConvertedCapacity = kConvertedFrames;
+    m_bSegmented = m_bSegmentable &&
+                   SegmentEncoder::Segments(m_format, sampleRate, m_codec.Context()->sample_rate);
     return 0;
 }
 
@@ -333,10 +213,10 @@ int EncoderSink::OpenMuxer(bool stream)
     AVStream* audio = avformat_new_stream(muxer, nullptr);
     if (audio == nullptr)
         return Fail(AVERROR(ENOMEM));
-    code = avcodec_parameters_from_context(audio->codecpar, m_pCodec.get());
+    code = avcodec_parameters_from_context(audio->codecpar, m_codec.Context());
     if (code < 0)
         return Fail(code);
-    audio->time_base = m_pCodec->time_base;
+    audio->time_base = m_codec.Context()->time_base;
     // The MP4 muxer writes the chapter list given before the trailer only when it had
     // none at the start, so that list waits for the mix's end.
     SetChapters(muxer, m_format.codec == OutputCodec::Aac ? 0 : m_nPlanned);
@@ -354,7 +234,7 @@ int EncoderSink::OpenMuxer(bool stream)
 
 int EncoderSink::MuxerFlags() const
 {
-    return NeedsBitExact(m_format.codec) ? AVFMT_FLAG_BITEXACT : 0;
+    return PacketEncoder::NeedsBitExact(m_format.codec) ? AVFMT_FLAG_BITEXACT : 0;
 }
 
 AVDictionary* EncoderSink::MuxerOptions() const
@@ -436,7 +316,7 @@ void EncoderSink::SetChapters(AVFormatContext* muxer, uint64_t end) const
 
 int EncoderSink::WriteBlock(const Frame* frames, size_t n)
 {
-    float* block = m_pMuxer != nullptr ? m_queue.BeginPush() : nullptr;
+    float* block = m_pMuxer == nullptr ? nullptr : m_bSegmented ? m_samples : m_queue.BeginPush();
     if (block == nullptr)
         return 1;
     for (size_t k = 0; k < n; ++k) {
@@ -444,6 +324,8 @@ int EncoderSink::WriteBlock(const Frame* frames, size_t n)
         block[2 * k] = static_cast<float>(frames[k].left) * (1.0f / 32768.0f);
         block[2 * k + 1] = static_cast<float>(frames[k].right) * (1.0f / 32768.0f);
     }
+    if (m_bSegmented)
+        return WriteFloatBlock(block, n);
     m_queue.EndPush(n);
     m_nWritten += n;
     return 0;
@@ -453,6 +335,12 @@ int EncoderSink::WriteFloatBlock(const float* samples, size_t n)
 {
     if (m_pMuxer == nullptr)
         return 1;
+    if (m_bSegmented) {
+        if (const int code = m_segments.Push(samples, n); code < 0)
+            return Fail(code);
+        m_nWritten += n;
+        return 0;
+    }
     while (n != 0) {
         float* block = m_queue.BeginPush();
         if (block == nullptr)
@@ -473,97 +361,34 @@ void EncoderSink::Encode()
 {
     size_t n = 0;
     while (const float* block = m_queue.BeginPop(n)) {
-        const int failed = EncodeSamples(block, n);
+        const int code = m_codec.Encode(block, n);
         m_queue.EndPop();
-        if (failed != 0) {
+        if (code < 0) {
+            Fail(code);
             m_queue.Stop();
             return;
         }
     }
-    if (EncodeEnd() != 0)
+    if (const int code = m_codec.End(); code < 0) {
+        Fail(code);
         m_queue.Stop();
-}
-
-int EncoderSink::EncodeSamples(const float* samples, size_t n)
-{
-    const auto* in = reinterpret_cast<const uint8_t*>(samples);
-    const int converted = swr_convert(m_pSwr.get(), m_pConverted.get(), m_nConvertedCapacity, &in,
-                                      static_cast<int>(n));
-    if (converted < 0)
-        return Fail(converted);
-    if (converted > 0 &&
-        av_audio_fifo_write(m_pFifo.get(), reinterpret_cast<void**>(m_pConverted.get()),
-                            converted) < 0)
-        return Fail(AVERROR(ENOMEM));
-    while (av_audio_fifo_size(m_pFifo.get()) >= m_pFrame->nb_samples)
-        if (SendFrame(m_pFrame->nb_samples) != 0)
-            return 1;
-    return 0;
-}
-
-// The resampler's last frames, the last (shorter) frame and the encoder's delayed packets.
-int EncoderSink::EncodeEnd()
-{
-    for (;;) {
-        const int converted =
-            swr_convert(m_pSwr.get(), m_pConverted.get(), m_nConvertedCapacity, nullptr, 0);
-        if (converted < 0)
-            return Fail(converted);
-        if (converted == 0)
-            break;
-        if (av_audio_fifo_write(m_pFifo.get(), reinterpret_cast<void**>(m_pConverted.get()),
-                                converted) < 0)
-            return Fail(AVERROR(ENOMEM));
     }
-    const int frameSize = m_pFrame->nb_samples;
-    while (av_audio_fifo_size(m_pFifo.get()) > 0)
-        if (SendFrame(std::min(frameSize, av_audio_fifo_size(m_pFifo.get()))) != 0)
-            return 1;
-    const int code = avcodec_send_frame(m_pCodec.get(), nullptr);
-    if (code < 0)
-        return Fail(code);
-    return WritePackets();
 }
 
-int EncoderSink::SendFrame(int samples)
+// A packet of the stream, in order, its time stamps in the encoder's samples.
+int EncoderSink::WritePacket(AVPacket* packet)
 {
-    const int frameSize = m_pFrame->nb_samples;
-    int code = av_frame_make_writable(m_pFrame.get());
-    if (code < 0)
-        return Fail(code);
-    if (av_audio_fifo_read(m_pFifo.get(), reinterpret_cast<void**>(m_pFrame->data), samples) !=
-        samples)
-        return Fail(AVERROR(EIO));
-    // An encoder that takes no shorter last frame gets it filled with silence.
-    if (samples < frameSize && !(m_pCodec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME)) {
-        av_samples_set_silence(m_pFrame->data, samples, frameSize - samples, 2,
-                               m_pCodec->sample_fmt);
-        samples = frameSize;
-    }
-    m_pFrame->nb_samples = samples;
-    m_pFrame->pts = m_nNextPts;
-    m_nNextPts += samples;
-    code = avcodec_send_frame(m_pCodec.get(), m_pFrame.get());
-    m_pFrame->nb_samples = frameSize;
-    if (code < 0)
-        return Fail(code);
-    return WritePackets();
-}
-
-int EncoderSink::WritePackets()
-{
-    for (;;) {
-        const int code = avcodec_receive_packet(m_pCodec.get(), m_pPacket.get());
-        if (code == AVERROR(EAGAIN) || code == AVERROR_EOF)
-            return 0;
-        if (code < 0)
-            return Fail(code);
-        av_packet_rescale_ts(m_pPacket.get(), m_pCodec->time_base, m_pMuxer->streams[0]->time_base);
-        m_pPacket->stream_index = 0;
-        const int written = av_interleaved_write_frame(m_pMuxer.get(), m_pPacket.get());
-        if (written < 0)
-            return Fail(written);
-    }
+    // LAME's last frame may lie wholly past the mix's end, after one that is partly past it;
+    // the MP3 writer records the padding of the last packet alone, so that one carries both.
+    size_t size = 0;
+    uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+    const int64_t padding = skip != nullptr && size >= 10 ? AV_RL32(skip + 4) : 0;
+    if (m_format.codec == OutputCodec::Mp3 && skip != nullptr && packet->duration == 0)
+        AV_WL32(skip + 4, static_cast<uint32_t>(padding + m_nPadding));
+    m_nPadding = padding;
+    av_packet_rescale_ts(packet, m_codec.Context()->time_base, m_pMuxer->streams[0]->time_base);
+    packet->stream_index = 0;
+    return av_interleaved_write_frame(m_pMuxer.get(), packet);
 }
 
 int EncoderSink::Finish(uint64_t frames)
@@ -594,9 +419,14 @@ int EncoderSink::EndStream(uint64_t frames, bool finish)
         const Frame silence;
         failed = WriteBlock(&silence, 1);
     }
-    m_queue.Close();
-    if (m_encoder.joinable())
-        m_encoder.join();
+    if (m_bSegmented) {
+        if (const int code = m_segments.Finish(); code < 0)
+            failed = Fail(code);
+    } else {
+        m_queue.Close();
+        if (m_encoder.joinable())
+            m_encoder.join();
+    }
     if (m_nError != 0)
         failed = 1;
     if (failed == 0) {
@@ -695,14 +525,9 @@ void EncoderSink::Release()
         m_queue.Stop();
         m_encoder.join();
     }
+    m_segments.Stop();
     CloseIo(m_pIo);
     m_file.Close();
     m_pMuxer.reset();
-    m_pConverted.reset();
-    m_nConvertedCapacity = 0;
-    m_pFifo.reset();
-    m_pFrame.reset();
-    m_pPacket.reset();
-    m_pSwr.reset();
-    m_pCodec.reset();
+    m_codec.Close();
 }

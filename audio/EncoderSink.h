@@ -4,6 +4,8 @@
 #include "audio/FfmpegFree.h"
 #include "audio/OutputFormat.h"
 #include "audio/OutputSink.h"
+#include "audio/PacketEncoder.h"
+#include "audio/SegmentEncoder.h"
 #include "platform/CPlatformFile.h"
 
 #include <atomic>
@@ -14,9 +16,11 @@
 struct AVDictionary;
 
 // A lossy output (MP3, Ogg Vorbis, Opus, AAC in M4A): encoded by FFmpeg's libavcodec and
-// muxed by libavformat into the file through CPlatformFile. The frames go through a
-// bounded queue to an encoding thread of the sink's own, so the mix waits for the encoder
-// only when the queue is full; a failure there is reported by the next write or by Finish.
+// muxed by libavformat into the file through CPlatformFile. A format with a segment length
+// is encoded in segments on `threads` threads at once (SegmentEncoder), the same bytes at
+// any number of them; the others go through a bounded queue to one encoding thread of the
+// sink's own. Either way the mix waits for the encoders only when they are behind, and a
+// failure there is reported by the next write or by Finish.
 //
 // The file records the encoder's delay and padding the way players honour them (the LAME
 // tag, the Opus pre-skip, the MP4 edit list), so it plays the mix's length. Each cue is a
@@ -31,8 +35,10 @@ public:
     static constexpr size_t kQueueBlocks = 32;
 
     // `format` is one of the lossy rows of OutputFormat::All(); Create refuses a quality
-    // outside its range (EINVAL).
-    EncoderSink(const OutputFormat& format, double quality);
+    // outside its range (EINVAL). `segmented` false codes even a format with segments with
+    // one encoder from start to end, as a reference to hold the joined stream against.
+    EncoderSink(const OutputFormat& format, double quality, int threads = 1,
+                bool segmented = true);
     ~EncoderSink() override;
 
     int Create(const std::string& path, int sampleRate, uint64_t frames,
@@ -52,12 +58,11 @@ public:
 
 private:
     // Frees what the sink alone makes: its I/O context over the file (buffer and all), its
-    // muxer (leaving the I/O context), the converter's planes.
+    // muxer (leaving the I/O context).
     struct OutputFree
     {
         void operator()(AVIOContext* io) const;
         void operator()(AVFormatContext* muxer) const;
-        void operator()(uint8_t** planes) const;
     };
     template <typename T> using Owned = std::unique_ptr<T, OutputFree>;
 
@@ -68,10 +73,7 @@ private:
     int WriteBlock(const Frame* frames, size_t n) override;
     int WriteFloatBlock(const float* samples, size_t n) override;
     void Encode();
-    int EncodeSamples(const float* samples, size_t n);
-    int EncodeEnd();
-    int SendFrame(int samples);
-    int WritePackets();
+    int WritePacket(AVPacket* packet);
     int EndStream(uint64_t frames, bool finish);
     void RewriteChapters(uint64_t frames);
     void SetChapters(AVFormatContext* muxer, uint64_t end) const;
@@ -82,6 +84,9 @@ private:
 
     const OutputFormat& m_format;
     const double m_quality;
+    const int m_nThreads;
+    const bool m_bSegmentable;
+    bool m_bSegmented = false; // this stream goes through m_segments
     std::string m_path;
     int m_nRate = 0;
     uint64_t m_nPlanned = 0;
@@ -89,18 +94,15 @@ private:
     std::vector<CuePoint> m_chapters; // the cues before the planned end
     OutputTags m_tags;
     std::atomic<int> m_nError{0};
+    int64_t m_nPadding = 0; // the samples past the mix's end in the last packet written
 
     CPlatformFile m_file;
     Owned<AVIOContext> m_pIo; // writes into m_file
     Owned<AVFormatContext> m_pMuxer;
-    FfmpegHandle<AVCodecContext> m_pCodec;
-    FfmpegHandle<SwrContext> m_pSwr;
-    FfmpegHandle<AVAudioFifo> m_pFifo;
-    FfmpegHandle<AVFrame> m_pFrame;
-    FfmpegHandle<AVPacket> m_pPacket;
-    Owned<uint8_t*> m_pConverted; // the converter's output, per channel
-    int m_nConvertedCapacity = 0; // in frames
-    int64_t m_nNextPts = 0;       // in the encoder's samples
+    // The one encoder, else the encoder whose parameters the container records.
+    PacketEncoder m_codec;
+    SegmentEncoder m_segments;
+    float m_samples[2 * kBlockFrames] = {}; // 16-bit frames as floats, for the segments
 
     BlockQueue m_queue;
     std::thread m_encoder;

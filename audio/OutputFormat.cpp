@@ -52,7 +52,11 @@ constexpr OutputFormat kFormats[] = {
                  .higherIsBetter = false,
                  .kbpsAtSteps = kLameVbrKbps},
      .muxer = "mp3",
-     .encoder = "libmp3lame"},
+     .encoder = "libmp3lame",
+     // 384 MP3 frames of 1152 samples (10 s), begun and run on 8 frames (0.2 s) past it:
+     // the psychoacoustic model has settled by then.
+     .segmentFrames = 384 * 1152,
+     .segmentOverlap = 8 * 1152},
     {.codec = OutputCodec::Vorbis,
      .extension = ".ogg",
      .name = "Ogg Vorbis",

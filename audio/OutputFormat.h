@@ -46,6 +46,11 @@ struct OutputFormat
     // How far a lossy file may outgrow its bitrate times its length (the MP4 index, the
     // encoder running over its average): the size estimate errs on the safe side by it.
     double sizeMargin = 1.0;
+    // A lossy format coded in segments on several threads (SegmentEncoder): the segment
+    // length, and how far each segment's encoder starts before it and runs on after it, in
+    // frames of the 44100 Hz mix (whole codec frames both); 0 codes with one encoder.
+    uint32_t segmentFrames = 0;
+    uint32_t segmentOverlap = 0;
 
     // The average bitrate at `quality` (kbit/s), for a lossy format; between whole steps
     // it is interpolated.

@@ -8,14 +8,15 @@
 #include <algorithm>
 
 std::unique_ptr<OutputSink> OutputSink::ForPath(const std::string& path,
-                                                std::optional<double> quality)
+                                                std::optional<double> quality, int threads)
 {
     const OutputFormat* format = OutputFormat::ForName(path);
     if (format == nullptr || format->codec == OutputCodec::Wav)
         return std::make_unique<WavSink>();
     if (format->codec == OutputCodec::Flac)
         return std::make_unique<FlacSink>();
-    return std::make_unique<EncoderSink>(*format, quality.value_or(format->quality.defaultValue));
+    return std::make_unique<EncoderSink>(*format, quality.value_or(format->quality.defaultValue),
+                                         threads);
 }
 
 int OutputSink::Drain()

@@ -28,7 +28,7 @@ int RunOutput::Create(const MixParams& params, uint32_t first, uint32_t frames,
         m_meter.Start();
     m_bShaped = false;
     const std::string& path = params.outputPath;
-    m_pSink = OutputSink::ForPath(path, params.quality);
+    m_pSink = OutputSink::ForPath(path, params.quality, params.jobs);
     const std::vector<CuePoint> cues =
         params.markEntries
             ? ExcerptCues(EntryCues(params.entries, params.fadeSeconds), first, first + frames)
