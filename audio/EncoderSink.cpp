@@ -175,8 +175,7 @@ int EncoderSink::Open(const std::string& path, int sampleRate, uint64_t frames,
     }
     if (m_bSegmented)
         m_segments.Start(m_format, m_quality, sampleRate, m_codec.Context()->sample_rate,
-                         (m_codec.Context()->flags & AV_CODEC_FLAG_GLOBAL_HEADER) != 0,
-                         m_nThreads,
+                         (m_codec.Context()->flags & AV_CODEC_FLAG_GLOBAL_HEADER) != 0, m_nThreads,
                          [this](AVPacket* packet) { return WritePacket(packet); });
     else
         m_encoder = std::thread(&EncoderSink::Encode, this);

@@ -37,8 +37,7 @@ public:
     // `format` is one of the lossy rows of OutputFormat::All(); Create refuses a quality
     // outside its range (EINVAL). `segmented` false codes even a format with segments with
     // one encoder from start to end, as a reference to hold the joined stream against.
-    EncoderSink(const OutputFormat& format, double quality, int threads = 1,
-                bool segmented = true);
+    EncoderSink(const OutputFormat& format, double quality, int threads = 1, bool segmented = true);
     ~EncoderSink() override;
 
     int Create(const std::string& path, int sampleRate, uint64_t frames,

@@ -29,9 +29,8 @@ public:
     // The writer of the format the name's extension asks for (OutputFormat.h), a lossy one
     // encoding at `quality` (its format's default when none) on up to `threads` threads; a
     // WAV (or RF64) writer for a name of no known format, such as "-" or a device.
-    static std::unique_ptr<OutputSink> ForPath(const std::string& path,
-                                               std::optional<double> quality = std::nullopt,
-                                               int threads = 1);
+    static std::unique_ptr<OutputSink>
+    ForPath(const std::string& path, std::optional<double> quality = std::nullopt, int threads = 1);
 
     // Creates (or cuts to length 0) the output for a mix planned to hold `frames` frames
     // of 16-bit stereo at sampleRate, marked at `cues` (in ascending frames), with `tags`

@@ -77,9 +77,8 @@ void SegmentEncoder::OpenNext(std::unique_lock<std::mutex>& lock)
     const uint64_t overlap = m_pFormat->segmentOverlap;
     const uint64_t index = m_nNextOpen++;
     m_settled.wait(lock, [&] {
-        return m_nError != 0 ||
-               ((!m_buffers.empty() || m_nBuffers < m_nMaxBuffers) &&
-                index < m_nNextWrite + 2 * m_nMaxBuffers);
+        return m_nError != 0 || ((!m_buffers.empty() || m_nBuffers < m_nMaxBuffers) &&
+                                 index < m_nNextWrite + 2 * m_nMaxBuffers);
     });
     if (m_nError != 0)
         return;
@@ -123,8 +122,8 @@ int SegmentEncoder::Push(const float* samples, size_t n)
         m_nPushed += piece;
         samples += 2 * piece;
         n -= piece;
-        while (!m_open.empty() && m_open.front()->from + m_open.front()->filled ==
-                                      m_open.front()->to) {
+        while (!m_open.empty() &&
+               m_open.front()->from + m_open.front()->filled == m_open.front()->to) {
             Submit(std::move(m_open.front()));
             m_open.pop_front();
         }

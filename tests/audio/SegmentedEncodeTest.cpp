@@ -72,8 +72,9 @@ protected:
         EXPECT_EQ(sink.Create(path, kRate, planned, kCues, kTags), 0) << sink.GetError();
         // In pieces that are no whole number of blocks or segments.
         for (uint64_t at = 0; at < frames; at += 7777)
-            EXPECT_EQ(sink.WriteFloatFrames(music.data() + 2 * at, std::min<uint64_t>(7777, frames - at)),
-                      0);
+            EXPECT_EQ(
+                sink.WriteFloatFrames(music.data() + 2 * at, std::min<uint64_t>(7777, frames - at)),
+                0);
         EXPECT_EQ(sink.Finish(frames), 0) << sink.GetError();
         EXPECT_EQ(sink.Close(), 0);
         return path;
@@ -117,10 +118,11 @@ TEST_F(SegmentedMix, SameBytesAtEveryJobCountAndExactLength)
             const fixture::Bytes one =
                 fixture::ReadBytes(Write(*format, c.planned, c.frames, 1, true, "one"));
             for (const int threads : {2, 3, 8})
-                EXPECT_TRUE(fixture::ReadBytes(Write(*format, c.planned, c.frames, threads, true,
-                                                     "many")) == one)
+                EXPECT_TRUE(fixture::ReadBytes(
+                                Write(*format, c.planned, c.frames, threads, true, "many")) == one)
                     << threads << " threads";
-            const DecodedAudio decoded = DecodeAudioFile(m_dir.Path(std::string("one") + format->extension));
+            const DecodedAudio decoded =
+                DecodeAudioFile(m_dir.Path(std::string("one") + format->extension));
             EXPECT_EQ(decoded.left.size(), c.frames);
             EXPECT_EQ(decoded.title, kTags.title);
             EXPECT_EQ(decoded.chapters.size(), c.frames > kCues[1].frame ? 2u : 1u);
