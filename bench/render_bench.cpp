@@ -7,7 +7,9 @@
 // a one-hour mix, the cost of the mix's report beside the mix, and the mix into an MP3 and an
 // Opus file, and brought to a loudness target, beside the WAV.
 
+#include "audio/EncoderSink.h"
 #include "audio/FrameSource.h"
+#include "audio/OutputFormat.h"
 #include "engine/measure/MixMeter.h"
 #include "engine/measure/MusicEnvelope.h"
 #include "engine/model/CBeatCurve.h"
@@ -473,13 +475,15 @@ void BM_MovingLanesOfTenMinutes(benchmark::State& state)
 }
 
 // The default ten-minute mix on every core into a WAV, an MP3 and an Opus file (output 0, 1,
-// 2; the encoders at their default quality, on a thread of their own), and into a WAV brought
-// to -16 LUFS (3: measured first, then written through the gain), alternately with the plain
-// WAV, in wall-clock seconds (the fastest of each): what encoding or a loudness target adds to
-// the mix's time.
+// 2; the encoders at their default quality, on every job's thread or a thread of their own),
+// into a WAV brought to -16 LUFS (3: measured first, then written through the gain), and into
+// an Ogg Vorbis, an M4A and a FLAC file (4, 5, 6), alternately with the plain WAV, in
+// wall-clock seconds (the fastest of each): what encoding or a loudness target adds to the
+// mix's time.
 void BM_TenMinutesIntoEachFormat(benchmark::State& state)
 {
-    const char* const names[] = {"out.wav", "out.mp3", "out.opus", "loud.wav"};
+    const char* const names[] = {"out.wav", "out.mp3", "out.opus", "loud.wav",
+                                 "out.ogg", "out.m4a", "out.flac"};
     const std::string name = names[state.range(0)];
     const std::optional<double> loudness =
         state.range(0) == 3 ? std::optional<double>(-16.0) : std::nullopt;
@@ -502,6 +506,68 @@ void BM_TenMinutesIntoEachFormat(benchmark::State& state)
     state.counters["cpu_s"] = cpu;
     state.counters["wav_wall_s"] = bestWav;
     state.counters["ratio_to_wav"] = best / bestWav;
+}
+
+// The ten-minute mix (rendered once into a WAV outside the timing) read back and encoded at
+// its format's default quality by one encoder from start to end, and in segments with one
+// job and with `cores` jobs, one after another in each iteration, in wall-clock seconds (the
+// fastest of each). The segments with one job and with two give the part that waits for no
+// segment and the part the segments share out (Amdahl: T1 = s + p, T2 = s + p / 2), from
+// which the time on 8 cores with 8 jobs is projected (s + p / 8).
+void BM_EncodeTenMinutes(benchmark::State& state)
+{
+    const OutputFormat& format = OutputFormat::All()[static_cast<size_t>(state.range(0))];
+    static const std::string mix = [&state] {
+        Render(1, 0, RenderWorkers::DefaultThreads(), state, MusicFile(), false, ToneForm::Binaural,
+               NoiseColor::Off, "mix.wav");
+        return (g_dir / "mix.wav").string();
+    }();
+    const std::string out = (g_dir / (std::string("encoded") + format.extension)).string();
+    const auto encode = [&](int jobs, bool segmented) {
+        SourceFailure failure;
+        const std::unique_ptr<FrameSource> source = OpenFrameSource(mix, failure);
+        if (source == nullptr) {
+            state.SkipWithError(("cannot read " + mix).c_str());
+            return 0.0;
+        }
+        const uint64_t frames = source->GetFrameCount();
+        EncoderSink sink(format, format.quality.defaultValue, jobs, segmented);
+        std::vector<Frame> block(OutputSink::kBlockFrames);
+        const double start = WallSeconds();
+        bool failed = sink.Create(out, kRate, frames, {}) != 0;
+        for (uint64_t at = 0; !failed && at < frames; at += block.size()) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), frames - at));
+            failed = source->Read(block.data(), n) != SourceError::None ||
+                     sink.WriteFrames(block.data(), n) != n;
+        }
+        failed = sink.Finish(frames) != 0 || failed;
+        sink.Close();
+        if (failed)
+            state.SkipWithError(("cannot encode " + out).c_str());
+        return WallSeconds() - start;
+    };
+    const int cores = RenderWorkers::DefaultThreads();
+    double one = 1e9;
+    double segmentsOne = 1e9;
+    double segmentsTwo = 1e9;
+    double segmentsAll = 1e9;
+    for (auto _ : state) {
+        const double took = encode(cores, true);
+        state.SetIterationTime(took);
+        segmentsAll = std::min(segmentsAll, took);
+        one = std::min(one, encode(1, false));
+        segmentsOne = std::min(segmentsOne, encode(1, true));
+        segmentsTwo = std::min(segmentsTwo, cores == 2 ? segmentsAll : encode(2, true));
+    }
+    const double shared = std::max(0.0, 2 * (segmentsOne - segmentsTwo));
+    const double serial = std::max(0.0, segmentsOne - shared);
+    state.counters["cores"] = cores;
+    state.counters["one_encoder_s"] = one;
+    state.counters["segments_1job_s"] = segmentsOne;
+    state.counters["segments_2jobs_s"] = segmentsTwo;
+    state.counters["segments_all_s"] = segmentsAll;
+    state.counters["ratio_to_one"] = segmentsAll / one;
+    state.counters["projected_8cores_s"] = serial + shared / 8;
 }
 
 } // namespace
@@ -559,6 +625,18 @@ BENCHMARK(BM_TenMinutesIntoEachFormat)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_EncodeTenMinutes)
+    ->ArgName("format")
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kSecond);
