@@ -244,6 +244,11 @@ std::vector<OptionRow> MakeTable()
         {OptionId::FadeOut, nullptr, "--fade-out", "TIME",
          "the whole mix falls to silence over its last TIME, as --fade-in rises: a sleep "
          "ending"},
+        {OptionId::Tail, nullptr, "--tail", "TIME",
+         "the tone and the noise go on for TIME after the music ends (HH:MM:SS, MM:SS or "
+         "seconds, up to 24 hours), following the curve and the lanes, whose time base then "
+         "takes in the tail; with no input files the mix is the tone alone, TIME long. Over "
+         "silence the tone stands at --min-volume"},
         {OptionId::ListPresets, nullptr, "--list-presets", "",
          "print the presets' names and descriptions, one a line"},
         {OptionId::Quality, nullptr, "--quality", "Q",

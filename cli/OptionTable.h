@@ -27,6 +27,7 @@ enum class OptionId
     MusicCurve,
     FadeIn,
     FadeOut,
+    Tail,
     ListPresets,
     Quality,
     Title,

@@ -254,8 +254,8 @@ int RunRenderCommand(const RenderOptions& given)
         return refused;
     // Lanes given at times of the mix need its length.
     if (!ResolveLanes(options,
-                      static_cast<uint32_t>(std::min<uint64_t>(
-                          TotalMixFrames(playlist, options.fadeSeconds), UINT32_MAX)),
+                      static_cast<uint32_t>(
+                          std::min<uint64_t>(MixFramesWithTail(playlist, options), UINT32_MAX)),
                       options.lanes, error)) {
         PrintError(EscapeForTerminal(error));
         PrintUsageHint();

@@ -170,6 +170,16 @@ bool ApplyOption(const OptionRow& row, const std::string& name, const std::strin
         (row.id == OptionId::FadeIn ? out.fadeInFrames : out.fadeOutFrames) = frames;
         return true;
     }
+    case OptionId::Tail: {
+        uint32_t frames = 0;
+        if (!ParseMixTime(value, frames) || frames > kMaxTailFrames) {
+            error = name + " takes a time of up to 24 hours as HH:MM:SS, MM:SS or seconds, not '" +
+                    value + "'";
+            return false;
+        }
+        out.tailFrames = frames;
+        return true;
+    }
     case OptionId::Quality: {
         double quality = 0.0;
         if (!ParseDecimal(value, quality)) {
@@ -314,8 +324,10 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
         error = "--from and --to render part of the mix; --save keeps the whole mix";
         return ParseStatus::UsageError;
     }
-    if (out.inputs.empty() && out.saveMix.empty()) {
-        error = "no input files: give the playlist's WAV files after the options";
+    // A tail alone is a mix of the tone alone.
+    if (out.inputs.empty() && out.saveMix.empty() && out.tailFrames == 0) {
+        error = "no input files: give the playlist's WAV files after the options (or --tail "
+                "TIME for the tone alone)";
         return ParseStatus::UsageError;
     }
     // A mix file's output and settings are known once the file is read.

@@ -52,6 +52,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <utility>
 
@@ -133,7 +134,8 @@ QWidget* CMixerDlg::GetDlgItem(int id) const
 
 int CMixerDlg::GetTotalSeconds() const
 {
-    return TotalLengthSeconds(Entries(), m_settings.fadeSeconds);
+    const uint64_t seconds = MixFramesWithTail(Entries(), m_settings) / kOutputRate;
+    return static_cast<int>(std::min<uint64_t>(seconds, INT_MAX));
 }
 
 QString CMixerDlg::GetOutputPath() const
@@ -173,7 +175,7 @@ bool CMixerDlg::OnInitDialog()
     connect(m_pCurvePanel, &CurvePanel::FlatBeatMoved, this, &CMixerDlg::OnFlatBeat);
     // The preview plays from the moment last clicked over the music.
     connect(m_pCurvePanel->Graph(), &CGraphDlg::MomentClicked, this, [this](double share) {
-        const auto frames = static_cast<double>(TotalMixFrames(Entries(), m_settings.fadeSeconds));
+        const auto frames = static_cast<double>(MixFramesWithTail(Entries(), m_settings));
         SetPreviewStart(static_cast<uint32_t>(share * frames));
     });
     m_pCarrier = new CarrierPanel(*this);
@@ -608,7 +610,7 @@ void CMixerDlg::UpdateLength()
 
 void CMixerDlg::UpdateRequiredSpace()
 {
-    m_pOutput->ShowRequiredSpace(OutputFileBytes(TotalMixFrames(Entries(), m_settings.fadeSeconds),
+    m_pOutput->ShowRequiredSpace(OutputFileBytes(MixFramesWithTail(Entries(), m_settings),
                                                  m_outputPath, m_settings.quality));
 }
 

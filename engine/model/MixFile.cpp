@@ -329,6 +329,11 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
     if (root.contains("noiseLevel"))
         mix.settings.sound.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
     ReadOutputFields(root, mix);
+    if (root.contains("tail")) {
+        const double seconds =
+            Ranged(root, "tail", {0.0, static_cast<double>(kMaxMixSeconds), "seconds"}, 0.0);
+        mix.settings.tailFrames = static_cast<uint32_t>(std::lround(seconds * kOutputRate));
+    }
     ReadBeat(root, mix);
     ReadLanes(root, mix);
     return mix;
@@ -353,7 +358,9 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
     const fs::path base = FolderOf(folder);
     OrderedJson root;
     root["format"] = kMixFileFormat;
-    root["version"] = HasLanes(mix) ? kMixFileVersion : kMixFileVersionWithoutLanes;
+    root["version"] = mix.settings.tailFrames > 0 ? kMixFileVersion
+                      : HasLanes(mix)             ? kMixFileVersionWithLanes
+                                                  : kMixFileVersionWithoutLanes;
     root["playlist"] = OrderedJson::array();
     for (const std::string& path : mix.playlist)
         root["playlist"].push_back(WrittenPath(path, base));
@@ -375,6 +382,9 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
         root["loudness"] = *mix.settings.loudnessLufs;
     if (mix.settings.truePeakDbtp != kTruePeakDefault)
         root["truePeak"] = mix.settings.truePeakDbtp;
+    // Seconds; a double holds every frame count exactly, so the frames read back are these.
+    if (mix.settings.tailFrames > 0)
+        root["tail"] = static_cast<double>(mix.settings.tailFrames) / kOutputRate;
     OrderedJson beat;
     if (mix.settings.beatMode == BeatMode::Slider) {
         beat["mode"] = "slider";

@@ -14,10 +14,12 @@ class CBeatCurve;
 
 inline constexpr const char* kMixFileExtension = ".velmira";
 inline constexpr const char* kMixFileFormat = "velmira-mix";
-// The newest version this program reads and writes: 2 adds the lanes. A mix without lanes is
-// written as version 1, which every reader opens; one with lanes as 2, which a reader that
-// does not know lanes refuses rather than play a mix other than the one saved.
-inline constexpr int kMixFileVersion = 2;
+// The newest version this program reads and writes: 2 adds the lanes, 3 the tail. A mix is
+// written in the oldest version that holds it: without lanes or a tail as version 1, which
+// every reader opens; with lanes as 2 and with a tail as 3, which a reader that does not know
+// them refuses rather than play a mix other than the one saved.
+inline constexpr int kMixFileVersion = 3;
+inline constexpr int kMixFileVersionWithLanes = 2;
 inline constexpr int kMixFileVersionWithoutLanes = 1;
 
 // Everything a mix file holds.

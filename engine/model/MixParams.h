@@ -19,8 +19,10 @@ struct MixParams
 {
     std::string outputPath;
     std::vector<PlaylistEntry> entries;
-    uint32_t totalFrames = 0; // the mix's length in output frames (TotalMixFrames)
-    int fadeSeconds = 0;      // no cross-fade unless set
+    uint32_t totalFrames = 0; // the mix's length in output frames (MixFramesWithTail)
+    // The last frames of the total, after the music: silence under the tone and the noise.
+    uint32_t tailFrames = 0;
+    int fadeSeconds = 0; // no cross-fade unless set
     ToneSound sound;
     int jobs = 1; // threads mixing; 1: every frame in turn on the caller's thread
     const CBeatCurve* curve = nullptr;

@@ -36,6 +36,11 @@ int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSecond
     return seconds > INT_MAX ? INT_MAX : static_cast<int>(seconds);
 }
 
+uint64_t MixFramesWithTail(const std::vector<PlaylistEntry>& entries, const MixSettings& settings)
+{
+    return TotalMixFrames(entries, settings.fadeSeconds) + settings.tailFrames;
+}
+
 std::vector<CuePoint> EntryCues(const std::vector<PlaylistEntry>& entries, int fadeSeconds)
 {
     const std::vector<EntryPlace> places = PlaceEntries(entries, fadeSeconds);
@@ -99,11 +104,13 @@ std::optional<StringId> CheckStart(const std::string& outputPath,
     for (const PlaylistEntry& entry : entries)
         if (IsSameFile(outputPath, entry.path))
             return IDS_OUTPUT_IS_INPUT;
-    // No entry holds a frame (or there is none): the mix would be an empty file.
-    if (std::none_of(entries.begin(), entries.end(),
+    // No entry holds a frame (or there is none) and no tail follows: the mix would be an empty
+    // file.
+    if (settings.tailFrames == 0 &&
+        std::none_of(entries.begin(), entries.end(),
                      [](const PlaylistEntry& entry) { return entry.frames > 0; }))
         return IDS_NO_MUSIC;
-    if (TotalMixFrames(entries, settings.fadeSeconds) > uint64_t{kMaxMixSeconds} * kOutputRate)
+    if (MixFramesWithTail(entries, settings) > uint64_t{kMaxMixSeconds} * kOutputRate)
         return IDS_MIX_TOO_LONG;
     return std::nullopt;
 }
@@ -115,8 +122,9 @@ MixParams MakeMixParams(const std::string& outputPath, const std::vector<Playlis
     MixParams params;
     params.outputPath = outputPath;
     params.entries = entries;
-    params.totalFrames = static_cast<uint32_t>(
-        std::min<uint64_t>(TotalMixFrames(entries, settings.fadeSeconds), UINT32_MAX));
+    params.totalFrames =
+        static_cast<uint32_t>(std::min<uint64_t>(MixFramesWithTail(entries, settings), UINT32_MAX));
+    params.tailFrames = std::min(settings.tailFrames, params.totalFrames);
     params.fadeSeconds = settings.fadeSeconds;
     params.sound = settings.sound;
     params.curve = &curve;

@@ -79,6 +79,9 @@ struct MixSettings
     // truePeakDbtp (kTruePeakRange).
     std::optional<double> loudnessLufs;
     double truePeakDbtp = kTruePeakDefault;
+    // Output frames the tone and the noise go on for after the music ends (--tail): the lanes'
+    // and the curve's time base takes them in. With no music the mix is the tail alone.
+    uint32_t tailFrames = 0;
 
     bool operator==(const MixSettings&) const = default;
 };
@@ -93,6 +96,9 @@ uint64_t TotalMixFrames(const std::vector<PlaylistEntry>& entries, int fadeSecon
 // The same in whole seconds, the last fraction dropped (for readouts), clamped to the int
 // range.
 int TotalLengthSeconds(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
+// Output frames of the whole mix the settings make of the entries: the music's
+// (TotalMixFrames) and the tail after it. The length of the lanes' and the curve's time base.
+uint64_t MixFramesWithTail(const std::vector<PlaylistEntry>& entries, const MixSettings& settings);
 
 // One marker per entry at the output frame where the entry starts to be heard, labelled
 // with its title, by the run's rule for joints on the entries' real frames: frame 0 for
@@ -106,6 +112,8 @@ std::vector<CuePoint> ExcerptCues(const std::vector<CuePoint>& cues, uint64_t fr
 
 // The longest mix that may start.
 inline constexpr int kMaxMixSeconds = 24 * 3600;
+// The longest tail: as long as a whole mix may be.
+inline constexpr uint32_t kMaxTailFrames = uint32_t{kMaxMixSeconds} * uint32_t{kOutputRate};
 
 // Bytes of the output file at outputPath of a mix of `frames` frames, coded at `quality`
 // (OutputFormat::EstimatedBytes): for WAV (and a name of no format) exactly the header (44
@@ -126,8 +134,9 @@ std::string QualityMismatch(const std::string& outputPath, std::optional<double>
 // Why a mix may not start, in the order the checks are made: no output file
 // (IDS_SELECT_OUTPUT), a file output whose name ends in no format's extension
 // (IDS_OUTPUT_FORMAT_UNKNOWN), the output is one of the entries' files (IDS_OUTPUT_IS_INPUT:
-// it would be destroyed while read), no entry holds a frame (IDS_NO_MUSIC), the mix is longer
-// than kMaxMixSeconds (IDS_MIX_TOO_LONG). Empty when it may start.
+// it would be destroyed while read), no entry holds a frame and there is no tail
+// (IDS_NO_MUSIC), the mix with its tail is longer than kMaxMixSeconds (IDS_MIX_TOO_LONG).
+// Empty when it may start.
 std::optional<StringId> CheckStart(const std::string& outputPath,
                                    const std::vector<PlaylistEntry>& entries,
                                    const MixSettings& settings);

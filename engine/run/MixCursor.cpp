@@ -55,6 +55,7 @@ bool MixCursor::Place(const MixParams& params, uint32_t frame)
 bool MixCursor::SameMusic(const MixParams& a, const MixParams& b)
 {
     return a.fadeSeconds == b.fadeSeconds && a.totalFrames == b.totalFrames &&
+           a.tailFrames == b.tailFrames &&
            std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
                       [](const PlaylistEntry& x, const PlaylistEntry& y) {
                           return x.path == y.path && x.frames == y.frames;
@@ -140,6 +141,7 @@ void MixCursor::PlaceLevel(MixMusic::Options& options, const MixParams& params)
 {
     options.level = params.lanes != nullptr ? params.lanes->Get(Lane::Music) : nullptr;
     options.totalFrames = params.totalFrames;
+    options.tailFrames = params.tailFrames;
 }
 
 RenderChunk::Mark MixCursor::Where() const

@@ -26,7 +26,8 @@ public:
     // time-left field shows "---" then.
     void BeginPass(uint32_t frames, RunStage stage);
     // After `written` frames of the pass, the next in the own part of `entry` at frameInEntry
-    // of entryFrames: the figures, when a whole second went by since the last look.
+    // of entryFrames (entry past the last: the tail's part): the figures, when a whole second
+    // went by since the last look.
     void Check(uint32_t written, int entry, uint32_t frameInEntry, uint32_t entryFrames);
 
     // Asks the host; false when it answered stop. From any thread.

@@ -35,6 +35,7 @@ void MixMusic::Clear()
 {
     Close();
     m_entries = nullptr;
+    m_options = {};
     m_failure = {};
     m_nEntry = 0;
     m_nFrameInEntry = 0;
@@ -77,6 +78,16 @@ bool MixMusic::Place(const std::vector<PlaylistEntry>& entries, int fadeSeconds,
     m_nEntry = at.entry;
     if (AtEnd())
         return true;
+    if (InTail()) {
+        // Past the music: the window before the frame reaches back no further than the tail's
+        // start, where the follower starts afresh as at any part's.
+        const auto intoTail = static_cast<uint32_t>(frame - MixPlan::TotalFrames(spans));
+        BeginPart();
+        m_nLead = std::min(intoTail, lead);
+        m_nFrameInEntry = intoTail - m_nLead;
+        m_nOutFrame = frame - m_nLead;
+        return true;
+    }
     if (spans[static_cast<size_t>(m_nEntry)].handedOver) {
         if (!Open(m_nEntry, m_current) || !Skip(m_nEntry, m_current, at.handOverFrames))
             return false;
@@ -115,6 +126,14 @@ bool MixMusic::BeginPart()
 {
     if (AtEnd())
         return true;
+    if (InTail()) {
+        m_current.reset();
+        m_nOwnFrames = m_options.tailFrames;
+        m_nCrossStart = EntrySpan::kNoCrossfade;
+        m_bCrossActive = false;
+        m_nFrameInEntry = 0;
+        return true;
+    }
     if (!m_plan.HandsOver() && !Open(m_nEntry, m_current))
         return false;
     const EntrySpan span =
@@ -147,6 +166,13 @@ uint32_t MixMusic::Read(Frame* out, uint32_t n)
 {
     if (AtEnd() || PartDone() || (Failed() && !m_options.silenceFailures))
         return 0;
+    if (InTail()) {
+        n = std::min(n, m_nOwnFrames - m_nFrameInEntry);
+        std::fill_n(out, n, Frame{});
+        m_nFrameInEntry += n;
+        m_nOutFrame += n;
+        return n;
+    }
     if (m_nFrameInEntry >= m_nCrossStart && !m_bCrossActive && !StartCrossfade())
         return 0;
     uint32_t end = m_nOwnFrames;

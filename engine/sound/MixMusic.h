@@ -36,6 +36,9 @@ struct MixMusicOptions
     // heard. Null, or flat at 100 %, for the music as it is.
     const CBeatCurve* level = nullptr;
     uint32_t totalFrames = 0;
+    // Frames of silence after the last entry's own part: the mix's tail, read as one more
+    // part, past the entries (Entry() is their count there).
+    uint32_t tailFrames = 0;
 };
 
 // The music of a mix from any output frame on, as the render run, the preview and the
@@ -46,7 +49,8 @@ struct MixMusicOptions
 // Reads come in blocks that end at each joint: where the cross-fade into the next entry
 // starts and where an entry's own part ends. At a part's end the caller begins the next one
 // (BeginNext), so that whatever starts afresh with an entry (the level follower, a chunk's
-// mark) starts there. Only this class (and the length count when an entry is added) opens a
+// mark) starts there. A tail is a part of its own after the last entry's, of silence. Only this
+// class (and the length count when an entry is added) opens a
 // playlist entry's source. Nothing is allocated while the music is read.
 class MixMusic
 {
@@ -78,7 +82,9 @@ public:
     // Begins the next entry's own part once this one is done (past the last entry: AtEnd).
     // False after a failure.
     bool BeginNext();
-    bool AtEnd() const { return m_nEntry >= EntryCount(); }
+    bool AtEnd() const { return m_nEntry >= PartCount(); }
+    // The part playing is the tail after the entries.
+    bool InTail() const { return m_nEntry == EntryCount() && m_options.tailFrames > 0; }
 
     // Where the next frame comes from: the entry, its place in the entry's own part, and the
     // part's length.
@@ -103,6 +109,8 @@ private:
     {
         return m_entries != nullptr ? static_cast<int>(m_entries->size()) : 0;
     }
+    // The entries' parts, and the tail's if there is one.
+    int PartCount() const { return EntryCount() + (m_options.tailFrames > 0 ? 1 : 0); }
     bool Open(int entry, std::unique_ptr<FrameSource>& source);
     bool Skip(int entry, std::unique_ptr<FrameSource>& source, uint64_t frames);
     // Takes n frames of source into dst; false after a failure (kept). With silenceFailures

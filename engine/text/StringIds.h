@@ -153,7 +153,7 @@ enum StringId : int
     IDS_NAME_CURVE_SCROLL = 61837,
     IDS_NAME_PLAY_HEAD = 61838,
     IDS_OUTPUT_NAME = 61833, // the output's name before any is chosen, for a mix never saved
-    IDS_LANE_BEAT = 61950, // the curve editor's lanes, as the chooser and the readout name them
+    IDS_LANE_BEAT = 61950,   // the curve editor's lanes, as the chooser and the readout name them
     IDS_LANE_CARRIER = 61951,
     IDS_LANE_TONE = 61952,
     IDS_LANE_NOISE = 61953,
@@ -162,4 +162,5 @@ enum StringId : int
     IDS_NAME_LANE = 61956,
     IDS_POINT_LANE = 61957,      // %1: the lane's name, %2: its unit
     IDS_NAME_LANE_CURVE = 61958, // %1: the lane's name
+    IDS_TAIL_PART = 61839,       // the progress's name of the tail after the music
 };

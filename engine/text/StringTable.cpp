@@ -72,6 +72,7 @@ constexpr Entry kStrings[] = {
      "output file."},
     {IDS_MIX_TOO_LONG, "The mix is too long. Please keep the total length to 24 hours at most."},
     {IDS_NO_MUSIC, "The mix has no music."},
+    {IDS_TAIL_PART, "The tone after the music"},
     {IDS_OUTPUT_IS_MIX_FILE,
      "The output file is the mix file. Please choose another name for the output file."},
     {IDS_CANNOT_OPEN_MIX, "Cannot open the mix file. The mix stays as it was.\n\n"},

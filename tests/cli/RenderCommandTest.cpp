@@ -937,6 +937,25 @@ TEST(RenderCommand, MixWithNoMusicIsRefusedAndTheOutputKept)
     }
 }
 
+// A tail makes a mix of the tone alone of its length, from the command line and from the mix
+// file it is saved as, byte for byte.
+TEST(RenderCommand, ATailAloneIsAToneOnlyMixOfItsLength)
+{
+    fixture::TempDir dir;
+    const std::string out = dir.Path("tone.wav");
+    Result result = Render({"-q", "-o", out, "--tail", "2.5", "--carrier", "150"}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const fixture::Bytes tone = fixture::ReadBytes(out);
+    EXPECT_EQ(tone.size(), 44 + 4 * size_t{110250});
+
+    const std::string mix = dir.Path("tone.velmira");
+    result = Render({"--save", mix, "--tail", "2.5", "--carrier", "150"}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = Render({"-q", "-o", dir.Path("again.wav"), mix}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fixture::ReadBytes(dir.Path("again.wav")) == tone);
+}
+
 // A mix file no mix can come from is refused naming it and the field (a number too large to
 // read, even where it is ignored; a name with a NUL, which would name another file); nothing is
 // written.

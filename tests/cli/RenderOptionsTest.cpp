@@ -100,12 +100,19 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_FALSE(fromFile.loudnessLufs.has_value());
 
     RenderOptions faded;
-    ASSERT_EQ(Parse({"-o", "o.wav", "--fade-in", "0:30", "--fade-out=1:00:00", "a.wav"}, faded,
-                    error),
-              ParseStatus::Render)
+    ASSERT_EQ(
+        Parse({"-o", "o.wav", "--fade-in", "0:30", "--fade-out=1:00:00", "a.wav"}, faded, error),
+        ParseStatus::Render)
         << error;
     EXPECT_EQ(faded.fadeInFrames, 30u * 44100u);
     EXPECT_EQ(faded.fadeOutFrames, 3600u * 44100u);
+
+    // A tail alone needs no input file: the mix is the tone alone.
+    RenderOptions toneAlone;
+    ASSERT_EQ(Parse({"-o", "o.wav", "--tail", "20:00.5"}, toneAlone, error), ParseStatus::Render)
+        << error;
+    EXPECT_EQ(toneAlone.tailFrames, 1200u * 44100u + 22050u);
+    EXPECT_TRUE(toneAlone.inputs.empty());
 
     RenderOptions curved;
     ASSERT_EQ(Parse({"-o", "o.wav", "--curve", "0:4,0.5:30,1:0", "a.wav"}, curved, error),
@@ -200,6 +207,9 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
         {{"-o", "o.wav", "--curve", "0:1", "a.wav"}, "--curve: "},
         {{"-o", "o.wav", "--fade-out", "1:00:01", "a.wav"},
          "--fade-out takes a time of up to an hour as HH:MM:SS, MM:SS or seconds, not '1:00:01'"},
+        {{"-o", "o.wav", "--tail", "24:00:01"},
+         "--tail takes a time of up to 24 hours as HH:MM:SS, MM:SS or seconds, not '24:00:01'"},
+        {{"-o", "o.wav", "--tail", "0"}, "no input files"},
         {{"-o", "o.wav", "--carrier-curve", "0:110,1:1200", "a.wav"},
          "--carrier-curve: the value of '1:1200' is outside 20..1000 Hz"},
         {{"-o", "o.wav", "--tone-curve", "0:50,0:02=40", "a.wav"},

@@ -76,7 +76,12 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     lanes.lanes[static_cast<size_t>(Lane::Carrier)] = {{0.0, 110.0}, {0.5, 62.5}, {1.0, 40.0}};
     lanes.lanes[static_cast<size_t>(Lane::Music)] = {
         {0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0}, {1.0, 0.0}};
-    for (const MixDocument& mix : {GraphMix(dir), slider, encoded, lanes}) {
+    // A tail after the music, of a frame count no whole second holds; and the tone alone.
+    MixDocument tail = GraphMix(dir);
+    tail.settings.tailFrames = 20 * 60 * 44100 + 17;
+    MixDocument toneAlone = tail;
+    toneAlone.playlist.clear();
+    for (const MixDocument& mix : {GraphMix(dir), slider, encoded, lanes, tail, toneAlone}) {
         const std::string text = MixToJson(mix, dir.Root().string());
         MixDocument back;
         std::string error;
@@ -95,12 +100,17 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     EXPECT_FALSE(written.contains("loudness"));
     EXPECT_FALSE(written.contains("truePeak"));
     EXPECT_FALSE(written.contains("lanes"));
+    EXPECT_FALSE(written.contains("tail"));
     // A mix with lanes is written as the version that knows them; an older reader refuses it.
     const Json withLanes = Json::parse(MixToJson(lanes, dir.Root().string()));
     EXPECT_EQ(withLanes["version"], 2);
     EXPECT_EQ(withLanes["lanes"],
               Json({{"carrier", {{0.0, 110.0}, {0.5, 62.5}, {1.0, 40.0}}},
                     {"music", {{0.0, 0.0}, {0.1, 100.0}, {0.1, 80.0}, {1.0, 0.0}}}}));
+    // A tail, in seconds, needs the version after it: a reader of lanes alone refuses it.
+    const Json withTail = Json::parse(MixToJson(tail, dir.Root().string()));
+    EXPECT_EQ(withTail["version"], 3);
+    EXPECT_DOUBLE_EQ(withTail["tail"].get<double>(), 1200.0 + 17.0 / 44100.0);
 
     // Read from another folder, relative paths are taken from there.
     MixDocument moved;
@@ -144,7 +154,7 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
     const Case cases[] = {
         {WithField("format", "other"), "\"format\" must be \"velmira-mix\""},
         {WithField("format", nullptr), "\"format\" is missing"},
-        {WithField("version", 3), "\"version\" is 3: the file was written by a newer version"},
+        {WithField("version", 4), "\"version\" is 4: the file was written by a newer version"},
         {WithField("version", "1"), "\"version\" must be a whole number, not a text"},
         {WithField("version", 0), "\"version\" must be 1 or more"},
         {WithField("playlist", "a.wav"), "\"playlist\" must be a list, not a text"},
@@ -201,6 +211,8 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
         {WithField("loudness", -41), "\"loudness\" must be from -40 to -5 LUFS, not -41"},
         {WithField("loudness", "-16"), "\"loudness\" must be a number, not a text"},
         {WithField("truePeak", 0.5), "\"truePeak\" must be from -9 to 0 dBTP, not 0.5"},
+        {WithField("tail", -1), "\"tail\" must be from 0 to 86400 seconds, not -1"},
+        {WithField("tail", "20:00"), "\"tail\" must be a number, not a text"},
         {[] {
              Json root = Json::parse(WithField("output", "out.opus"));
              root["quality"] = 600;
