@@ -332,6 +332,7 @@ const CommandText& RenderCommandText()
         text.usageForms = {
             "-o OUT.wav [options] FILE...",
             std::string("[options] MIX") + kMixFileExtension,
+            "-o OUT.wav [options] SCHEDULE.sbg",
         };
         text.description = {
             "Renders the music files FILE... (WAV, FLAC, MP3 or any other format FFmpeg decodes) "
@@ -339,6 +340,12 @@ const CommandText& RenderCommandText()
             "chooses) with a binaural beat tone mixed under the music; or renders the mix file "
             "MIX.velmira (saved by the mixer's window or by --save) into its output file, with the "
             "options given overriding the file's settings.",
+            "An SBaGen schedule SCHEDULE.sbg is imported as a mix and rendered (or kept with "
+            "--save): its tone-sets give the carrier, the beat, the tone's, the noise's and the "
+            "music's levels as lanes, its time lines their steps and slides, its -m files the "
+            "music; with no music the mix is the tone alone, as long as the schedule. An account "
+            "goes to standard error first: what was taken, and line by line what could not come "
+            "along and why. A malformed schedule is refused naming its line.",
         };
         text.options = OptionEntries(OptionTable());
         text.notes = {
@@ -377,12 +384,17 @@ const CommandText& RenderCommandText()
              "fades out over the last fifth of the mix."},
             {"velmira-render evening.velmira",
              "A mix file saved by the window, into its own output."},
+            {"velmira-render -o tone.flac --tail 1:00:00 --min-volume 100 --noise brown",
+             "An hour of the tone alone under brown noise."},
+            {"velmira-render -o evening.flac evening.sbg",
+             "An SBaGen schedule, imported with its account and rendered."},
         };
         text.seeAlso = "The user's guide, \\fI" + Roff(kUserGuideFileName) +
                        "\\fR, in share/velmira beside the program's bin folder; the mixer's "
                        "window, \\fBvelmira\\fR.\n";
         text.inputEndings = Endings(ReadFormats());
         text.inputEndings.push_back(kMixFileExtension + 1);
+        text.inputEndings.push_back("sbg");
         text.explainsSplit = true;
         return text;
     }();

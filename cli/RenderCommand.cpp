@@ -8,6 +8,7 @@
 #include "cli/PercentLine.h"
 #include "cli/RenderOptions.h"
 #include "cli/TerminalText.h"
+#include "engine/import/ScheduleFile.h"
 #include "engine/measure/FileBeat.h"
 #include "engine/measure/MixReport.h"
 #include "engine/measure/MixVerify.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 
 #ifndef VELMIRA_VERSION
@@ -328,7 +330,30 @@ int RenderMain(int argc, const char* const* argv)
     RenderOptions options;
     std::string error;
     ParseStatus status = ParseRenderOptions(argc, argv, options, error);
-    if (status == ParseStatus::Render && InputIsMixFile(options)) {
+    if (status == ParseStatus::Render && InputIsSchedule(options)) {
+        // The schedule imported as a mix, laid over its music's length; the account said; then
+        // the command line over it, as over a mix file.
+        const std::string schedulePath = options.inputs.front();
+        ImportedSchedule schedule;
+        if (!ImportScheduleFile(schedulePath, schedule, error)) {
+            PrintError(EscapeForTerminal(error));
+            return 1;
+        }
+        std::vector<PlaylistEntry> music;
+        if (const int refused = BuildPlaylist(schedule.music, music); refused != 0)
+            return refused;
+        const MixDocument mix =
+            LayOutSchedule(schedule, TotalMixFrames(music, schedule.settings.fadeSeconds));
+        if (!options.quiet) {
+            std::istringstream account(schedule.account.Text(schedulePath));
+            for (std::string line; std::getline(account, line);)
+                std::fprintf(stderr, "%s\n", EscapeForTerminal(line).c_str());
+        }
+        options = OptionsOf(mix);
+        options.mixFile = schedulePath;
+        status = ParseRenderOptions(argc, argv, options, error);
+        options.inputs = mix.playlist;
+    } else if (status == ParseStatus::Render && InputIsMixFile(options)) {
         // The file's mix first, then the command line over it.
         const std::string mixFile = options.inputs.front();
         MixDocument mix;

@@ -5,6 +5,7 @@
 #include "cli/CurveArgument.h"
 #include "cli/OptionTable.h"
 #include "cli/TerminalText.h"
+#include "engine/import/ScheduleFile.h"
 #include "engine/model/MixFile.h"
 #include "engine/text/SecondsToHMS.h"
 #include "platform/OutputPath.h"
@@ -299,6 +300,10 @@ ParseStatus ParseRenderOptions(int argc, const char* const* argv, RenderOptions&
             error = "a mix file is given alone, without other input files";
             return ParseStatus::UsageError;
         }
+        if (IsScheduleFileName(input) && out.inputs.size() > 1) {
+            error = "a schedule (" + input + ") is given alone, without other input files";
+            return ParseStatus::UsageError;
+        }
     }
     // A mix file names its own output (checked once it is read); --save needs none.
     if (out.output.empty() && out.saveMix.empty() && !InputIsMixFile(out)) {
@@ -400,6 +405,11 @@ bool CheckExcerpt(const RenderOptions& options, uint32_t totalFrames, std::strin
 bool InputIsMixFile(const RenderOptions& options)
 {
     return options.inputs.size() == 1 && IsMixFileName(options.inputs.front());
+}
+
+bool InputIsSchedule(const RenderOptions& options)
+{
+    return options.inputs.size() == 1 && IsScheduleFileName(options.inputs.front());
 }
 
 std::string UsageText()

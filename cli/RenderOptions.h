@@ -29,8 +29,8 @@ struct RenderOptions : MixSettings
     bool truePeakGiven = false;      // --true-peak
     bool noiseLevelGiven = false;    // --noise-level
     std::string saveMix;             // --save: write this mix file instead of rendering
-    std::string mixFile;             // the mix file the playlist and settings are read from
-    std::string report;              // --report: the mix's figures as JSON ("-": stdout)
+    std::string mixFile; // the mix file (or schedule) the playlist and settings are read from
+    std::string report;  // --report: the mix's figures as JSON ("-": stdout)
     bool quiet = false;
     bool verify = false; // read the output back and check its beat against the curve
     bool cues = false;   // mark the entries in a WAV output too (a FLAC output always does)
@@ -86,6 +86,9 @@ bool ResolveLanes(const RenderOptions& options, uint32_t totalFrames, LanePoints
 
 // True when the inputs are one mix file (rendered or re-saved with the options applied).
 bool InputIsMixFile(const RenderOptions& options);
+// True when the inputs are one schedule of another program (ScheduleFile.h): imported as a mix,
+// then rendered or saved as a mix file is.
+bool InputIsSchedule(const RenderOptions& options);
 
 // The text of --help.
 std::string UsageText();

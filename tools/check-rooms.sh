@@ -7,7 +7,7 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # Lowest first; each may include the ones before it.
-rooms=(text model sound measure run)
+rooms=(text model import sound measure run)
 status=0
 for ((i = 0; i < ${#rooms[@]}; ++i)); do
   for ((j = i + 1; j < ${#rooms[@]}; ++j)); do

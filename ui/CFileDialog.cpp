@@ -143,6 +143,9 @@ QString CFileDialog::Filter(Mode mode)
         return filters.join(QStringLiteral(";;"));
     }
     case Mode::OpenMix:
+        // Other programs' schedules open as new mixes beside the mix files.
+        return QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER)) +
+               QStringLiteral(";;Schedules of other programs (*.sbg)");
     case Mode::SaveMix:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "audio/CuePoint.h"
 #include "audio/OutputFormat.h"
+#include "engine/import/ScheduleFile.h"
 #include "engine/measure/MixVerify.h"
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixSettings.h"
@@ -70,9 +71,11 @@ QStringList DroppedFiles(const QMimeData* data)
     return paths;
 }
 
+// A mix file, or another program's schedule that opens as a mix.
 bool IsMixFile(const QString& path)
 {
-    return IsMixFileName(QFile::encodeName(path).toStdString());
+    const std::string file = QFile::encodeName(path).toStdString();
+    return IsMixFileName(file) || IsScheduleFileName(file);
 }
 
 // The main window as assistive technology sees it: an application's window, not a dialog.
@@ -510,6 +513,7 @@ void CMixerDlg::OnNewMix()
     VerifyAsFormatDoes();
     // A new mix has no file yet.
     m_mixPath.clear();
+    m_importedName.clear();
     m_savedMix = CurrentMix();
     ShowTitle();
 }
@@ -634,6 +638,8 @@ void CMixerDlg::ShowTitle()
     QString title = QString::fromUtf8(FindDialogTemplate(kDialogMain)->caption);
     if (!m_mixPath.empty())
         title += QStringLiteral(" - ") + QFileInfo(QFile::decodeName(m_mixPath.c_str())).fileName();
+    else if (!m_importedName.isEmpty())
+        title += QStringLiteral(" - ") + m_importedName;
     setWindowTitle(title);
 }
 
@@ -665,6 +671,8 @@ void CMixerDlg::OnOpenMix()
 bool CMixerDlg::OpenMix(const QString& path)
 {
     const std::string file = QFile::encodeName(path).toStdString();
+    if (IsScheduleFileName(file))
+        return OpenSchedule(file);
     MixDocument mix;
     std::string error;
     if (!ReadMixFile(file, mix, error)) {
@@ -673,6 +681,36 @@ bool CMixerDlg::OpenMix(const QString& path)
         return false;
     }
     return ShowMix(mix, file, mix);
+}
+
+bool CMixerDlg::OpenSchedule(const std::string& file)
+{
+    ImportedSchedule schedule;
+    std::string error;
+    if (!ImportScheduleFile(file, schedule, error)) {
+        CMessageBox::Show(this, QString::fromUtf8(LoadString(IDS_CANNOT_OPEN_MIX)) +
+                                    QFile::decodeName(error.c_str()));
+        return false;
+    }
+    // The schedule is laid over its music's length, counted as the playlist counts it.
+    const QString name = QFileInfo(QFile::decodeName(file.c_str())).fileName();
+    const std::optional<PlaylistPanel::FilesRead> read = m_pPlaylist->ReadFiles(
+        schedule.music, QString::fromUtf8(LoadString(IDS_OPENING_MIX)).arg(name));
+    if (!read)
+        return false;
+    std::vector<PlaylistEntry> music;
+    for (size_t i = 0; i < schedule.music.size(); ++i)
+        if (read->failures[i].error == SourceError::None)
+            music.push_back(read->entries[i]);
+    const MixDocument mix =
+        LayOutSchedule(schedule, TotalMixFrames(music, schedule.settings.fadeSeconds));
+    // Unsaved: the window asks before the mix is left.
+    if (!ShowMix(mix, std::string(), MixDocument()))
+        return false;
+    m_importedName = name;
+    ShowTitle();
+    CMessageBox::Show(this, QFile::decodeName(schedule.account.Text(file).c_str()));
+    return true;
 }
 
 bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
@@ -695,6 +733,7 @@ bool CMixerDlg::ShowMix(const MixDocument& mix, const std::string& mixPath,
     }
 
     m_mixPath = mixPath;
+    m_importedName.clear();
     m_savedMix = saved;
     m_settings = mix.settings;
     BuildMixCurve(mix, m_curve);

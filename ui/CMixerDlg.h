@@ -115,6 +115,9 @@ protected:
     // False when the file cannot be read (said in a message) or its reading is cancelled (said
     // nothing): the window keeps the mix it had.
     bool OpenMix(const QString& path);
+    // Another program's schedule, imported as an unsaved mix titled after the file; its
+    // account of what did not come along is shown once the mix is open.
+    bool OpenSchedule(const std::string& file);
     // Reads mix's playlist under a progress dialog, then shows mix as the window's mix, kept in
     // mixPath (empty for a mix never saved) whose file holds saved; the playlist files that
     // cannot be read are left out and named in one message. False when the user cancels the
@@ -157,5 +160,6 @@ private:
     bool m_bVerify = false;   // check the beat of the output after a mix
 
     std::string m_mixPath;  // the mix file, file-system encoding; empty until saved or opened
+    QString m_importedName; // the schedule an unsaved mix was imported from, for the title
     MixDocument m_savedMix; // the mix as its file holds it (the defaults before any file)
 };

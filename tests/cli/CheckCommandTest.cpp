@@ -146,4 +146,28 @@ TEST(CheckCommand, HoldsAFileAgainstAMixAndDrawsIt)
     EXPECT_EQ(r.exitCode, 1);
 }
 
+// A schedule of another program, imported, saved and rendered, holds its own curve within the
+// tolerance: the beat sliding down and up again with the carrier moving under it.
+TEST(CheckCommand, ARenderedImportedScheduleHoldsItsOwnCurve)
+{
+    fixture::TempDir dir;
+    const std::string text = "-SE\n"
+                             "start: 160-8/30\n"
+                             "low: 140-5/30\n"
+                             "00:00:00 start ->\n"
+                             "00:00:30 low ->\n"
+                             "00:00:50 start\n"
+                             "00:01:10 start\n";
+    const std::string schedule = dir.Write("drop.sbg", fixture::Bytes(text.begin(), text.end()));
+    const std::string mix = dir.Path("drop.velmira");
+    const std::string wav = dir.Path("drop.wav");
+    Result r = fixture::RunProgram(VELMIRA_RENDER, {"-q", "--save", mix, schedule}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = fixture::RunProgram(VELMIRA_RENDER, {"-q", "-o", wav, mix}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = Check({"-q", "--against", mix, wav}, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("within 0.1 Hz"), std::string::npos) << r.out;
+}
+
 } // namespace

@@ -956,6 +956,50 @@ TEST(RenderCommand, ATailAloneIsAToneOnlyMixOfItsLength)
     EXPECT_TRUE(fixture::ReadBytes(dir.Path("again.wav")) == tone);
 }
 
+// An SBaGen schedule renders as the mix it imports to, saying what was taken and what was
+// left out line by line; the mix file it is saved as renders the same bytes; a schedule given
+// beside music, or a malformed one, is refused naming it.
+TEST(RenderCommand, AScheduleRendersWithItsAccountAndSavesAsAMixFile)
+{
+    fixture::TempDir dir;
+    const std::string schedule = WriteText(dir, "evening.sbg",
+                                           "-SE\n"
+                                           "start: 150+6/30 pink/15\n"
+                                           "low: 140-4/30 pink/15\n"
+                                           "00:00:00 start ->\n"
+                                           "00:00:20 low\n"
+                                           "00:00:30 low\n");
+    const std::string out = dir.Path("evening.wav");
+    Result result = Render({"-o", out, schedule}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find(schedule + ": imported\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("  left out, line 2: 150+6/30: the higher tone was in the left "
+                              "ear"),
+              std::string::npos)
+        << result.err;
+    const fixture::Bytes rendered = fixture::ReadBytes(out);
+    EXPECT_EQ(rendered.size(), 44 + 4 * size_t{30 * 44100});
+
+    const std::string mix = dir.Path("evening.velmira");
+    result = Render({"-q", "--save", mix, schedule}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    result = Render({"-q", "-o", dir.Path("again.wav"), mix}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fixture::ReadBytes(dir.Path("again.wav")) == rendered);
+
+    const std::string bad = WriteText(dir, "bad.sbg", "a: 200+4/10\n00:00 a\n25:00 a\n");
+    result = Render({"-o", out, bad}, dir);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "velmira-render: " + bad +
+                              ": line 3: '25:00' is no time (hh:mm, "
+                              "hh:mm:ss, NOW, +hh:mm and sums of them "
+                              "such as NOW+00:10)\n");
+    result = Render({"-o", out, schedule, schedule}, dir);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(fixture::ReadBytes(out) == rendered);
+}
+
 // A mix file no mix can come from is refused naming it and the field (a number too large to
 // read, even where it is ignored; a name with a NUL, which would name another file); nothing is
 // written.

@@ -1,4 +1,5 @@
 #include "DecodeFuzzHarness.h"
+#include "ScheduleFuzzHarness.h"
 #include "WaveFuzzHarness.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,12 @@ void ReplayFolder(const std::filesystem::path& folder,
 }
 
 } // namespace
+
+// Every stored schedule, hostile or plain, through the schedule reader's checks.
+TEST(FuzzRegressions, EveryStoredScheduleImportsCleanly)
+{
+    ReplayFolder(VELMIRA_FUZZ_SCHEDULES, ReplayScheduleInput);
+}
 
 // Every input that ever upset a fuzz target is replayed through the same checks: the
 // WAV reader's own, and the whole way in through the decoder.

@@ -2,6 +2,7 @@
 
 #include "engine/model/CurvePresets.h"
 #include "engine/model/MixFile.h"
+#include "engine/model/MixUnits.h"
 #include "engine/model/RecoveryFile.h"
 #include "engine/text/StringTable.h"
 #include "support/EncodeAudio.h"
@@ -514,6 +515,40 @@ TEST_F(MixFileWindow, DroppedAudioFilesAreAddedAndADroppedMixFileOpens)
     EXPECT_EQ(Entries(), QStringList({"[00:00:04]  first"}));
     EXPECT_EQ(Text(IDC_FADE_TEXT), "0 seconds");
     EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - dropped.velmira");
+}
+
+// A schedule of another program dropped on the window opens as an unsaved mix titled after
+// the file, its music in the playlist and the account of what did not come along shown; a
+// malformed one is refused naming its line, and the window's mix stays.
+TEST_F(MixFileWindow, ADroppedScheduleOpensAsAnUnsavedMixWithItsAccount)
+{
+    const std::string text = "-SE -Q\n"
+                             "-m first.wav\n"
+                             "calm: mix/80 200+10/40\n"
+                             "00:00 calm ->\n"
+                             "00:00:10 calm\n";
+    const std::string path = dir.Write("evening.sbg", fixture::Bytes(text.begin(), text.end()));
+    messages.SetAnswer(MessageAnswer::Discard);
+    Drop({Q(path)});
+    EXPECT_EQ(Entries(), QStringList({"[00:00:04]  first"}));
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - evening.sbg");
+    ASSERT_FALSE(messages.Texts().empty());
+    const QString account = messages.Texts().back();
+    EXPECT_TRUE(account.startsWith(Q(path) + ": imported")) << account.toStdString();
+    EXPECT_TRUE(account.contains("left out, line 1: -Q")) << account.toStdString();
+    // Ten seconds: four of music and the tone alone after them; the beat as the file has it.
+    EXPECT_EQ(dlg.GetTotalSeconds(), 10);
+    EXPECT_EQ(Curve(),
+              (std::vector<CurvePoint>{{0.0, 10.0 / kBeatScaleHz}, {1.0, 10.0 / kBeatScaleHz}}));
+
+    const std::string bad = dir.Write("bad.sbg", {'a', ':', ' ', '2', '0', '0', '+', '4', '\n'});
+    messages.shown.clear();
+    Drop({Q(bad)});
+    ASSERT_FALSE(messages.Texts().empty());
+    EXPECT_EQ(messages.Texts().back(), Str(IDS_CANNOT_OPEN_MIX) + Q(bad) +
+                                           ": line 1: '200+4' is no tone: the amplitude after "
+                                           "'/' is missing or not a number");
+    EXPECT_EQ(dlg.windowTitle(), "Velmira Mixer - evening.sbg");
 }
 
 // A beat mode enables the same controls whether it came with a mix file or with its button:
