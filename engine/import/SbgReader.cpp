@@ -114,11 +114,6 @@ std::string Amp(double value)
     return text;
 }
 
-const char* ColourName(NoiseColor colour)
-{
-    return NoiseColorName(colour);
-}
-
 } // namespace
 
 bool SbgReader::Read(const std::string& text, const std::string& folder, ImportedSchedule& out,
@@ -310,7 +305,7 @@ SbgReader::ToneSet SbgReader::ReadToneSet(const Line& line, const std::string& b
         };
         bool known = false;
         for (const NoiseColor colour : {NoiseColor::Pink, NoiseColor::White, NoiseColor::Brown}) {
-            const std::string word = std::string(ColourName(colour));
+            const std::string word = std::string(NoiseColorName(colour));
             if (rest.rfind(word + "/", 0) == 0) {
                 set.noise[colour] = std::max(set.noise[colour], amplitude(word.size()));
                 set.noiseSpec[colour] = spec;
@@ -553,8 +548,9 @@ void SbgReader::Build(ImportedSchedule& out)
             h.amp = kept->amp / loudestTone * 100.0;
             const DecimalRange& carrierRange = InfoOf(Lane::Carrier).range;
             if (!carrierRange.Holds(h.left)) {
+                const double asked = h.left;
                 h.left = std::clamp(h.left, carrierRange.low, carrierRange.high);
-                m_account.Leave(set.line, kept->spec + ": a carrier of " + Amp(h.left) +
+                m_account.Leave(set.line, kept->spec + ": a carrier of " + Amp(asked) +
                                               " Hz is beyond 20 to 1000 Hz; brought to " +
                                               Amp(h.left) + " Hz");
             }
@@ -567,7 +563,7 @@ void SbgReader::Build(ImportedSchedule& out)
             if (noiseColour != colour) {
                 m_account.Leave(set.line, set.noiseSpec.at(noiseColour) +
                                               ": a second noise colour; the mix has one noise, " +
-                                              ColourName(colour));
+                                              NoiseColorName(colour));
                 continue;
             }
             if (amp <= 0.0)
@@ -691,7 +687,7 @@ void SbgReader::Build(ImportedSchedule& out)
                                 " Hz, its level relative to the loudest tone (/" +
                                 Amp(loudestTone) + ")");
     if (colour != NoiseColor::Off)
-        out.account.taken.push_back(std::string(ColourName(colour)) +
+        out.account.taken.push_back(std::string(NoiseColorName(colour)) +
                                     " noise, its level a share of the tone's");
     if (out.music.empty()) {
         out.account.taken.push_back("no music: the tone alone, at the highest minimum volume");

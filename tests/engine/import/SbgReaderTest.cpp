@@ -199,6 +199,10 @@ TEST(SbgReader, EffectsWaveformsAndOptionsWithoutACounterpartAreEachNamed)
     EXPECT_TRUE(
         LeftOut(schedule, 5, "pink/2: a second noise colour; the mix has one noise, brown"));
     EXPECT_TRUE(LeftOut(schedule, 5, "a beat beyond 30 Hz"));
+    EXPECT_TRUE(LeftOut(schedule, 4, "bell+400/5"));
+    const ImportedSchedule low = Read("a: 15+4/10\n00:00 a\n00:10 a\n");
+    EXPECT_TRUE(LeftOut(low, 1, "a carrier of 13 Hz is beyond 20 to 1000 Hz; brought to 20 Hz"));
+    EXPECT_EQ(low.lanes[static_cast<size_t>(Lane::Carrier)].front().value, 20.0);
     EXPECT_TRUE(LeftOut(schedule, 5, "mix/50: no music (-m) to mix"));
     EXPECT_EQ(schedule.beat.back().value, 30.0);
 }
