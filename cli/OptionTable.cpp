@@ -332,7 +332,7 @@ const CommandText& RenderCommandText()
         text.usageForms = {
             "-o OUT.wav [options] FILE...",
             std::string("[options] MIX") + kMixFileExtension,
-            "-o OUT.wav [options] SCHEDULE.sbg",
+            "-o OUT.wav [options] SCHEDULE.sbg|SCHEDULE.gnaural",
         };
         text.description = {
             "Renders the music files FILE... (WAV, FLAC, MP3 or any other format FFmpeg decodes) "
@@ -345,7 +345,9 @@ const CommandText& RenderCommandText()
             "music's levels as lanes, its time lines their steps and slides, its -m files the "
             "music; with no music the mix is the tone alone, as long as the schedule. An account "
             "goes to standard error first: what was taken, and line by line what could not come "
-            "along and why. A malformed schedule is refused naming its line.",
+            "along and why. A malformed schedule is refused naming its line. A Gnaural schedule "
+            "(SCHEDULE.gnaural) is imported the same way: its binaural voice's entries glide "
+            "into the beat, carrier and tone lanes, its pink noise voice gives the noise.",
         };
         text.options = OptionEntries(OptionTable());
         text.notes = {
@@ -395,6 +397,7 @@ const CommandText& RenderCommandText()
         text.inputEndings = Endings(ReadFormats());
         text.inputEndings.push_back(kMixFileExtension + 1);
         text.inputEndings.push_back("sbg");
+        text.inputEndings.push_back("gnaural");
         text.explainsSplit = true;
         return text;
     }();

@@ -13,7 +13,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libavfilter-dev
   nlohmann-json3-dev libebur128-dev qt6-multimedia-dev
-  libflac-dev
+  libflac-dev libxml2-dev
   poppler-utils
   dpkg-dev lintian desktop-file-utils appstream shared-mime-info bash-completion
 )

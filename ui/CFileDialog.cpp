@@ -145,7 +145,7 @@ QString CFileDialog::Filter(Mode mode)
     case Mode::OpenMix:
         // Other programs' schedules open as new mixes beside the mix files.
         return QString::fromUtf8(LoadString(IDS_MIX_FILE_FILTER)) +
-               QStringLiteral(";;Schedules of other programs (*.sbg)");
+               QStringLiteral(";;Schedules of other programs (*.sbg *.gnaural)");
     case Mode::SaveMix:
         break;
     }

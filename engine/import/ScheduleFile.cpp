@@ -1,5 +1,6 @@
 #include "engine/import/ScheduleFile.h"
 
+#include "engine/import/GnauralReader.h"
 #include "engine/import/SbgReader.h"
 #include "platform/CPlatformFile.h"
 #include "platform/FileError.h"
@@ -25,13 +26,13 @@ bool EndsWith(const std::string& path, const std::string& ending)
 
 bool IsScheduleFileName(const std::string& path)
 {
-    return EndsWith(path, ".sbg");
+    return EndsWith(path, ".sbg") || EndsWith(path, ".gnaural");
 }
 
 bool ImportScheduleFile(const std::string& path, ImportedSchedule& out, std::string& error)
 {
     if (!IsScheduleFileName(path)) {
-        error = path + ": not a schedule this program reads (.sbg)";
+        error = path + ": not a schedule this program reads (.sbg, .gnaural)";
         return false;
     }
     // Opened without blocking and only as a regular file: a pipe would wait for a writer.
@@ -42,8 +43,10 @@ bool ImportScheduleFile(const std::string& path, ImportedSchedule& out, std::str
         return false;
     }
     const int64_t size = file.GetSize();
-    if (size < 0 || static_cast<uint64_t>(size) > SbgReader::kMaxBytes) {
-        error = path + ": too large for an SBaGen schedule";
+    const bool gnaural = EndsWith(path, ".gnaural");
+    if (size < 0 ||
+        static_cast<uint64_t>(size) > (gnaural ? GnauralReader::kMaxBytes : SbgReader::kMaxBytes)) {
+        error = path + ": too large for a schedule";
         return false;
     }
     std::string text(static_cast<size_t>(size), '\0');
@@ -53,9 +56,10 @@ bool ImportScheduleFile(const std::string& path, ImportedSchedule& out, std::str
         return false;
     }
     text.resize(static_cast<size_t>(count));
-    SbgReader reader;
     const std::string folder = std::filesystem::absolute(path).parent_path().string();
-    if (!reader.Read(text, folder, out, error)) {
+    const bool read = gnaural ? GnauralReader().Read(text, out, error)
+                              : SbgReader().Read(text, folder, out, error);
+    if (!read) {
         error = path + ": " + error;
         return false;
     }

@@ -6,7 +6,7 @@
 
 // Other programs' schedules, opened as mixes: which files are schedules, and reading one.
 
-// True for a name ending in ".sbg" (SBaGen), in any case.
+// True for a name ending in ".sbg" (SBaGen) or ".gnaural" (Gnaural), in any case.
 bool IsScheduleFileName(const std::string& path);
 
 // Reads the schedule at path (a regular file of text, no larger than a schedule may be) by its

@@ -956,9 +956,9 @@ TEST(RenderCommand, ATailAloneIsAToneOnlyMixOfItsLength)
     EXPECT_TRUE(fixture::ReadBytes(dir.Path("again.wav")) == tone);
 }
 
-// An SBaGen schedule renders as the mix it imports to, saying what was taken and what was
-// left out line by line; the mix file it is saved as renders the same bytes; a schedule given
-// beside music, or a malformed one, is refused naming it.
+// An SBaGen schedule (or a Gnaural one) renders as the mix it imports to, saying what was taken
+// and what was left out line by line; the mix file it is saved as renders the same bytes; a
+// schedule given beside music, or a malformed one, is refused naming it.
 TEST(RenderCommand, AScheduleRendersWithItsAccountAndSavesAsAMixFile)
 {
     fixture::TempDir dir;
@@ -987,6 +987,16 @@ TEST(RenderCommand, AScheduleRendersWithItsAccountAndSavesAsAMixFile)
     result = Render({"-q", "-o", dir.Path("again.wav"), mix}, dir);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(fixture::ReadBytes(dir.Path("again.wav")) == rendered);
+
+    // A Gnaural schedule comes in the same way.
+    const std::string nap = WriteText(dir, "nap.gnaural",
+                                      "<schedule><voice><type>0</type><entries><entry "
+                                      "duration=\"12.5\" volume_left=\"1\" volume_right=\"1\" "
+                                      "beatfreq=\"6\" basefreq=\"150\"/></entries></voice>"
+                                      "</schedule>\n");
+    result = Render({"-q", "-o", dir.Path("nap.wav"), nap}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fixture::ReadBytes(dir.Path("nap.wav")).size(), 44 + 4 * size_t{551250});
 
     const std::string bad = WriteText(dir, "bad.sbg", "a: 200+4/10\n00:00 a\n25:00 a\n");
     result = Render({"-o", out, bad}, dir);

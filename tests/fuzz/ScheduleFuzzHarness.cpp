@@ -1,19 +1,20 @@
 #include "ScheduleFuzzHarness.h"
 
+#include "engine/import/GnauralReader.h"
 #include "engine/import/SbgReader.h"
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/MixUnits.h"
 
 #include <algorithm>
 
-std::string ReplayScheduleInput(const uint8_t* data, size_t size)
+namespace {
+
+// One reader's outcome on the text, checked.
+std::string CheckRead(const std::string& text, bool read, const ImportedSchedule& schedule,
+                      const std::string& error)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
     const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n') + 1);
-    ImportedSchedule schedule;
-    std::string error;
-    SbgReader reader;
-    if (!reader.Read(text, "/music", schedule, error)) {
+    if (!read) {
         if (error.empty())
             return "refused without a reason";
         if (error.rfind("line ", 0) == 0) {
@@ -45,5 +46,23 @@ std::string ReplayScheduleInput(const uint8_t* data, size_t size)
         if (music + mix.settings.tailFrames < schedule.frames)
             return "the mix is shorter than its schedule";
     }
+    return std::string();
+}
+
+} // namespace
+
+std::string ReplayScheduleInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    ImportedSchedule schedule;
+    std::string error;
+    bool read = SbgReader().Read(text, "/music", schedule, error);
+    if (const std::string fault = CheckRead(text, read, schedule, error); !fault.empty())
+        return "SBaGen: " + fault;
+    schedule = ImportedSchedule();
+    error.clear();
+    read = GnauralReader().Read(text, schedule, error);
+    if (const std::string fault = CheckRead(text, read, schedule, error); !fault.empty())
+        return "Gnaural: " + fault;
     return std::string();
 }
