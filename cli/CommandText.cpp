@@ -25,7 +25,11 @@ std::string HelpText(const CommandText& command)
     text += "Options:\n";
     for (const OptionEntry* option : command.options) {
         std::string name = "  " + OptionSynopsis(*option);
-        name += std::string(name.size() + 1 < kNameColumn ? kNameColumn - name.size() : 1, ' ');
+        // A name too long for the column stands on a line of its own, its text below.
+        if (name.size() + 1 < kNameColumn)
+            name += std::string(kNameColumn - name.size(), ' ');
+        else
+            name += "\n" + std::string(kNameColumn, ' ');
         const std::vector<std::string> lines =
             WrapParagraph(option->text, kLineWidth - kNameColumn);
         for (size_t i = 0; i < lines.size(); ++i)

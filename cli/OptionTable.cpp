@@ -205,6 +205,16 @@ std::vector<OptionRow> MakeTable()
         NumberRow("--noise-level", "PERCENT", "the noise's level as a share of the tone's",
                   {.soundNumber = &ToneSound::noiseLevel}, kNoiseLevelSetting,
                   "; it follows the music's loudness as the tone does"),
+        ChoiceRow("--music-beat", "FORM",
+                  "the beat laid on the music itself as well, one of " + MusicBeatNames(", ") +
+                      " (default off): pulse gates the music's level at the beat as the "
+                      "isochronic tone is gated, swell moves it with a sine at the beat; the "
+                      "beat follows the curve in step with the tone's",
+                  MusicBeatNames(" "), &Choose<MusicBeat, &ToneSound::musicBeat, &MusicBeatNamed>),
+        NumberRow("--music-beat-depth", "PERCENT",
+                  "how far --music-beat moves the music: how deep pulse and swell dip its "
+                  "level",
+                  {.soundNumber = &ToneSound::musicBeatDepth}, kMusicBeatDepthSetting),
         Targeted({OptionId::Beat, nullptr, "--beat", "HZ",
                   "a flat beat frequency, " + Range(kFlatBeatSetting) +
                       " (default: the default curve, 20 Hz falling to 4 Hz, rising to 16 Hz)"},

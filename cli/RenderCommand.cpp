@@ -251,6 +251,9 @@ int RunRenderCommand(const RenderOptions& given)
     if (!options.laneArguments[static_cast<size_t>(Lane::Noise)].text.empty() &&
         options.sound.noise == NoiseColor::Off)
         PrintError("warning: --noise-curve changes nothing without noise: give --noise too");
+    if (options.musicBeatDepthGiven && options.sound.musicBeat == MusicBeat::Off)
+        PrintError("warning: --music-beat-depth changes nothing without a music beat: give "
+                   "--music-beat too");
     std::vector<PlaylistEntry> playlist;
     if (const int refused = BuildPlaylist(options.inputs, playlist); refused != 0)
         return refused;

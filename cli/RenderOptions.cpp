@@ -103,6 +103,8 @@ bool SetTarget(const OptionRow& row, const std::string& name, const std::string&
     }
     *field = value;
     out.noiseLevelGiven = out.noiseLevelGiven || target.soundNumber == &ToneSound::noiseLevel;
+    out.musicBeatDepthGiven =
+        out.musicBeatDepthGiven || target.soundNumber == &ToneSound::musicBeatDepth;
     return true;
 }
 

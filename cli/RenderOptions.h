@@ -23,12 +23,13 @@ struct RenderOptions : MixSettings
     };
 
     std::string output;
-    bool outputGiven = false;        // -o, rather than a mix file's output
-    std::vector<std::string> inputs; // WAV files, or one mix file
-    bool qualityGiven = false;       // --quality, rather than a mix file's quality
-    bool truePeakGiven = false;      // --true-peak
-    bool noiseLevelGiven = false;    // --noise-level
-    std::string saveMix;             // --save: write this mix file instead of rendering
+    bool outputGiven = false;         // -o, rather than a mix file's output
+    std::vector<std::string> inputs;  // WAV files, or one mix file
+    bool qualityGiven = false;        // --quality, rather than a mix file's quality
+    bool truePeakGiven = false;       // --true-peak
+    bool noiseLevelGiven = false;     // --noise-level
+    bool musicBeatDepthGiven = false; // --music-beat-depth
+    std::string saveMix;              // --save: write this mix file instead of rendering
     std::string mixFile; // the mix file (or schedule) the playlist and settings are read from
     std::string report;  // --report: the mix's figures as JSON ("-": stdout)
     bool quiet = false;

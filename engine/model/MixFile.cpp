@@ -328,6 +328,11 @@ MixDocument ReadDocument(const Json& root, const fs::path& folder)
         Choice(root, "noise", NoiseColor::Off, NoiseColorNamed, NoiseColorNames(", "));
     if (root.contains("noiseLevel"))
         mix.settings.sound.noiseLevel = WholeNumber(root, "noiseLevel", kNoiseLevelSetting);
+    mix.settings.sound.musicBeat =
+        Choice(root, "musicBeat", MusicBeat::Off, MusicBeatNamed, MusicBeatNames(", "));
+    if (root.contains("musicBeatDepth"))
+        mix.settings.sound.musicBeatDepth =
+            WholeNumber(root, "musicBeatDepth", kMusicBeatDepthSetting);
     ReadOutputFields(root, mix);
     if (root.contains("tail")) {
         const double seconds =
@@ -374,6 +379,11 @@ std::string MixToJson(const MixDocument& mix, const std::string& folder)
     root["tone"] = ToneFormName(mix.settings.sound.form);
     root["noise"] = NoiseColorName(mix.settings.sound.noise);
     root["noiseLevel"] = mix.settings.sound.noiseLevel;
+    // Written only when on: a mix without it reads as before, in any version.
+    if (mix.settings.sound.musicBeat != MusicBeat::Off) {
+        root["musicBeat"] = MusicBeatName(mix.settings.sound.musicBeat);
+        root["musicBeatDepth"] = mix.settings.sound.musicBeatDepth;
+    }
     if (mix.settings.quality)
         root["quality"] = *mix.settings.quality;
     if (!mix.settings.title.empty())

@@ -175,5 +175,8 @@ std::string MixComment(const MixSettings& settings, const CBeatCurve& curve)
         comment += "drawn " + beat + " curve" + range;
     if (settings.sound.noise != NoiseColor::Off)
         comment += ", " + std::string(NoiseColorName(settings.sound.noise)) + " noise";
+    if (settings.sound.musicBeat != MusicBeat::Off)
+        comment += ", music beat " + std::string(MusicBeatName(settings.sound.musicBeat)) + " " +
+                   std::to_string(settings.sound.musicBeatDepth) + " %";
     return comment;
 }

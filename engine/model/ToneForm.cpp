@@ -20,6 +20,12 @@ constexpr std::array<std::pair<NoiseColor, const char*>, 4> kColors = {{
     {NoiseColor::Brown, "brown"},
 }};
 
+constexpr std::array<std::pair<MusicBeat, const char*>, 3> kMusicBeats = {{
+    {MusicBeat::Off, "off"},
+    {MusicBeat::Pulse, "pulse"},
+    {MusicBeat::Swell, "swell"},
+}};
+
 bool SameLetters(std::string_view a, std::string_view b)
 {
     return std::ranges::equal(a, b, [](char p, char q) {
@@ -87,4 +93,19 @@ std::string ToneFormNames(std::string_view sep)
 std::string NoiseColorNames(std::string_view sep)
 {
     return NamesIn(kColors, sep);
+}
+
+const char* MusicBeatName(MusicBeat beat)
+{
+    return NameIn(kMusicBeats, beat);
+}
+
+std::optional<MusicBeat> MusicBeatNamed(std::string_view name)
+{
+    return ValueIn(kMusicBeats, name);
+}
+
+std::string MusicBeatNames(std::string_view sep)
+{
+    return NamesIn(kMusicBeats, sep);
 }

@@ -21,13 +21,24 @@ enum class NoiseColor
     Brown, // falling 6 dB per octave
 };
 
+// The beat laid on the music itself, beside the tone's, at the curve's beat and phase.
+enum class MusicBeat
+{
+    Off,
+    Pulse, // the music's level gated at the beat with the isochronic tone's gate
+    Swell, // the music's level moved by a sine at the beat
+};
+
 // The names the command line and the mix file use ("binaural", "white", "off" ...), and back
 // (letter case ignored); nullopt for a name that is none of them.
 const char* ToneFormName(ToneForm form);
 std::optional<ToneForm> ToneFormNamed(std::string_view name);
 const char* NoiseColorName(NoiseColor color);
 std::optional<NoiseColor> NoiseColorNamed(std::string_view name);
+const char* MusicBeatName(MusicBeat beat);
+std::optional<MusicBeat> MusicBeatNamed(std::string_view name);
 
 // Every name, in order, separated by sep: for usage texts and completions.
 std::string ToneFormNames(std::string_view sep);
 std::string NoiseColorNames(std::string_view sep);
+std::string MusicBeatNames(std::string_view sep);

@@ -56,6 +56,8 @@ bool MixCursor::SameMusic(const MixParams& a, const MixParams& b)
 {
     return a.fadeSeconds == b.fadeSeconds && a.totalFrames == b.totalFrames &&
            a.tailFrames == b.tailFrames &&
+           a.sound.musicBeat == b.sound.musicBeat &&
+           a.sound.musicBeatDepth == b.sound.musicBeatDepth &&
            std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
                       [](const PlaylistEntry& x, const PlaylistEntry& y) {
                           return x.path == y.path && x.frames == y.frames;
@@ -142,6 +144,9 @@ void MixCursor::PlaceLevel(MixMusic::Options& options, const MixParams& params)
     options.level = params.lanes != nullptr ? params.lanes->Get(Lane::Music) : nullptr;
     options.totalFrames = params.totalFrames;
     options.tailFrames = params.tailFrames;
+    options.musicBeat = params.sound.musicBeat;
+    options.musicBeatDepth = params.sound.musicBeatDepth;
+    options.beat = params.curve;
 }
 
 RenderChunk::Mark MixCursor::Where() const

@@ -25,8 +25,8 @@ public:
     // tone started for params' mix and placed at output frame `frame`: the run's and the
     // cursor's one way of setting it up.
     static void PlaceTone(CToneGenerator& tone, const MixParams& params, uint32_t frame);
-    // The music lane and the tail of params' mix into the music's options: the run's and the
-    // cursor's one way of hearing the music at its level.
+    // The music lane, the tail and the music beat of params' mix into the music's options:
+    // the run's and the cursor's one way of hearing the music at its level.
     static void PlaceLevel(MixMusic::Options& options, const MixParams& params);
 
     // Frames rendered at a time.
@@ -47,7 +47,7 @@ public:
     void Retune(const MixParams& params);
     // Whether params play the same music as the last Place, so that Retune suffices.
     bool PlaysSameMusic(const MixParams& params) const { return SameMusic(params, m_params); }
-    // The same entries (files and lengths), fade, tail and total.
+    // The same entries (files and lengths), fade, tail and total, and the same music beat.
     static bool SameMusic(const MixParams& a, const MixParams& b);
 
     // Fills out with the next frames, at most n: fewer at the mix's end, 0 past it or after a

@@ -46,7 +46,13 @@ void MixFeed::Change(const MixParams& params, const std::vector<CurvePoint>& cur
             return;
         // Other music: placed afresh at the frame taken next. The same music: the cursor
         // goes on with it (unless a placing is still to come anyway).
-        if (!MixCursor::SameMusic(params, m_params)) {
+        // The music's level and beat are laid on as it is read: a change of its lane, or of
+        // the curve under a music beat, places it afresh too.
+        const LanePoints lanes = params.lanes ? params.lanes->Points() : LanePoints();
+        const auto music = static_cast<size_t>(Lane::Music);
+        const bool sameLevel = lanes[music] == m_lanePoints[music] &&
+                               (params.sound.musicBeat == MusicBeat::Off || curve == m_curvePoints);
+        if (!MixCursor::SameMusic(params, m_params) || !sameLevel) {
             m_request = Request::Place;
             m_nPlaceFrame = m_nPosition;
             m_bEnded = false;
@@ -58,7 +64,7 @@ void MixFeed::Change(const MixParams& params, const std::vector<CurvePoint>& cur
         }
         m_params = params;
         m_curvePoints = curve;
-        m_lanePoints = params.lanes ? params.lanes->Points() : LanePoints();
+        m_lanePoints = lanes;
     }
     m_wake.notify_all();
 }

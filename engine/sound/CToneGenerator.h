@@ -110,6 +110,9 @@ public:
     // the beat at the current frame's mix position.
     double RightSine(int k);
     void SetRightFrequency(double f);
+    // The isochronic pulses' gain 0 .. 1 at phase u (0 .. 1, in cycles) of pulses at hz; the
+    // music's pulse takes the same gate.
+    static double PulseGateAt(double u, double hz);
 
 private:
     // The counters change only through these.
@@ -153,8 +156,6 @@ private:
     void Shape(uint32_t n, double gate, double* left, double* right);
     // Isochronic: the carrier's gain 0 .. 1 at the current pulse phase.
     double PulseGate() const;
-    // The gain 0 .. 1 at phase u (0 .. 1, in cycles) of pulses at hz.
-    static double PulseGateAt(double u, double hz);
     // The gliding carrier's next n frames (any n); Skip needs nothing more than the frame.
     void GlideFrames(double* left, double* right, uint32_t n);
 

@@ -66,6 +66,12 @@ bool MixMusic::Place(const std::vector<PlaylistEntry>& entries, int fadeSeconds,
         if (m_pLevel->IsFlat() && options.level->Evaluate(0.0) == 100.0)
             m_pLevel.reset();
     }
+    m_pBeatGain.reset();
+    if (options.beat != nullptr && options.musicBeatDepth > 0 &&
+        (options.musicBeat == MusicBeat::Pulse || options.musicBeat == MusicBeat::Swell))
+        m_pBeatGain =
+            std::make_unique<MusicBeatGain>(*options.beat, options.totalFrames, FrameSource::kRate,
+                                            options.musicBeat, options.musicBeatDepth / 100.0);
     if (frame == 0)
         return BeginPart();
 
@@ -190,7 +196,7 @@ uint32_t MixMusic::Read(Frame* out, uint32_t n)
         for (uint32_t k = 0; k < good; ++k)
             out[k] = CrossfadeFrame(out[k], m_incoming[k], since + k, m_nFadeFrames);
     }
-    if (m_pLevel != nullptr)
+    if (m_pLevel != nullptr || m_pBeatGain != nullptr)
         ApplyLevel(out, good);
     m_nFrameInEntry += good;
     m_nOutFrame += good;
@@ -203,9 +209,18 @@ void MixMusic::ApplyLevel(Frame* out, uint32_t n)
     const auto scaled = [](int16_t sample, double gain) {
         return static_cast<int16_t>((sample * gain + kRoundToWhole) - kRoundToWhole);
     };
-    for (uint32_t k = 0; k < n; ++k) {
-        const double gain = m_pLevel->At(m_nOutFrame + k, m_nLevelPiece);
-        out[k] = Frame{scaled(out[k].left, gain), scaled(out[k].right, gain)};
+    constexpr uint32_t kBlock = MusicBeatGain::kBlock;
+    double gains[kBlock];
+    for (uint32_t at = 0; at < n; at += kBlock) {
+        const uint32_t m = std::min(kBlock, n - at);
+        const uint32_t first = m_nOutFrame + at;
+        for (uint32_t k = 0; k < m; ++k)
+            gains[k] = m_pLevel != nullptr ? m_pLevel->At(first + k, m_nLevelPiece) : 1.0;
+        if (m_pBeatGain != nullptr)
+            m_pBeatGain->Apply(first, gains, m);
+        Frame* frames = out + at;
+        for (uint32_t k = 0; k < m; ++k)
+            frames[k] = Frame{scaled(frames[k].left, gains[k]), scaled(frames[k].right, gains[k])};
     }
 }
 

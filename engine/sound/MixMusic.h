@@ -5,6 +5,7 @@
 #include "engine/model/MixPlan.h"
 #include "engine/model/PlaylistEntry.h"
 #include "engine/sound/LaneTrack.h"
+#include "engine/sound/MusicBeatGain.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,11 @@ struct MixMusicOptions
     // Frames of silence after the last entry's own part: the mix's tail, read as one more
     // part, past the entries (Entry() is their count there).
     uint32_t tailFrames = 0;
+    // The beat laid on the music (MusicBeatGain), at the beat curve's (borrowed while Place
+    // runs) beat and phase; depth in percent. Off, or a null curve, for none.
+    MusicBeat musicBeat = MusicBeat::Off;
+    int musicBeatDepth = 0;
+    const CBeatCurve* beat = nullptr;
 };
 
 // The music of a mix from any output frame on, as the render run, the preview and the
@@ -120,7 +126,8 @@ private:
     bool BeginPart();
     bool StartCrossfade();
     uint32_t LengthOf(int entry, const FrameSource* source) const;
-    // Brings frames out[0 .. n), the first at output frame m_nOutFrame, to the music lane.
+    // Brings frames out[0 .. n), the first at output frame m_nOutFrame, to the music lane
+    // and the beat's level.
     void ApplyLevel(Frame* out, uint32_t n);
 
     const std::vector<PlaylistEntry>* m_entries = nullptr;
@@ -137,8 +144,9 @@ private:
     uint32_t m_nOwnFrames = 0;
     uint32_t m_nCrossStart = EntrySpan::kNoCrossfade;
     bool m_bCrossActive = false;
-    std::vector<Frame> m_incoming;       // the next entry's frames of a cross-fade's block
-    std::unique_ptr<LaneTrack> m_pLevel; // the music lane; null when it is flat at 100 %
+    std::vector<Frame> m_incoming;              // the next entry's frames of a cross-fade's block
+    std::unique_ptr<LaneTrack> m_pLevel;        // the music lane; null when it is flat at 100 %
+    std::unique_ptr<MusicBeatGain> m_pBeatGain; // the pulse or the swell; null for neither
     int m_nLevelPiece = 0;
     uint32_t m_nOutFrame = 0; // the output frame the next Read starts with
 

@@ -652,7 +652,7 @@ TEST(RenderCommand, ACancelOnATerminalSaysWhatWasKept)
 {
     fixture::TempDir dir;
     std::vector<std::string> args = TenMinuteMix(dir);
-    args.insert(args.begin(), {"--noise-level", "40", "--cues"});
+    args.insert(args.begin(), {"--noise-level", "40", "--music-beat-depth", "30", "--cues"});
     const std::vector<char*> argv = Argv(args);
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
@@ -673,6 +673,10 @@ TEST(RenderCommand, ACancelOnATerminalSaysWhatWasKept)
     EXPECT_EQ(ExitCodeOf(status), 130);
     EXPECT_NE(shown.find("velmira-render: warning: --noise-level changes nothing without noise: "
                          "give --noise too"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("velmira-render: warning: --music-beat-depth changes nothing without a "
+                         "music beat: give --music-beat too"),
               std::string::npos)
         << shown;
     EXPECT_TRUE(std::regex_search(

@@ -54,6 +54,9 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
                      "--noise=brown",
                      "--noise-level",
                      "100",
+                     "--music-beat=Swell",
+                     "--music-beat-depth",
+                     "80",
                      "--",
                      "-dash.wav"},
                     options, error),
@@ -74,6 +77,8 @@ TEST(RenderOptions, EveryOptionIsReadInEitherSpelling)
     EXPECT_EQ(options.sound.form, ToneForm::Isochronic);
     EXPECT_EQ(options.sound.noise, NoiseColor::Brown);
     EXPECT_EQ(options.sound.noiseLevel, 100);
+    EXPECT_EQ(options.sound.musicBeat, MusicBeat::Swell);
+    EXPECT_EQ(options.sound.musicBeatDepth, 80);
 
     RenderOptions encoded;
     ASSERT_EQ(Parse({"-o", "o.OGG", "--quality=10", "--title", "Side A", "a.wav"}, encoded, error),
@@ -233,6 +238,8 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
          "--tone takes one of binaural, monaural, isochronic, not 'stereo'"},
         {{"-o", "o.wav", "--noise", "", "a.wav"},
          "--noise takes one of off, white, pink, brown, not ''"},
+        {{"-o", "o.wav", "--music-beat", "wobble", "a.wav"},
+         "--music-beat takes one of off, pulse, swell, not 'wobble'"},
         {{"-o", "o.wav", "--noise-level", "101", "a.wav"},
          "--noise-level takes a whole number of percent from 0 to 100"},
         {{"-o", "o.aiff", "a.wav"},

@@ -26,6 +26,8 @@ MixDocument GraphMix(const fixture::TempDir& dir)
     mix.settings.sound.form = ToneForm::Monaural;
     mix.settings.sound.noise = NoiseColor::Pink;
     mix.settings.sound.noiseLevel = 55;
+    mix.settings.sound.musicBeat = MusicBeat::Swell;
+    mix.settings.sound.musicBeatDepth = 35;
     mix.curve = {{0.0, 20 / kBeatScaleHz},
                  {0.25, 30 / kBeatScaleHz},
                  {0.25, 4.5 / kBeatScaleHz},
@@ -101,6 +103,11 @@ TEST(MixFile, TextRoundTripKeepsEveryFieldAndWritesPathsUnderTheFolderRelative)
     EXPECT_FALSE(written.contains("truePeak"));
     EXPECT_FALSE(written.contains("lanes"));
     EXPECT_FALSE(written.contains("tail"));
+    EXPECT_EQ(written["musicBeat"], "swell");
+    // The music beat, off, is left out: such a mix's text is as before it existed.
+    const Json off = Json::parse(MixToJson(slider, dir.Root().string()));
+    EXPECT_FALSE(off.contains("musicBeat"));
+    EXPECT_FALSE(off.contains("musicBeatDepth"));
     // A mix with lanes is written as the version that knows them; an older reader refuses it.
     const Json withLanes = Json::parse(MixToJson(lanes, dir.Root().string()));
     EXPECT_EQ(withLanes["version"], 2);
@@ -142,6 +149,8 @@ TEST(MixFile, FilesWithoutAToneFormPlayABinauralToneWithoutNoise)
     EXPECT_EQ(mix.settings.sound.form, ToneForm::Binaural);
     EXPECT_EQ(mix.settings.sound.noise, NoiseColor::Off);
     EXPECT_EQ(mix.settings.sound.noiseLevel, kNoiseLevelSetting.defaultValue);
+    EXPECT_EQ(mix.settings.sound.musicBeat, MusicBeat::Off);
+    EXPECT_EQ(mix.settings.sound.musicBeatDepth, kMusicBeatDepthSetting.defaultValue);
 }
 
 TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
@@ -170,6 +179,9 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
          "\"tone\" must be one of binaural, monaural, isochronic, not \"stereo\""},
         {WithField("noise", 1), "\"noise\" must be a text, not a number"},
         {WithField("noiseLevel", 101), "\"noiseLevel\" must be from 0 to 100, not 101"},
+        {WithField("musicBeat", "wobble"),
+         "\"musicBeat\" must be one of off, pulse, swell, not \"wobble\""},
+        {WithField("musicBeatDepth", -1), "\"musicBeatDepth\" must be from 0 to 100, not -1"},
         {WithField("fade", -1), "\"fade\" must be from 0 to 20, not -1"},
         {WithField("fade", 10.5), "\"fade\" must be a whole number, not a decimal number"},
         {WithField("fade", nullptr), "\"fade\" is missing"},

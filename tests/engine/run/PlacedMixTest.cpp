@@ -369,6 +369,21 @@ TEST_F(PlacedMixTest, TheFeedPlaysAChangeWithinItsLatency)
     feed.Change(noFade, CurvePointsOf(curve));
     EXPECT_EQ(feed.Position(), 6000u);
     ExpectSame(Take(feed, other.size()), other, 6000);
+
+    // A music beat is laid on the music as it is read: switched on, it is heard from the next
+    // frame taken, as its own mix has it.
+    for (const MusicBeat beat : {MusicBeat::Pulse, MusicBeat::Swell}) {
+        SCOPED_TRACE(MusicBeatName(beat));
+        MixParams beating = params;
+        beating.sound.musicBeat = beat;
+        const Frames heard = WholeMix(beating);
+        ASSERT_FALSE(std::equal(heard.begin(), heard.end(), before.begin(), Same));
+        feed.Play(params, CurvePointsOf(curve), 1000);
+        Take(feed, 5000);
+        feed.Change(beating, CurvePointsOf(curve));
+        EXPECT_EQ(feed.Position(), 6000u);
+        ExpectSame(Take(feed, heard.size()), heard, 6000);
+    }
 }
 
 TEST_F(PlacedMixTest, TheFeedEndsAtAnEntryItCannotReadAndSaysWhy)
