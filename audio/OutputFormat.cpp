@@ -54,9 +54,10 @@ constexpr OutputFormat kFormats[] = {
      .muxer = "mp3",
      .encoder = "libmp3lame",
      // 384 MP3 frames of 1152 samples (10 s), begun and run on 8 frames (0.2 s) past it:
-     // the psychoacoustic model has settled by then.
+     // LAME's state has settled by then (the joined stream decodes as one encoder's).
      .segmentFrames = 384 * 1152,
-     .segmentOverlap = 8 * 1152},
+     .segmentPreRoll = 8 * 1152,
+     .segmentTail = 8 * 1152},
     {.codec = OutputCodec::Vorbis,
      .extension = ".ogg",
      .name = "Ogg Vorbis",
@@ -82,7 +83,13 @@ constexpr OutputFormat kFormats[] = {
                  .higherIsBetter = true,
                  .kbpsAtSteps = {}},
      .muxer = "ogg",
-     .encoder = "libopus"},
+     .encoder = "libopus",
+     // 500 Opus frames of 20 ms (882 frames of the mix, 960 samples at 48 kHz): 10 s, begun
+     // 75 frames (1.5 s) before it, by when the encoder's state has settled (after 0.2 s it
+     // still differed from one encoder's for up to 0.9 s), and run on 10 frames past it.
+     .segmentFrames = 500 * 882,
+     .segmentPreRoll = 75 * 882,
+     .segmentTail = 10 * 882},
     {.codec = OutputCodec::Aac,
      .extension = ".m4a",
      .name = "AAC in M4A",
@@ -97,6 +104,9 @@ constexpr OutputFormat kFormats[] = {
      .muxer = "ipod",
      .encoder = "aac",
      // Measured on loud noise: up to 1.7 % over at 128 kbit/s, more on short files.
+     // One encoder from start to end: FFmpeg's AAC encoder's rate control does not settle to
+     // one encoder's state, so joined segments differ from one encoder's stream all through
+     // (begun 64 frames early), and within 5 ms of a join by ten times the typical difference.
      .sizeMargin = 1.08},
 };
 

@@ -47,10 +47,12 @@ struct OutputFormat
     // encoder running over its average): the size estimate errs on the safe side by it.
     double sizeMargin = 1.0;
     // A lossy format coded in segments on several threads (SegmentEncoder): the segment
-    // length, and how far each segment's encoder starts before it and runs on after it, in
-    // frames of the 44100 Hz mix (whole codec frames both); 0 codes with one encoder.
+    // length, how far before it each segment's encoder starts (its state has settled by the
+    // segment's start) and how far after it it runs on (its last frames are coded as in a
+    // running stream), in frames of the 44100 Hz mix, whole codec frames each; 0: one encoder.
     uint32_t segmentFrames = 0;
-    uint32_t segmentOverlap = 0;
+    uint32_t segmentPreRoll = 0;
+    uint32_t segmentTail = 0;
 
     // The average bitrate at `quality` (kbit/s), for a lossy format; between whole steps
     // it is interpolated.

@@ -57,6 +57,10 @@ AVSampleFormat EncoderSampleFormat(const AVCodec* encoder)
 // (LAME has no intensity stereo), and Vorbis couples the channels losslessly below its
 // point-stereo frequency, far above any carrier.
 //
+// The AAC encoder's fast coder: a third of the default two-loop coder's time (10-minute
+// mix: 5.9 s against 18.7 s of CPU) for 0.3 % more bytes at 256 kbit/s, the beat check's
+// figures the same (carrier 150.00 Hz, beat 3.902 Hz) and the channels as far apart.
+//
 // LAME keeps no bits in its reservoir: each MP3 frame holds its own data, so that frames
 // of encoders started at different points of the mix join into one stream.
 void SetCodecOptions(OutputCodec codec, AVDictionary** options)
@@ -66,6 +70,7 @@ void SetCodecOptions(OutputCodec codec, AVDictionary** options)
         av_dict_set(options, "aac_is", "0", 0);
         av_dict_set(options, "aac_pns", "0", 0);
         av_dict_set(options, "aac_ms", "0", 0);
+        av_dict_set(options, "aac_coder", "fast", 0);
         break;
     case OutputCodec::Opus:
         av_dict_set(options, "application", "audio", 0);

@@ -42,8 +42,10 @@ bool SegmentEncoder::Segments(const OutputFormat& format, int sampleRate, int co
     const auto whole = [&](uint64_t frames) {
         return frames * static_cast<uint64_t>(codecRate) % static_cast<uint64_t>(sampleRate) == 0;
     };
-    return format.segmentFrames != 0 && format.segmentOverlap < format.segmentFrames &&
-           sampleRate > 0 && whole(format.segmentFrames) && whole(format.segmentOverlap);
+    // At most two segments take the same frame: one ends after the next has begun.
+    return format.segmentFrames != 0 &&
+           format.segmentPreRoll + format.segmentTail < format.segmentFrames && sampleRate > 0 &&
+           whole(format.segmentFrames) && whole(format.segmentPreRoll) && whole(format.segmentTail);
 }
 
 void SegmentEncoder::Start(const OutputFormat& format, double quality, int sampleRate,
@@ -74,7 +76,6 @@ void SegmentEncoder::Start(const OutputFormat& format, double quality, int sampl
 void SegmentEncoder::OpenNext(std::unique_lock<std::mutex>& lock)
 {
     const uint64_t length = m_pFormat->segmentFrames;
-    const uint64_t overlap = m_pFormat->segmentOverlap;
     const uint64_t index = m_nNextOpen++;
     m_settled.wait(lock, [&] {
         return m_nError != 0 || ((!m_buffers.empty() || m_nBuffers < m_nMaxBuffers) &&
@@ -86,11 +87,11 @@ void SegmentEncoder::OpenNext(std::unique_lock<std::mutex>& lock)
     segment->index = index;
     segment->keepFrom = index * length;
     segment->keepTo = segment->keepFrom + length;
-    segment->from = index == 0 ? 0 : segment->keepFrom - overlap;
-    segment->to = segment->keepTo + overlap;
+    segment->from = index == 0 ? 0 : segment->keepFrom - m_pFormat->segmentPreRoll;
+    segment->to = segment->keepTo + m_pFormat->segmentTail;
     if (m_buffers.empty()) {
         ++m_nBuffers;
-        segment->samples.resize(2 * (length + 2 * overlap));
+        segment->samples.resize(2 * (length + m_pFormat->segmentPreRoll + m_pFormat->segmentTail));
     } else {
         segment->samples = std::move(m_buffers.back());
         m_buffers.pop_back();
@@ -103,14 +104,14 @@ int SegmentEncoder::Push(const float* samples, size_t n)
     while (n != 0) {
         const uint64_t at = m_nPushed;
         const uint64_t length = m_pFormat->segmentFrames;
-        const uint64_t overlap = m_pFormat->segmentOverlap;
-        uint64_t nextFrom = m_nNextOpen == 0 ? 0 : m_nNextOpen * length - overlap;
+        const uint64_t preRoll = m_pFormat->segmentPreRoll;
+        uint64_t nextFrom = m_nNextOpen == 0 ? 0 : m_nNextOpen * length - preRoll;
         if (nextFrom == at) {
             std::unique_lock lock(m_mutex);
             OpenNext(lock);
             if (m_nError != 0)
                 return m_nError;
-            nextFrom = m_nNextOpen * length - overlap;
+            nextFrom = m_nNextOpen * length - preRoll;
         }
         uint64_t piece = std::min<uint64_t>(n, nextFrom - at);
         for (const auto& segment : m_open)

@@ -18,8 +18,8 @@ struct AVPacket;
 // Encodes a stream in fixed segments on several threads at once and hands the packets on
 // in the stream's order, as one encoder would. Segment k holds the codec frames that code
 // the mix's frames [k L, (k + 1) L), L being the format's segment length; its encoder is
-// fed from `overlap` frames before that (so that its state has settled where the segment
-// begins) to `overlap` frames after it (so that its last frames are coded as in a running
+// fed from the format's pre-roll before that (so that its state has settled where the
+// segment begins) to its tail after it (so that its last frames are coded as in a running
 // stream), and only the segment's own packets are kept. The segment length is the format's,
 // never the number of threads, so every number of threads makes the same packets.
 //

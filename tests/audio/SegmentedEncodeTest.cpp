@@ -1,4 +1,5 @@
 #include "audio/EncoderSink.h"
+#include "audio/FrameSource.h"
 #include "audio/OutputFormat.h"
 #include "engine/measure/FileBeat.h"
 #include "support/FfmpegDecode.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -58,6 +60,31 @@ std::vector<float> BeatUnderMusic(uint64_t frames)
     return out;
 }
 
+// The samples a file of `frames` frames of the mix decodes to at `rate` (Opus decodes at
+// 48 kHz).
+uint64_t AtRate(uint64_t frames, int rate)
+{
+    return static_cast<uint64_t>(std::llround(static_cast<double>(frames) * rate / kRate));
+}
+
+// The file decodes to the mix's exact length, as FFmpeg's decoder and as the program's own
+// reader count it. FFmpeg's MP4 reader (5.1) keeps the AAC encoder's padding at the end (up to
+// one frame); the edit list, which the program's reader and players honour, holds the length.
+void ExpectExactLength(const std::string& path, const DecodedAudio& decoded, uint64_t frames)
+{
+    const uint64_t expected = AtRate(frames, decoded.rate);
+    if (decoded.codec == "aac") {
+        EXPECT_GE(decoded.left.size(), expected);
+        EXPECT_LT(decoded.left.size(), expected + 1024);
+    } else {
+        EXPECT_EQ(decoded.left.size(), expected);
+    }
+    SourceFailure failure;
+    const std::unique_ptr<FrameSource> source = OpenFrameSource(path, failure);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetFrameCount(), frames);
+}
+
 class SegmentedMix : public ::testing::Test
 {
 protected:
@@ -98,7 +125,7 @@ TEST_F(SegmentedMix, SameBytesAtEveryJobCountAndExactLength)
 {
     for (const OutputFormat* format : SegmentedFormats()) {
         const uint64_t segment = format->segmentFrames;
-        const uint64_t overlap = format->segmentOverlap;
+        const uint64_t preRoll = format->segmentPreRoll;
         struct Case
         {
             uint64_t planned;
@@ -108,7 +135,7 @@ TEST_F(SegmentedMix, SameBytesAtEveryJobCountAndExactLength)
             {segment / 3, segment / 3},
             {segment, segment},
             {segment + 1, segment + 1},
-            {2 * segment - overlap / 2, 2 * segment - overlap / 2},
+            {2 * segment - preRoll / 2, 2 * segment - preRoll / 2},
             {2 * segment + segment / 2, 2 * segment + segment / 2},
             {2 * segment + segment / 2, segment + segment / 4},
         };
@@ -121,9 +148,9 @@ TEST_F(SegmentedMix, SameBytesAtEveryJobCountAndExactLength)
                 EXPECT_TRUE(fixture::ReadBytes(
                                 Write(*format, c.planned, c.frames, threads, true, "many")) == one)
                     << threads << " threads";
-            const DecodedAudio decoded =
-                DecodeAudioFile(m_dir.Path(std::string("one") + format->extension));
-            EXPECT_EQ(decoded.left.size(), c.frames);
+            const std::string path = m_dir.Path(std::string("one") + format->extension);
+            const DecodedAudio decoded = DecodeAudioFile(path);
+            ExpectExactLength(path, decoded, c.frames);
             EXPECT_EQ(decoded.title, kTags.title);
             EXPECT_EQ(decoded.chapters.size(), c.frames > kCues[1].frame ? 2u : 1u);
         }
@@ -143,19 +170,22 @@ TEST_F(SegmentedMix, JoinsAreInaudibleAndKeepTheBeat)
         const std::string whole = Write(*format, frames, frames, 1, false, "whole");
         const DecodedAudio a = DecodeAudioFile(joined);
         const DecodedAudio b = DecodeAudioFile(whole);
-        ASSERT_EQ(a.left.size(), frames);
-        ASSERT_EQ(b.left.size(), frames);
+        ExpectExactLength(joined, a, frames);
+        ExpectExactLength(whole, b, frames);
+        ASSERT_EQ(a.left.size(), b.left.size());
 
-        constexpr size_t kSpan = kRate / 200; // 5 ms
+        // At the decoded rate.
+        const uint64_t length = AtRate(segment, a.rate);
+        const size_t kSpan = static_cast<size_t>(a.rate / 200); // 5 ms
         std::vector<double> away;
         double atJoins = 0.0;
-        for (size_t from = 0; from + 2 * kSpan <= frames; from += 2 * kSpan) {
+        for (size_t from = 0; from + 2 * kSpan <= a.left.size(); from += 2 * kSpan) {
             double largest = 0.0;
             for (size_t n = from; n < from + 2 * kSpan; ++n)
                 largest = std::max({largest, std::fabs(double{a.left[n]} - b.left[n]),
                                     std::fabs(double{a.right[n]} - b.right[n])});
             const size_t middle = from + kSpan;
-            const uint64_t nearest = (middle + segment / 2) / segment * segment;
+            const uint64_t nearest = (middle + length / 2) / length * length;
             const uint64_t distance = middle > nearest ? middle - nearest : nearest - middle;
             if (nearest != 0 && distance < 2 * kSpan)
                 atJoins = std::max(atJoins, largest);
