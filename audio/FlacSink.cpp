@@ -9,8 +9,12 @@
 
 namespace {
 
-// libFLAC's default balance of size and speed.
-constexpr unsigned kCompressionLevel = 5;
+// Fixed predictors with mid/side chosen for each frame: on the ten-minute mix 0.57 s of CPU
+// against 1.30 s at libFLAC's default level 5, for 0.6 % more bytes (level 3, without
+// mid/side, took 0.76 s for 31 % more). libFLAC 1.4 has no threads, and its frames cannot be
+// encoded apart and joined: each frame header numbers the frame, and the encoder offers no
+// way to start at a number other than 0.
+constexpr unsigned kCompressionLevel = 2;
 
 bool AppendComment(FLAC__StreamMetadata* block, const std::string& name, const std::string& value)
 {
