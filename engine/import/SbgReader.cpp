@@ -678,9 +678,12 @@ void SbgReader::Build(ImportedSchedule& out)
         return low == high ? Amp(low) : Amp(low) + " to " + Amp(high);
     };
     out.account = m_account;
+    const auto count = [](int n, const std::string& word) {
+        return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+    };
     out.account.taken.push_back(std::to_string(m_moments.size()) + " time lines over " +
-                                SecondsText(length) + ": " + std::to_string(slides) + " slides, " +
-                                std::to_string(steps) + " steps");
+                                SecondsText(length) + ": " + count(slides, "slide") + ", " +
+                                count(steps, "step"));
     out.account.taken.push_back(std::string(isochronic ? "an isochronic" : "a binaural") +
                                 " tone: carrier " + range(lowHz, highHz) + " Hz, " +
                                 (isochronic ? "pulse " : "beat ") + range(lowBeat, highBeat) +

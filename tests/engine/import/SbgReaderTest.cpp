@@ -101,7 +101,7 @@ TEST(SbgReader, ToneSetsAndClockTimesBecomeTheLanesPointsWithStepsAndSlides)
     EXPECT_TRUE(LeftOut(schedule, 8, "2 changes without '->' step"));
     EXPECT_EQ(schedule.account.left.size(), 5u);
     const std::string text = schedule.account.Text("evening.sbg");
-    EXPECT_NE(text.find("4 time lines over 00:30:00: 1 slides, 2 steps"), std::string::npos)
+    EXPECT_NE(text.find("4 time lines over 00:30:00: 1 slide, 2 steps"), std::string::npos)
         << text;
     EXPECT_NE(text.find("left out, line 3: 400+4/10"), std::string::npos) << text;
 }
