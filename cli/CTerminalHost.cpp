@@ -105,7 +105,7 @@ void CTerminalHost::HideAndShowCompletion(const MixReport& report)
     m_bCompleted = true;
     if (!m_bShowCompletion)
         return;
-    std::fprintf(m_pCompletionStream, "%s\n", LoadString(IDS_MIX_COMPLETED));
+    std::fprintf(m_pCompletionStream, "%s\n", LoadString(MixCompletionId(report)));
     if (ShowsFigures())
         std::fprintf(m_pCompletionStream, "%s\n", MixReportText(report).c_str());
 }

@@ -269,8 +269,9 @@ std::vector<OptionRow> MakeTable()
          "output's)"},
         {OptionId::Loudness, nullptr, "--loudness", "LUFS",
          "bring the whole mix to this integrated loudness (EBU R128), " + Range(kLoudnessRange) +
-             ", with one gain, lowered where needed so that its true peak stays at or under "
-             "--true-peak: the mix is measured first (nothing is written), then written; off "
+             ", with one gain and a true-peak limiter (at most 6 dB) that keeps its peaks at "
+             "or under --true-peak: the mix is measured first (nothing is written), then "
+             "written; off "
              "(the default) writes it as mixed"},
         {OptionId::TruePeak, nullptr, "--true-peak", "DBTP",
          "the true-peak ceiling of --loudness, " + Range(kTruePeakRange) + " (default " +

@@ -293,6 +293,7 @@ int64_t CMixingDlg::WallClockSeconds()
 
 void CMixingDlg::HideAndShowCompletion(const MixReport& report)
 {
+    m_completionId = MixCompletionId(report);
     if (m_verifyMix)
         m_completedFigures = MixReportText(report); // told once the check has ended
     else
@@ -345,7 +346,7 @@ void CMixingDlg::OnCompletion(const QString& figures)
 {
     AfterQuestion([this, figures] {
         hide();
-        CMessageBox::ShowString(parentWidget(), IDS_MIX_COMPLETED, MessageKind::Warning, figures);
+        CMessageBox::ShowString(parentWidget(), m_completionId, MessageKind::Warning, figures);
     });
 }
 

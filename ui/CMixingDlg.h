@@ -125,6 +125,7 @@ private:
 
     // The run's thread's own: the completed mix's figures, held for the check's sentence.
     std::optional<std::string> m_completedFigures;
+    int m_completionId = 0; // the completion message's headline (MixCompletionId)
 
     // Shared with the run's threads.
     std::atomic<bool> m_verifying{false};

@@ -82,6 +82,12 @@ double MixReport::PeakDbfs() const
     return 20.0 * std::log10(peakSample / 32767.0);
 }
 
+int MixCompletionId(const MixReport& report)
+{
+    return report.targetLufs && !report.targetApplied ? IDS_MIX_WRITTEN_AS_MIXED
+                                                       : IDS_MIX_COMPLETED;
+}
+
 std::string MixReportText(const MixReport& report)
 {
     std::string text =
@@ -91,12 +97,18 @@ std::string MixReportText(const MixReport& report)
         "\n" + FillString(IDS_REPORT_LOUDNESS, OneDecimal(report.integratedLufs)) + "\n" +
         FillString(IDS_REPORT_RANGE, OneDecimal(report.loudnessRangeLu)) + "\n" +
         FillString(IDS_REPORT_FULL_SCALE, std::to_string(report.fullScaleSamples));
-    if (report.targetLufs) {
+    if (report.targetLufs && !report.targetApplied) {
+        text += "\n" + FillString(IDS_REPORT_TARGET_NOT_APPLIED, OneDecimal(*report.targetLufs));
+    } else if (report.targetLufs) {
         const std::string gain = OneDecimal(report.gainDb);
         text += "\n" + FillString(IDS_REPORT_TARGET, OneDecimal(*report.targetLufs),
                                   (gain[0] != '-' ? "+" : "") + gain);
+        if (report.limiterSeconds > 0.0)
+            text += "\n" + FillString(IDS_REPORT_LIMITER, OneDecimal(report.limiterSeconds),
+                                      OneDecimal(-report.limiterDeepestDb));
         if (report.ceilingHeld)
-            text += "\n" + FillString(IDS_REPORT_CEILING_HELD, OneDecimal(report.ceilingDbtp));
+            text += "\n" + FillString(IDS_REPORT_CEILING_HELD, OneDecimal(report.ceilingDbtp),
+                                      OneDecimal(report.targetShortfallDb));
     }
     return text;
 }
@@ -125,8 +137,12 @@ std::string MixReportJson(const MixReport& report, const std::string& output,
         {"full_scale_samples", report.fullScaleSamples},
         {"loudness_target_lufs", report.targetLufs ? Figure(*report.targetLufs) : nullptr},
         {"true_peak_ceiling_dbtp", report.targetLufs ? Figure(report.ceilingDbtp) : nullptr},
+        {"target_applied", report.targetLufs ? nlohmann::json(report.targetApplied) : nullptr},
         {"gain_db", Figure(report.gainDb)},
+        {"limiter_seconds", Figure(report.limiterSeconds)},
+        {"limiter_deepest_db", Figure(report.limiterDeepestDb)},
         {"ceiling_held_gain", report.ceilingHeld},
+        {"target_missed_lu", Figure(report.targetShortfallDb)},
         {"entries", entries},
         {"verify", VerifyJson(verify)},
     };

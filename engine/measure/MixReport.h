@@ -26,12 +26,19 @@ struct MixReport
     double integratedLufs = 0.0;
     double loudnessRangeLu = 0.0;
     bool cancelled = false; // the user stopped the run: the figures are of what was written
-    // A loudness target the mix was brought to (LUFS), with the true-peak ceiling (dBTP): the
-    // one gain applied over the whole mix, and whether the ceiling held it below the target's.
+    // A loudness target the mix was brought to (LUFS), with the true-peak ceiling (dBTP);
+    // whether it could be (a mix too short or too quiet to have a loudness is written as
+    // mixed); the one gain applied over the whole mix; the limiter's work (seconds of the mix,
+    // its deepest reduction in dB); whether the ceiling held the gain back, and the loudness
+    // (LU) the mix then falls short of the target by.
     std::optional<double> targetLufs;
     double ceilingDbtp = 0.0;
+    bool targetApplied = false;
     double gainDb = 0.0;
+    double limiterSeconds = 0.0;
+    double limiterDeepestDb = 0.0;
     bool ceilingHeld = false;
+    double targetShortfallDb = 0.0;
     std::vector<Entry> entries; // the entries heard in what was written
 
     bool operator==(const MixReport&) const = default;
@@ -39,6 +46,10 @@ struct MixReport
     // Full scale is a sine whose peak just reaches 32767 (0 dBFS); -infinity for silence.
     double PeakDbfs() const;
 };
+
+// The completion message's headline: the mix is complete, or it was written as mixed because
+// its loudness target could not be applied.
+int MixCompletionId(const MixReport& report);
 
 // The figures as the completion message shows them, one a line, no line break at the end.
 std::string MixReportText(const MixReport& report);

@@ -4,14 +4,31 @@
 
 #include <algorithm>
 
+namespace {
+
+// The true peak of either channel of the frames of the last call that added frames.
+double LastPeak(ebur128_state* state)
+{
+    double peak = 0.0;
+    for (unsigned channel = 0; channel < 2; ++channel) {
+        double channelPeak = 0.0;
+        if (ebur128_prev_true_peak(state, channel, &channelPeak) == EBUR128_SUCCESS)
+            peak = std::max(peak, channelPeak);
+    }
+    return peak;
+}
+
+} // namespace
+
 TruePeakMeter::~TruePeakMeter()
 {
     Stop();
 }
 
-void TruePeakMeter::Start(int threads)
+void TruePeakMeter::Start(int threads, PeakProfile* profile)
 {
     Stop();
+    m_pProfile = profile;
     const auto count = static_cast<size_t>(std::max(threads, 1));
     m_slots.assign(count * kSlotsPerThread, Slot());
     for (Slot& slot : m_slots)
@@ -54,6 +71,7 @@ void TruePeakMeter::HandOver()
     Slot& filled = m_slots[m_nHanded % m_slots.size()];
     filled.history = m_nHistory;
     filled.count = m_nFill;
+    filled.first = m_nHanded * kStretchFrames;
     filled.busy = true;
     Slot& next = m_slots[(m_nHanded + 1) % m_slots.size()];
     ++m_nHanded;
@@ -74,6 +92,7 @@ void TruePeakMeter::HandOver()
 // frames before the stretch and the peak read is the stretch's alone.
 void TruePeakMeter::Measure(ebur128_state* state)
 {
+    KWeighting weighting[2];
     std::unique_lock lock(m_mutex);
     while (true) {
         m_changed.wait(lock, [this] { return m_bClosing || m_nTaken < m_nHanded; });
@@ -85,18 +104,53 @@ void TruePeakMeter::Measure(ebur128_state* state)
         const int16_t* samples = slot.samples.data() + 2 * (kHistoryFrames - slot.history);
         if (slot.history != 0)
             ebur128_add_frames_short(state, samples, slot.history);
-        ebur128_add_frames_short(state, samples + 2 * slot.history, slot.count);
         double peak = 0.0;
-        for (unsigned channel = 0; channel < 2; ++channel) {
-            double channelPeak = 0.0;
-            if (ebur128_prev_true_peak(state, channel, &channelPeak) == EBUR128_SUCCESS)
-                peak = std::max(peak, channelPeak);
+        if (m_pProfile != nullptr) {
+            peak = Profile(state, weighting, samples + 2 * slot.history, slot);
+        } else {
+            ebur128_add_frames_short(state, samples + 2 * slot.history, slot.count);
+            peak = LastPeak(state);
         }
         lock.lock();
         m_dPeak = std::max(m_dPeak, peak);
         slot.busy = false;
         m_changed.notify_all();
     }
+}
+
+double TruePeakMeter::Profile(ebur128_state* state, KWeighting (&weighting)[2],
+                              const int16_t* samples, const Slot& slot)
+{
+    // A stretch starts on a block of either size: kStretchFrames is a multiple of both.
+    static_assert(kStretchFrames % PeakProfile::kEnergyFrames == 0);
+    constexpr double kScale = 1.0 / 32768.0;
+    // The weighting starts at rest on the frames before the stretch, whichever thread
+    // measures it, so that the energies are the same on any number of threads.
+    for (KWeighting& filter : weighting)
+        filter.Rest();
+    for (uint32_t k = slot.history; k > 0; --k) {
+        weighting[0].Next(samples[-2 * static_cast<int>(k)] * kScale);
+        weighting[1].Next(samples[-2 * static_cast<int>(k) + 1] * kScale);
+    }
+    double stretchPeak = 0.0;
+    for (uint32_t done = 0; done < slot.count; done += PeakProfile::kEnergyFrames) {
+        const uint32_t frames = std::min(PeakProfile::kEnergyFrames, slot.count - done);
+        for (uint32_t k = 0; k < frames; k += PeakProfile::kPeakFrames) {
+            const int16_t* block = samples + 2 * (done + k);
+            ebur128_add_frames_short(state, block, std::min(PeakProfile::kPeakFrames, frames - k));
+            const double peak = LastPeak(state);
+            m_pProfile->SetPeak((slot.first + done + k) / PeakProfile::kPeakFrames, peak);
+            stretchPeak = std::max(stretchPeak, peak);
+        }
+        double squares = 0.0;
+        for (uint32_t k = 0; k < frames; ++k) {
+            const double left = weighting[0].Next(samples[2 * (done + k)] * kScale);
+            const double right = weighting[1].Next(samples[2 * (done + k) + 1] * kScale);
+            squares += left * left + right * right;
+        }
+        m_pProfile->SetEnergy((slot.first + done) / PeakProfile::kEnergyFrames, squares);
+    }
+    return stretchPeak;
 }
 
 double TruePeakMeter::Finish()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "audio/Frame.h"
+#include "engine/measure/KWeighting.h"
+#include "engine/measure/PeakProfile.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -13,7 +15,8 @@
 // The true peak of a mix (EBU R128, libebur128's four-times oversampling), measured on
 // several threads: the frames, added in order, are cut into stretches, and each stretch is
 // measured by whichever thread is free, after the frames just before it, so that it reads
-// exactly as one pass over the whole mix reads it. Nothing is allocated once Start has run.
+// exactly as one pass over the whole mix reads it. Given a profile, it keeps each short
+// block's peak and energy there too. Nothing is allocated once Start has run.
 class TruePeakMeter
 {
 public:
@@ -22,8 +25,9 @@ public:
     TruePeakMeter(const TruePeakMeter&) = delete;
     TruePeakMeter& operator=(const TruePeakMeter&) = delete;
 
-    // A new measurement of 44100 Hz stereo frames on `threads` threads.
-    void Start(int threads);
+    // A new measurement of 44100 Hz stereo frames on `threads` threads; `profile`, when
+    // given, sized for the frames to come, takes the blocks' figures.
+    void Start(int threads, PeakProfile* profile = nullptr);
 
     void Add(Frame frame)
     {
@@ -56,12 +60,18 @@ private:
         std::vector<int16_t> samples;
         uint32_t history = 0; // of them, the frames before the stretch
         uint32_t count = 0;   // the stretch's frames
+        uint64_t first = 0;   // the stretch's first frame in the measurement
         bool busy = false;    // handed over and not yet measured
     };
 
     // Hands the filled stretch to the threads and starts the next one after it.
     void HandOver();
     void Measure(ebur128_state* state);
+    // Adds a stretch's frames (its history before `samples`) a profile block at a time,
+    // keeping each block's figures, the energies through the threads' `weighting` of left
+    // and right; the stretch's true peak.
+    double Profile(ebur128_state* state, KWeighting (&weighting)[2], const int16_t* samples,
+                   const Slot& slot);
     void Stop();
 
     std::vector<Slot> m_slots;
@@ -75,6 +85,7 @@ private:
     uint64_t m_nTaken = 0;             // of them, taken by a thread
     bool m_bClosing = false;
     double m_dPeak = 0.0;
+    PeakProfile* m_pProfile = nullptr;
     std::vector<ebur128_state*> m_states; // one per thread
     std::vector<std::thread> m_threads;
 };

@@ -43,7 +43,8 @@ void CRenderRun::RunMix()
     m_failedPath.clear();
     m_progress.Reset();
     m_report = MixReport();
-    m_loudness = LoudnessTarget::Gain();
+    m_loudness.reset();
+    m_limiter.Clear();
     // What takes time to set up (the gain table, the workers' threads and chunks) is done
     // before the clock starts, so that the first figures show no second gone by.
     m_gain.Fill(BlendConstants::FromSound(m_params.sound));
@@ -57,9 +58,10 @@ void CRenderRun::RunMix()
     m_pass.first = std::min(m_params.fromFrame, end);
     m_pass.frames = end - m_pass.first;
     StartProducer();
-    const int error = m_output.Create(
-        m_params, m_pass.first, m_pass.frames,
-        m_params.loudnessLufs ? std::optional<double>(m_loudness.Factor()) : std::nullopt);
+    const int error =
+        m_output.Create(m_params, m_pass.first, m_pass.frames,
+                        m_loudness ? std::optional<double>(m_loudness->Factor()) : std::nullopt,
+                        &m_limiter);
     if (error != 0) {
         Report(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
         m_bRunning = false;
@@ -86,7 +88,8 @@ int CRenderRun::MeasureWholeMix()
 {
     m_pass.first = 0;
     m_pass.frames = m_params.totalFrames;
-    m_output.StartMeasuring(m_params.jobs);
+    m_profile.Reset(m_pass.frames);
+    m_output.StartMeasuring(m_params.jobs, m_profile);
     StartProducer();
     const int failed = RunPass(RunStage::Measuring);
     double truePeak = 0.0;
@@ -95,8 +98,9 @@ int CRenderRun::MeasureWholeMix()
         m_bCancelled = m_progress.StopAnswered();
         return 1;
     }
-    m_loudness = LoudnessTarget{*m_params.loudnessLufs, m_params.truePeakDbtp}.GainFor(
-        measured.integratedLufs, truePeak);
+    m_loudness = LoudnessTarget{*m_params.loudnessLufs, m_params.truePeakDbtp}.PlanFor(
+        measured.integratedLufs, truePeak, m_profile, m_limiter);
+    m_profile = PeakProfile(); // the curve holds what the writing needs
     return 0;
 }
 
@@ -159,8 +163,14 @@ void CRenderRun::MakeReport()
     if (m_params.loudnessLufs) {
         m_report.targetLufs = m_params.loudnessLufs;
         m_report.ceilingDbtp = m_params.truePeakDbtp;
-        m_report.gainDb = m_loudness.db;
-        m_report.ceilingHeld = m_loudness.ceilingHeld;
+        m_report.targetApplied = m_loudness.has_value();
+        if (m_loudness) {
+            m_report.gainDb = m_loudness->gainDb;
+            m_report.ceilingHeld = m_loudness->held;
+            m_report.limiterSeconds = m_loudness->limitedSeconds;
+            m_report.limiterDeepestDb = m_loudness->deepestDb;
+            m_report.targetShortfallDb = m_loudness->shortfallDb;
+        }
     }
     for (const CuePoint& cue : EntryCues(m_params.entries, m_params.fadeSeconds))
         if (cue.frame < m_pass.written)

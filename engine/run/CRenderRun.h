@@ -18,7 +18,8 @@ class IRenderHost;
 // output), the frames produced from the music (MixProducer: one thread, or chunks on a pool
 // of workers, the same bytes either way), written (RunOutput) and measured. In one pass; with
 // a loudness target in two: the first measures the whole mix without writing it, the second
-// writes it through one gain (OutputGain) that brings it to the target.
+// writes it through one gain (OutputGain) that brings it to the target, with a true-peak
+// limiter planned from the first pass where that gain would push the peaks over the ceiling.
 // The host (the mixing window, or the terminal) is told the run's messages and progress
 // and answers whether to go on.
 //
@@ -91,6 +92,9 @@ private:
     std::string m_failedPath;
     MixReport m_report;
     bool m_bKept = false;
-    // A loudness target: the gain the measuring pass gives.
-    LoudnessTarget::Gain m_loudness;
+    // A loudness target: the gain and limiter the measuring pass gives (none when the mix
+    // has no loudness to bring), from the whole mix's peak profile.
+    std::optional<TruePeakLimiter::Plan> m_loudness;
+    PeakProfile m_profile;
+    LimiterCurve m_limiter;
 };

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-void RunOutput::StartMeasuring(int jobs)
+void RunOutput::StartMeasuring(int jobs, PeakProfile& profile)
 {
     m_meter.Start();
-    m_peak.Start(jobs);
+    m_peak.Start(jobs, &profile);
     m_bMeasuring = true;
 }
 
@@ -21,7 +21,7 @@ MixReport RunOutput::FinishMeasuring(double& truePeak)
 }
 
 int RunOutput::Create(const MixParams& params, uint32_t first, uint32_t frames,
-                      std::optional<double> gain)
+                      std::optional<double> gain, const LimiterCurve* limiter)
 {
     m_bMetered = params.measure;
     if (m_bMetered)
@@ -60,7 +60,7 @@ int RunOutput::Create(const MixParams& params, uint32_t first, uint32_t frames,
     }
     m_bShaped = gain.has_value();
     if (m_bShaped)
-        m_gain.Start(*gain, m_pSink->TakesFloat());
+        m_gain.Start(*gain, m_pSink->TakesFloat(), limiter);
     return 0;
 }
 
@@ -87,7 +87,7 @@ size_t RunOutput::Write(const Frame* frames, size_t n, uint64_t first)
     for (size_t k = 0; k < n; ++k) {
         Frame out;
         if (m_gain.TakesFloats()) {
-            out = m_gain.Append(frames[k]);
+            out = m_gain.Append(frames[k], first + k);
             if (m_gain.IsFull() && FlushGain() != 0)
                 return k;
         } else {

@@ -21,16 +21,18 @@
 class RunOutput
 {
 public:
-    // The measuring pass begins: frames go to the meters, for a run of `jobs` threads.
-    void StartMeasuring(int jobs);
+    // The measuring pass begins: frames go to the meters, for a run of `jobs` threads, the
+    // true-peak meter keeping its blocks' figures in `profile` (sized for the pass).
+    void StartMeasuring(int jobs, PeakProfile& profile);
     // It ends: the meter's figures, and the true peak into truePeak.
     MixReport FinishMeasuring(double& truePeak);
 
     // Creates the output of params for `frames` frames from the mix's frame `first`, marked
     // with the cues inside them when params ask for it, through a loudness gain of `gain`
-    // when given. 0, or the system's error (the output discarded then).
+    // and the limiter's curve `limiter` (borrowed; empty for none) when given. 0, or the
+    // system's error (the output discarded then).
     int Create(const MixParams& params, uint32_t first, uint32_t frames,
-               std::optional<double> gain);
+               std::optional<double> gain, const LimiterCurve* limiter = nullptr);
     // Closes the output and removes the temporary file: an existing output stays as it was.
     void Discard();
 

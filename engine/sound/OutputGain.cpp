@@ -33,23 +33,26 @@ int16_t ToSample(double value)
 
 } // namespace
 
-void OutputGain::Start(double gain, bool floats)
+void OutputGain::Start(double gain, bool floats, const LimiterCurve* limiter)
 {
     m_dGain = gain;
+    m_pLimiter = limiter != nullptr && !limiter->Empty() ? limiter : nullptr;
     m_bFloats = floats;
     m_nFill = 0;
 }
 
 Frame OutputGain::Round(Frame frame, uint64_t at) const
 {
-    return {ToSample(frame.left * m_dGain + Triangular(Mix64(2 * at))),
-            ToSample(frame.right * m_dGain + Triangular(Mix64(2 * at + 1)))};
+    const double gain = GainAt(at);
+    return {ToSample(frame.left * gain + Triangular(Mix64(2 * at))),
+            ToSample(frame.right * gain + Triangular(Mix64(2 * at + 1)))};
 }
 
-Frame OutputGain::Append(Frame frame)
+Frame OutputGain::Append(Frame frame, uint64_t at)
 {
-    const double left = frame.left * m_dGain;
-    const double right = frame.right * m_dGain;
+    const double gain = GainAt(at);
+    const double left = frame.left * gain;
+    const double right = frame.right * gain;
     m_block[2 * m_nFill] = static_cast<float>(left / kFullScale);
     m_block[2 * m_nFill + 1] = static_cast<float>(right / kFullScale);
     ++m_nFill;

@@ -115,8 +115,11 @@ enum StringId : int
     IDS_LOUDNESS_OTHER = 61785, // %1: LUFS, a target no item names
     IDS_TIP_LOUDNESS = 61786,
     IDS_REPORT_TARGET = 61787,       // %1: LUFS, %2: the gain in dB
-    IDS_REPORT_CEILING_HELD = 61788, // %1: dBTP
+    IDS_REPORT_CEILING_HELD = 61788, // %1: dBTP, %2: LU the target is missed by
     IDS_NAME_LOUDNESS = 61789,
+    IDS_REPORT_LIMITER = 61790, // %1: seconds the limiter worked, %2: its deepest reduction (dB)
+    IDS_REPORT_TARGET_NOT_APPLIED = 61791, // %1: LUFS
+    IDS_MIX_WRITTEN_AS_MIXED = 61792,      // the completion of a target that could not be met
     IDS_POINT_TITLE = 61800, // the curve point editor's title
     IDS_POINT_TIME = 61801,
     IDS_POINT_POSITION = 61802, // the point's share of the mix, without music

@@ -136,10 +136,15 @@ constexpr Entry kStrings[] = {
     {IDS_LOUDNESS_BROADCAST, "-23 LUFS (broadcast)"},
     {IDS_LOUDNESS_OTHER, "%1 LUFS"},
     {IDS_TIP_LOUDNESS,
-     "Bring the whole mix to this loudness with one gain, lowered where needed so that its "
-     "true peak stays under the ceiling; the mix is measured first, then written"},
+     "Bring the whole mix to this loudness with one gain, a limiter holding the peaks that "
+     "gain would push over the true-peak ceiling; the mix is measured first, then written"},
     {IDS_REPORT_TARGET, "Loudness target: %1 LUFS (gain %2 dB)"},
-    {IDS_REPORT_CEILING_HELD, "The true-peak ceiling of %1 dBTP held the gain back"},
+    {IDS_REPORT_CEILING_HELD,
+     "The true-peak ceiling of %1 dBTP held the gain back: the target is missed by %2 LU"},
+    {IDS_REPORT_LIMITER, "Limiter: %1 s, at most %2 dB"},
+    {IDS_REPORT_TARGET_NOT_APPLIED, "Loudness target: %1 LUFS not applied: the mix is too short "
+                                    "or too quiet to have a loudness"},
+    {IDS_MIX_WRITTEN_AS_MIXED, "The mix is written as mixed, not brought to its loudness target."},
     {IDS_NAME_LOUDNESS, "Loudness"},
     {IDS_POINT_TITLE, "Curve point"},
     {IDS_POINT_TIME, "&Time (h:mm:ss):"},

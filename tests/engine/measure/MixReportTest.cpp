@@ -150,20 +150,32 @@ TEST(MixReport, TextShowsEveryFigureOnALine)
                                      "Loudness range: 0.0 LU\n"
                                      "Samples at full scale: 0");
 
-    // A loudness target adds its line, and one more when the ceiling held the gain back.
+    // A loudness target adds its line, one more when the limiter worked and one when the
+    // ceiling held the gain back; a target the mix could not be brought to says so alone.
     MixReport targeted = SampleReport();
     targeted.targetLufs = -16.0;
     targeted.ceilingDbtp = -1.0;
+    targeted.targetApplied = true;
     targeted.gainDb = 7.349;
     const std::string text = MixReportText(targeted);
     EXPECT_EQ(text.substr(text.find("\nLoudness target")),
               "\nLoudness target: -16.0 LUFS (gain +7.3 dB)");
     targeted.gainDb = -0.04;
+    targeted.limiterSeconds = 12.34;
+    targeted.limiterDeepestDb = 6.0;
     targeted.ceilingHeld = true;
+    targeted.targetShortfallDb = 2.06;
     const std::string held = MixReportText(targeted);
     EXPECT_EQ(held.substr(held.find("\nLoudness target")),
               "\nLoudness target: -16.0 LUFS (gain +0.0 dB)\n"
-              "The true-peak ceiling of -1.0 dBTP held the gain back");
+              "Limiter: 12.3 s, at most -6.0 dB\n"
+              "The true-peak ceiling of -1.0 dBTP held the gain back: the target is missed by "
+              "2.1 LU");
+    targeted.targetApplied = false;
+    const std::string notApplied = MixReportText(targeted);
+    EXPECT_EQ(notApplied.substr(notApplied.find("\nLoudness target")),
+              "\nLoudness target: -16.0 LUFS not applied: the mix is too short or too quiet to "
+              "have a loudness");
 }
 
 TEST(MixReport, JsonHoldsTheFiguresAndEachEntrysStart)
@@ -196,15 +208,24 @@ TEST(MixReport, JsonHoldsTheFiguresAndEachEntrysStart)
     EXPECT_TRUE(json["true_peak_ceiling_dbtp"].is_null());
     EXPECT_EQ(json["gain_db"], 0.0);
     EXPECT_EQ(json["ceiling_held_gain"], false);
+    EXPECT_TRUE(json["target_applied"].is_null());
     report.targetLufs = -23.0;
     report.ceilingDbtp = -2.0;
+    report.targetApplied = true;
     report.gainDb = -4.567;
+    report.limiterSeconds = 3.25;
+    report.limiterDeepestDb = 5.999;
     report.ceilingHeld = true;
+    report.targetShortfallDb = 0.123;
     const nlohmann::json targeted = nlohmann::json::parse(MixReportJson(report, "mix.wav"));
     EXPECT_EQ(targeted["loudness_target_lufs"], -23.0);
     EXPECT_EQ(targeted["true_peak_ceiling_dbtp"], -2.0);
+    EXPECT_EQ(targeted["target_applied"], true);
     EXPECT_NEAR(targeted["gain_db"].get<double>(), -4.57, 1e-9);
+    EXPECT_NEAR(targeted["limiter_seconds"].get<double>(), 3.25, 1e-9);
+    EXPECT_NEAR(targeted["limiter_deepest_db"].get<double>(), 6.0, 1e-9);
     EXPECT_EQ(targeted["ceiling_held_gain"], true);
+    EXPECT_NEAR(targeted["target_missed_lu"].get<double>(), 0.12, 1e-9);
 
     // Figures that do not exist are null.
     MixReport silent;

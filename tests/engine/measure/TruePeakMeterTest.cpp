@@ -1,5 +1,4 @@
 #include "engine/measure/TruePeakMeter.h"
-#include "engine/measure/LoudnessTarget.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -80,34 +79,74 @@ TEST(TruePeakMeter, ReadsAsOnePassOverTheWholeMixOnAnyNumberOfThreads)
     EXPECT_GT(OnePass(Bursts(4 * 65536 + 17)), 19799.0 / 32768.0 * 1.3);
 }
 
-// The gain reaches the target unless the true peak would pass the ceiling, with room for
-// a 16-bit output's rounding; a mix without a loudness keeps its level.
-TEST(LoudnessTarget, GainMeetsTheTargetUnderTheCeiling)
+// With a profile, every block's peak is the one-pass reading of that block (rounded up to
+// the profile's step) and its energies are K-weighted as the loudness meter hears them (a
+// 997 Hz sine that reads -3.01 LUFS in one channel), the same on any number of threads;
+// the whole peak stays as it is.
+TEST(TruePeakMeter, ProfileKeepsEachBlocksPeakAndEnergy)
 {
-    const LoudnessTarget target{-16.0, -1.0};
-    struct Case
-    {
-        double lufs;
-        double truePeak; // full scale 1.0
-        double gainDb;
-        bool held;
-    };
-    const double room = 20 * std::log10(std::pow(10.0, -1.0 / 20) - 2.0 / 32768);
-    const Case cases[] = {
-        {-30.0, 0.1, 14.0, false},                       // quiet, peaks low: brought up
-        {-10.0, 1.0, -6.0, false},                       // loud: brought down
-        {-30.0, 0.5, room - 20 * std::log10(0.5), true}, // peaks high: held back
-        {-16.0, 1.2, room - 20 * std::log10(1.2), true}, // at the target but over the ceiling
-        {-HUGE_VAL, 0.0, 0.0, false},                    // silence
-        {-20.0, 0.0, 4.0, false},                        // no peak to hold it
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lufs);
-        const LoudnessTarget::Gain gain = target.GainFor(c.lufs, c.truePeak);
-        EXPECT_NEAR(gain.db, c.gainDb, 1e-9);
-        EXPECT_EQ(gain.ceilingHeld, c.held);
-        EXPECT_NEAR(gain.Factor(), std::pow(10.0, c.gainDb / 20), 1e-12);
+    std::vector<Frame> mix = Bursts(2 * 65536 + 300);
+    for (size_t n = 0; n < mix.size(); ++n) {
+        mix[n].right = static_cast<int16_t>(
+            std::lrint(16384.0 * std::sin(2 * std::numbers::pi * 997.0 * n / 44100.0)));
+        if (n % 65536 >= 8)
+            mix[n].left = 0; // the bursts alone
     }
+    std::vector<double> peaks;
+    ebur128_state* state = ebur128_init(2, 44100, EBUR128_MODE_TRUE_PEAK);
+    for (size_t at = 0; at < mix.size(); at += PeakProfile::kPeakFrames) {
+        const size_t n = std::min<size_t>(PeakProfile::kPeakFrames, mix.size() - at);
+        ebur128_add_frames_short(state, &mix[at].left, n);
+        double peak = 0.0;
+        for (unsigned channel = 0; channel < 2; ++channel) {
+            double value = 0.0;
+            ebur128_prev_true_peak(state, channel, &value);
+            peak = std::max(peak, value);
+        }
+        peaks.push_back(peak);
+    }
+    ebur128_destroy(&state);
+    std::vector<float> firstEnergies;
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        PeakProfile profile;
+        profile.Reset(mix.size());
+        TruePeakMeter meter;
+        meter.Start(threads, &profile);
+        meter.Add(mix.data(), mix.size());
+        EXPECT_EQ(meter.Finish(), OnePass(mix));
+        ASSERT_EQ(profile.PeakBlocks(), peaks.size());
+        for (size_t b = 0; b < peaks.size(); ++b) {
+            ASSERT_GE(profile.Peak(b), peaks[b]) << b;
+            ASSERT_LT(profile.Peak(b), peaks[b] + 1.0 / 16384) << b;
+        }
+        ASSERT_EQ(profile.EnergyBlocks(),
+                  (mix.size() + PeakProfile::kEnergyFrames - 1) / PeakProfile::kEnergyFrames);
+        std::vector<float> energies;
+        for (size_t e = 0; e < profile.EnergyBlocks(); ++e)
+            energies.push_back(static_cast<float>(profile.Energy(e)));
+        if (firstEnergies.empty())
+            firstEnergies = energies;
+        EXPECT_EQ(energies, firstEnergies);
+    }
+    // Away from the bursts, each block's energy is the sine's mean square K-weighted, as
+    // libebur128 reads the sine's loudness.
+    std::vector<short> sineOnly;
+    for (size_t n = 0; n < 44100; ++n) {
+        sineOnly.push_back(0);
+        sineOnly.push_back(mix[n + 1000].right);
+    }
+    ebur128_state* meter = ebur128_init(2, 44100, EBUR128_MODE_I);
+    ebur128_add_frames_short(meter, sineOnly.data(), 44100);
+    double lufs = 0.0;
+    ebur128_loudness_global(meter, &lufs);
+    ebur128_destroy(&meter);
+    const double sine = std::pow(10.0, (lufs + 0.691) / 10) * PeakProfile::kEnergyFrames;
+    // A block holds no whole number of the sine's periods: the mean of many blocks.
+    double mean = 0.0;
+    for (size_t e = 600; e < 1000; ++e)
+        mean += firstEnergies[e] / 400.0;
+    EXPECT_NEAR(mean, sine, sine * 0.002);
 }
 
 } // namespace
