@@ -58,7 +58,7 @@ TEST(OutputGain, FloatFramesAreGatheredInBlocks)
     EXPECT_TRUE(gain.TakesFloats());
     for (size_t k = 0; k < OutputGain::kBlockFrames; ++k) {
         EXPECT_FALSE(gain.IsFull());
-        const Frame metered = gain.Append({static_cast<int16_t>(k), -3});
+        const Frame metered = gain.Append({static_cast<int16_t>(k), -3}, k);
         EXPECT_EQ(metered.left, static_cast<int16_t>(std::floor(k * 0.5 + 0.5)));
         EXPECT_EQ(metered.right, -1); // -1.5 rounds up
     }
@@ -68,6 +68,40 @@ TEST(OutputGain, FloatFramesAreGatheredInBlocks)
     EXPECT_FLOAT_EQ(gain.Block()[2 * 100 + 1], -1.5f / 32768.0f);
     gain.Clear();
     EXPECT_EQ(gain.Count(), 0u);
+}
+
+// A limiter's curve multiplies the gain, straight between its points, by the frame's place
+// in the mix, for 16-bit and floating-point outputs alike; where it stays at unity the
+// samples are the gain's alone.
+TEST(OutputGain, FollowsTheLimitersCurveByThePlaceInTheMix)
+{
+    constexpr uint64_t kStep = LimiterCurve::kStepFrames;
+    LimiterCurve curve;
+    curve.Assign({LimiterCurve::kUnity, LimiterCurve::kUnity, LimiterCurve::kUnity / 2,
+                  LimiterCurve::kUnity});
+    OutputGain plain;
+    plain.Start(2.0, false);
+    OutputGain limited;
+    limited.Start(2.0, false, &curve);
+    OutputGain floats;
+    floats.Start(2.0, true, &curve);
+    const Frame in{10000, -8000};
+    for (uint64_t at = 0; at < 3 * kStep; at += 5) {
+        // Unity, then down to half over a step, then up again.
+        const double along = static_cast<double>(at % kStep) / kStep;
+        const double factor = at < kStep ? 1.0 : at < 2 * kStep ? 1.0 - 0.5 * along : 0.5 + 0.5 * along;
+        EXPECT_DOUBLE_EQ(curve.At(at), factor) << at;
+        const Frame out = limited.Round(in, at);
+        if (at < kStep) {
+            ASSERT_EQ(out.left, plain.Round(in, at).left) << at;
+            ASSERT_EQ(out.right, plain.Round(in, at).right) << at;
+        }
+        EXPECT_LE(std::abs(out.left - 20000 * factor), 1.5) << at;
+        EXPECT_LE(std::abs(out.right + 16000 * factor), 1.5) << at;
+        floats.Append(in, at);
+        EXPECT_FLOAT_EQ(floats.Block()[2 * (floats.Count() - 1)],
+                        static_cast<float>(20000 * factor / 32768.0));
+    }
 }
 
 } // namespace
