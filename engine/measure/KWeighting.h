@@ -22,7 +22,7 @@ public:
     void Rest() { m_s1 = m_s2 = m_h1 = m_h2 = 0.0; }
 
 private:
-    double m_shelf[5] = {}; // b0, b1, b2, a1, a2
-    double m_high[2] = {};  // a1, a2 (b: 1, -2, 1)
+    double m_shelf[5] = {};                                // b0, b1, b2, a1, a2
+    double m_high[2] = {};                                 // a1, a2 (b: 1, -2, 1)
     double m_s1 = 0.0, m_s2 = 0.0, m_h1 = 0.0, m_h2 = 0.0; // transposed direct form II
 };

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-std::optional<TruePeakLimiter::Plan> LoudnessTarget::PlanFor(double integratedLufs,
-                                                             double truePeak,
+std::optional<TruePeakLimiter::Plan> LoudnessTarget::PlanFor(double integratedLufs, double truePeak,
                                                              const PeakProfile& profile,
                                                              LimiterCurve& curve) const
 {

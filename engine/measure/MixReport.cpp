@@ -85,7 +85,7 @@ double MixReport::PeakDbfs() const
 int MixCompletionId(const MixReport& report)
 {
     return report.targetLufs && !report.targetApplied ? IDS_MIX_WRITTEN_AS_MIXED
-                                                       : IDS_MIX_COMPLETED;
+                                                      : IDS_MIX_COMPLETED;
 }
 
 std::string MixReportText(const MixReport& report)

@@ -60,9 +60,9 @@ void Reductions(const PeakProfile& profile, double gain, double ceiling, std::ve
                                           static_cast<float>(kAttack + 1));
     // The release: the reduction falls back exponentially in dB, and a little faster, so
     // that it ends.
-    const auto fall = static_cast<float>(std::exp(
-        -static_cast<double>(LimiterCurve::kStepFrames) / (TruePeakLimiter::kReleaseSeconds *
-                                                           kOutputRate)));
+    const auto fall =
+        static_cast<float>(std::exp(-static_cast<double>(LimiterCurve::kStepFrames) /
+                                    (TruePeakLimiter::kReleaseSeconds * kOutputRate)));
     float last = 0.0f;
     for (size_t k = 0; k < out.size(); ++k) {
         last = std::max(out[k], last * fall - kReleaseEndDb);
@@ -74,10 +74,9 @@ std::vector<uint16_t> Points(const std::vector<float>& reductions)
 {
     std::vector<uint16_t> points(reductions.size());
     for (size_t k = 0; k < points.size(); ++k)
-        points[k] = reductions[k] <= 0.0f
-                        ? LimiterCurve::kUnity
-                        : static_cast<uint16_t>(std::floor(LimiterCurve::kUnity *
-                                                           ToFactor(-reductions[k])));
+        points[k] = reductions[k] <= 0.0f ? LimiterCurve::kUnity
+                                          : static_cast<uint16_t>(std::floor(
+                                                LimiterCurve::kUnity * ToFactor(-reductions[k])));
     return points;
 }
 
@@ -144,8 +143,8 @@ double TruePeakLimiter::Plan::Factor() const
 }
 
 TruePeakLimiter::Plan TruePeakLimiter::Make(const PeakProfile& profile, double truePeak,
-                                           double wantedDb, double ceilingDbtp,
-                                           LimiterCurve& curve)
+                                            double wantedDb, double ceilingDbtp,
+                                            LimiterCurve& curve)
 {
     Plan plan;
     plan.gainDb = wantedDb;

@@ -19,11 +19,11 @@ public:
 
     struct Plan
     {
-        double gainDb = 0.0;        // the one gain over the whole mix
-        double limitedSeconds = 0;  // of the mix where the limiter reduces
-        double deepestDb = 0.0;     // its largest reduction (0 or more)
-        double shortfallDb = 0.0;   // the loudness asked for that the mix misses (0 or more)
-        bool held = false;          // the limiter's reach held the gain back
+        double gainDb = 0.0;       // the one gain over the whole mix
+        double limitedSeconds = 0; // of the mix where the limiter reduces
+        double deepestDb = 0.0;    // its largest reduction (0 or more)
+        double shortfallDb = 0.0;  // the loudness asked for that the mix misses (0 or more)
+        bool held = false;         // the limiter's reach held the gain back
 
         double Factor() const;
     };

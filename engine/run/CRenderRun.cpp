@@ -58,10 +58,9 @@ void CRenderRun::RunMix()
     m_pass.first = std::min(m_params.fromFrame, end);
     m_pass.frames = end - m_pass.first;
     StartProducer();
-    const int error =
-        m_output.Create(m_params, m_pass.first, m_pass.frames,
-                        m_loudness ? std::optional<double>(m_loudness->Factor()) : std::nullopt,
-                        &m_limiter);
+    const int error = m_output.Create(
+        m_params, m_pass.first, m_pass.frames,
+        m_loudness ? std::optional<double>(m_loudness->Factor()) : std::nullopt, &m_limiter);
     if (error != 0) {
         Report(IDS_CANNOT_CREATE_OUTPUT, WithReason(IDS_CANNOT_CREATE_OUTPUT, error));
         m_bRunning = false;

@@ -31,8 +31,8 @@ public:
     // with the cues inside them when params ask for it, through a loudness gain of `gain`
     // and the limiter's curve `limiter` (borrowed; empty for none) when given. 0, or the
     // system's error (the output discarded then).
-    int Create(const MixParams& params, uint32_t first, uint32_t frames,
-               std::optional<double> gain, const LimiterCurve* limiter = nullptr);
+    int Create(const MixParams& params, uint32_t first, uint32_t frames, std::optional<double> gain,
+               const LimiterCurve* limiter = nullptr);
     // Closes the output and removes the temporary file: an existing output stays as it was.
     void Discard();
 

@@ -7,10 +7,11 @@
 #include <cstdint>
 
 // One constant gain over a whole mix, applied to its 16-bit frames on their way out (a
-// loudness target), times a limiter's gain where it has one: rounded back to 16 bits with TPDF dither for the outputs that hold 16
-// bits, or handed on in floating point, a block at a time, to those that take it (the
-// encoders). A frame's dither depends only on its place in the mix, so that every number of
-// jobs and every excerpt give the same samples. Nothing here allocates.
+// loudness target), times a limiter's gain where it has one: rounded back to 16 bits with
+// TPDF dither for the outputs that hold 16 bits, or handed on in floating point, a block at a
+// time, to those that take it (the encoders). A frame's dither depends only on its place in the
+// mix, so that every number of jobs and every excerpt give the same samples. Nothing here
+// allocates.
 class OutputGain
 {
 public:

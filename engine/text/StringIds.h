@@ -120,7 +120,7 @@ enum StringId : int
     IDS_REPORT_LIMITER = 61790, // %1: seconds the limiter worked, %2: its deepest reduction (dB)
     IDS_REPORT_TARGET_NOT_APPLIED = 61791, // %1: LUFS
     IDS_MIX_WRITTEN_AS_MIXED = 61792,      // the completion of a target that could not be met
-    IDS_POINT_TITLE = 61800, // the curve point editor's title
+    IDS_POINT_TITLE = 61800,               // the curve point editor's title
     IDS_POINT_TIME = 61801,
     IDS_POINT_POSITION = 61802, // the point's share of the mix, without music
     IDS_POINT_BEAT = 61803,

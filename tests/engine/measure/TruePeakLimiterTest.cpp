@@ -1,5 +1,5 @@
-#include "engine/measure/LoudnessTarget.h"
 #include "engine/measure/TruePeakLimiter.h"
+#include "engine/measure/LoudnessTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +67,11 @@ TEST(TruePeakLimiter, GainAloneWhenThePeaksStayUnder)
     };
     for (const Case c : {Case{-30.0, 0.1}, Case{-10.0, 1.0}, Case{-16.0, 0.88}}) {
         SCOPED_TRACE(c.lufs);
-        const PeakProfile profile = Profile(1000, [&](size_t b) { return b == 500 ? c.peak : 0.01; });
+        const PeakProfile profile =
+            Profile(1000, [&](size_t b) { return b == 500 ? c.peak : 0.01; });
         LimiterCurve curve;
-        const auto plan = LoudnessTarget{-16.0, kCeilingDbtp}.PlanFor(c.lufs, c.peak, profile, curve);
+        const auto plan =
+            LoudnessTarget{-16.0, kCeilingDbtp}.PlanFor(c.lufs, c.peak, profile, curve);
         ASSERT_TRUE(plan.has_value());
         EXPECT_EQ(plan->gainDb, -16.0 - c.lufs);
         EXPECT_TRUE(curve.Empty());
@@ -89,8 +91,7 @@ TEST(TruePeakLimiter, GainAloneWhenThePeaksStayUnder)
 TEST(TruePeakLimiter, HoldsThePeaksTheGainPushesOver)
 {
     // Music peaking at 0.25 with a short crest at 0.6 every 300 blocks (0.9 s).
-    const PeakProfile profile =
-        Profile(3000, [](size_t b) { return b % 300 == 150 ? 0.6 : 0.25; });
+    const PeakProfile profile = Profile(3000, [](size_t b) { return b % 300 == 150 ? 0.6 : 0.25; });
     const double wantedDb = 5.0; // the crests land 4.1 dB over the ceiling
     LimiterCurve curve;
     const TruePeakLimiter::Plan plan =
@@ -118,8 +119,8 @@ TEST(TruePeakLimiter, HoldsThePeaksTheGainPushesOver)
         ASSERT_GE(points[k], points[k - 1]) << "rises without a step back at " << k;
     // Straight between the points.
     const uint64_t at = (crest - 2) * LimiterCurve::kStepFrames + 32;
-    EXPECT_DOUBLE_EQ(curve.At(at), (0.75 * points[crest - 2] + 0.25 * points[crest - 1]) /
-                                       LimiterCurve::kUnity);
+    EXPECT_DOUBLE_EQ(curve.At(at),
+                     (0.75 * points[crest - 2] + 0.25 * points[crest - 1]) / LimiterCurve::kUnity);
 }
 
 // Where the limiter would need more than its reach, the gain is lowered to what the reach
@@ -127,8 +128,7 @@ TEST(TruePeakLimiter, HoldsThePeaksTheGainPushesOver)
 // most of the time gets its loss back in the gain.
 TEST(TruePeakLimiter, BeyondItsReachTheGainIsHeldBack)
 {
-    const PeakProfile crests =
-        Profile(3000, [](size_t b) { return b % 300 == 150 ? 0.95 : 0.05; });
+    const PeakProfile crests = Profile(3000, [](size_t b) { return b % 300 == 150 ? 0.95 : 0.05; });
     LimiterCurve curve;
     const TruePeakLimiter::Plan held =
         TruePeakLimiter::Make(crests, Highest(crests), 12.0, kCeilingDbtp, curve);
@@ -140,8 +140,7 @@ TEST(TruePeakLimiter, BeyondItsReachTheGainIsHeldBack)
     EXPECT_GT(held.shortfallDb, 12.0 - held.gainDb + 0.5);
 
     // Dense peaks: 58 ms in every 1.2 s 2 dB over the ceiling at the gain asked for.
-    const PeakProfile dense =
-        Profile(4000, [](size_t b) { return b % 400 < 20 ? 0.7 : 0.5; });
+    const PeakProfile dense = Profile(4000, [](size_t b) { return b % 400 < 20 ? 0.7 : 0.5; });
     const double wantedDb = kCeilingDbtp - Db(0.7) + 2.0;
     const TruePeakLimiter::Plan given =
         TruePeakLimiter::Make(dense, Highest(dense), wantedDb, kCeilingDbtp, curve);

@@ -89,7 +89,9 @@ TEST(OutputGain, FollowsTheLimitersCurveByThePlaceInTheMix)
     for (uint64_t at = 0; at < 3 * kStep; at += 5) {
         // Unity, then down to half over a step, then up again.
         const double along = static_cast<double>(at % kStep) / kStep;
-        const double factor = at < kStep ? 1.0 : at < 2 * kStep ? 1.0 - 0.5 * along : 0.5 + 0.5 * along;
+        const double factor = at < kStep       ? 1.0
+                              : at < 2 * kStep ? 1.0 - 0.5 * along
+                                               : 0.5 + 0.5 * along;
         EXPECT_DOUBLE_EQ(curve.At(at), factor) << at;
         const Frame out = limited.Round(in, at);
         if (at < kStep) {
