@@ -173,7 +173,8 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
             const std::string& music = MusicFile(), bool measure = false,
             ToneForm form = ToneForm::Binaural, NoiseColor noise = NoiseColor::Off,
             const std::string& outputName = "out.wav",
-            std::optional<double> loudness = std::nullopt, const MixLanes* lanes = nullptr)
+            std::optional<double> loudness = std::nullopt, const MixLanes* lanes = nullptr,
+            MusicBeat musicBeat = MusicBeat::Off)
 {
     // Added as the window adds it (the MP3's length counted by decoding), outside the timing.
     PlaylistEntry entry;
@@ -197,6 +198,7 @@ Took Render(int entries, int harmonics, int jobs, benchmark::State& state,
     params.measure = measure;
     params.sound.form = form;
     params.sound.noise = noise;
+    params.sound.musicBeat = musicBeat;
     params.loudnessLufs = loudness;
     BenchHost host;
     CRenderRun run(host);
@@ -474,6 +476,28 @@ void BM_MovingLanesOfTenMinutes(benchmark::State& state)
     state.counters["ratio_to_flat"] = best / bestFlat;
 }
 
+// The default ten-minute mix on every core with the beat laid on the music (form 1 pulse,
+// 2 swell, 3 shift) beside the same mix without it, alternately, in wall-clock seconds (the
+// fastest of each): what the music beat costs.
+void BM_MusicBeatOfTenMinutes(benchmark::State& state)
+{
+    const auto beat = static_cast<MusicBeat>(state.range(0));
+    const int jobs = RenderWorkers::DefaultThreads();
+    double best = 1e9;
+    double bestOff = 1e9;
+    for (auto _ : state) {
+        const double wall = Render(1, 0, jobs, state, MusicFile(), false, ToneForm::Binaural,
+                                   NoiseColor::Off, "out.wav", std::nullopt, nullptr, beat)
+                                .wall;
+        bestOff = std::min(bestOff, Render(1, 0, jobs, state).wall);
+        state.SetIterationTime(wall);
+        best = std::min(best, wall);
+    }
+    state.counters["beat_s"] = best;
+    state.counters["off_s"] = bestOff;
+    state.counters["ratio_to_off"] = best / bestOff;
+}
+
 // The default ten-minute mix on every core into a WAV, an MP3 and an Opus file (output 0, 1,
 // 2; the encoders at their default quality, on every job's thread or a thread of their own),
 // into a WAV brought to -16 LUFS (3: measured first, then written through the gain), and into
@@ -650,6 +674,14 @@ BENCHMARK(BM_ToneFormsOfTenMinutes)
     ->Args({2, 3})
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_MusicBeatOfTenMinutes)
+    ->ArgName("beat")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReportOfTenMinutes)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OneHourMixPeakMemory)

@@ -208,12 +208,14 @@ std::vector<OptionRow> MakeTable()
         ChoiceRow("--music-beat", "FORM",
                   "the beat laid on the music itself as well, one of " + MusicBeatNames(", ") +
                       " (default off): pulse gates the music's level at the beat as the "
-                      "isochronic tone is gated, swell moves it with a sine at the beat; the "
-                      "beat follows the curve in step with the tone's",
+                      "isochronic tone is gated, swell moves it with a sine at the beat, shift "
+                      "moves every partial of the left ear's music down by half the beat and the "
+                      "right ear's up by half, so that the music itself beats between the ears "
+                      "(headphones); the beat follows the curve in step with the tone's",
                   MusicBeatNames(" "), &Choose<MusicBeat, &ToneSound::musicBeat, &MusicBeatNamed>),
         NumberRow("--music-beat-depth", "PERCENT",
                   "how far --music-beat moves the music: how deep pulse and swell dip its "
-                  "level",
+                  "level, how much of shift's shifted music is heard beside the music as it is",
                   {.soundNumber = &ToneSound::musicBeatDepth}, kMusicBeatDepthSetting),
         Targeted({OptionId::Beat, nullptr, "--beat", "HZ",
                   "a flat beat frequency, " + Range(kFlatBeatSetting) +

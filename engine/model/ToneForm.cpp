@@ -20,10 +20,11 @@ constexpr std::array<std::pair<NoiseColor, const char*>, 4> kColors = {{
     {NoiseColor::Brown, "brown"},
 }};
 
-constexpr std::array<std::pair<MusicBeat, const char*>, 3> kMusicBeats = {{
+constexpr std::array<std::pair<MusicBeat, const char*>, 4> kMusicBeats = {{
     {MusicBeat::Off, "off"},
     {MusicBeat::Pulse, "pulse"},
     {MusicBeat::Swell, "swell"},
+    {MusicBeat::Shift, "shift"},
 }};
 
 bool SameLetters(std::string_view a, std::string_view b)

@@ -27,6 +27,7 @@ enum class MusicBeat
     Off,
     Pulse, // the music's level gated at the beat with the isochronic tone's gate
     Swell, // the music's level moved by a sine at the beat
+    Shift, // each ear's music shifted in frequency, left down and right up by half the beat
 };
 
 // The names the command line and the mix file use ("binaural", "white", "off" ...), and back

@@ -72,6 +72,22 @@ bool MixMusic::Place(const std::vector<PlaylistEntry>& entries, int fadeSeconds,
         m_pBeatGain =
             std::make_unique<MusicBeatGain>(*options.beat, options.totalFrames, FrameSource::kRate,
                                             options.musicBeat, options.musicBeatDepth / 100.0);
+    m_pShift.reset();
+    if (options.beat != nullptr && options.musicBeatDepth > 0 &&
+        options.musicBeat == MusicBeat::Shift)
+        m_pShift =
+            std::make_unique<MusicShift>(entries, fadeSeconds, options.readAhead, *options.beat,
+                                         options.totalFrames, options.musicBeatDepth / 100.0);
+    if (!PlaceSources(entries, fadeSeconds, frame, lead))
+        return false;
+    if (m_pShift != nullptr)
+        m_pShift->Place(m_nOutFrame);
+    return true;
+}
+
+bool MixMusic::PlaceSources(const std::vector<PlaylistEntry>& entries, int fadeSeconds,
+                            uint32_t frame, uint32_t lead)
+{
     if (frame == 0)
         return BeginPart();
 
@@ -196,6 +212,8 @@ uint32_t MixMusic::Read(Frame* out, uint32_t n)
         for (uint32_t k = 0; k < good; ++k)
             out[k] = CrossfadeFrame(out[k], m_incoming[k], since + k, m_nFadeFrames);
     }
+    if (m_pShift != nullptr)
+        m_pShift->Apply(out, good);
     if (m_pLevel != nullptr || m_pBeatGain != nullptr)
         ApplyLevel(out, good);
     m_nFrameInEntry += good;

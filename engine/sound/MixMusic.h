@@ -6,6 +6,7 @@
 #include "engine/model/PlaylistEntry.h"
 #include "engine/sound/LaneTrack.h"
 #include "engine/sound/MusicBeatGain.h"
+#include "engine/sound/MusicShift.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,8 +41,8 @@ struct MixMusicOptions
     // Frames of silence after the last entry's own part: the mix's tail, read as one more
     // part, past the entries (Entry() is their count there).
     uint32_t tailFrames = 0;
-    // The beat laid on the music (MusicBeatGain), at the beat curve's (borrowed while Place
-    // runs) beat and phase; depth in percent. Off, or a null curve, for none.
+    // The beat laid on the music (MusicBeatGain, MusicShift), at the beat curve's (borrowed
+    // while Place runs) beat and phase; depth in percent. Off, or a null curve, for none.
     MusicBeat musicBeat = MusicBeat::Off;
     int musicBeatDepth = 0;
     const CBeatCurve* beat = nullptr;
@@ -117,6 +118,9 @@ private:
     }
     // The entries' parts, and the tail's if there is one.
     int PartCount() const { return EntryCount() + (m_options.tailFrames > 0 ? 1 : 0); }
+    // Place's part that stands the sources at the frame.
+    bool PlaceSources(const std::vector<PlaylistEntry>& entries, int fadeSeconds, uint32_t frame,
+                      uint32_t lead);
     bool Open(int entry, std::unique_ptr<FrameSource>& source);
     bool Skip(int entry, std::unique_ptr<FrameSource>& source, uint64_t frames);
     // Takes n frames of source into dst; false after a failure (kept). With silenceFailures
@@ -147,6 +151,7 @@ private:
     std::vector<Frame> m_incoming;              // the next entry's frames of a cross-fade's block
     std::unique_ptr<LaneTrack> m_pLevel;        // the music lane; null when it is flat at 100 %
     std::unique_ptr<MusicBeatGain> m_pBeatGain; // the pulse or the swell; null for neither
+    std::unique_ptr<MusicShift> m_pShift;       // the shift; null without
     int m_nLevelPiece = 0;
     uint32_t m_nOutFrame = 0; // the output frame the next Read starts with
 

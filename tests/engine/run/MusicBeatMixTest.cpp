@@ -37,22 +37,27 @@ protected:
         int jobs = 1;
         uint32_t from = 0;
         uint32_t to = 0;
+        std::vector<double> sines = {}; // Hz: sines for music, the tone silenced
     };
 
     fixture::Bytes Render(const Mix& mix)
     {
         std::vector<PlaylistEntry> entries;
         // Two entries cross-fading for patterned music, one for the constant level.
-        const int count = mix.constant ? 1 : 2;
+        const bool alone = mix.constant || !mix.sines.empty(); // the tone silenced
+        const int count = alone ? 1 : 2;
+        std::string name = mix.constant ? "level" : "music";
+        for (const double hz : mix.sines)
+            name += "-" + std::to_string(hz);
         for (int i = 0; i < count; ++i) {
-            const std::string input =
-                dir.Path((mix.constant ? "level" : "music") + std::to_string(i) + ".wav");
+            const std::string input = dir.Path(name + std::to_string(i) + ".wav");
             // The cross-fade takes its 2 s from the two.
             const size_t frames = size_t{kSeconds} * kRate / count + size_t{kRate} * (count - 1);
             if (!std::filesystem::exists(input))
                 fixture::WriteBytes(
-                    input, model::WavOf(mix.constant ? model::Constant(frames, kLevel, -kLevel)
-                                                     : model::Pattern(frames, 3 + i)));
+                    input, model::WavOf(!mix.sines.empty() ? Sines(mix.sines, frames)
+                                        : mix.constant ? model::Constant(frames, kLevel, -kLevel)
+                                                       : model::Pattern(frames, 3 + i)));
             PlaylistEntry entry;
             EXPECT_EQ(ReadEntry(input, entry).error, SourceError::None);
             entries.push_back(entry);
@@ -66,7 +71,7 @@ protected:
         MixLanes silent;
         silent.Set(Lane::Tone, {{0.0, 0.0}, {1.0, 0.0}});
         MixParams params = MakeMixParams(dir.Path("out.wav"), entries, settings, curve,
-                                         std::string(), mix.constant ? &silent : nullptr);
+                                         std::string(), alone ? &silent : nullptr);
         params.jobs = mix.jobs;
         params.fromFrame = mix.from;
         params.toFrame = mix.to;
@@ -105,6 +110,30 @@ protected:
             gains.push_back(static_cast<float>(static_cast<int16_t>(wav[at] | wav[at + 1] << 8)) /
                             kLevel);
         return gains;
+    }
+
+    // Sines of hz, 6000 each, in both ears.
+    static Frames Sines(const std::vector<double>& hz, size_t frames)
+    {
+        Frames out(frames);
+        for (size_t n = 0; n < frames; ++n) {
+            double v = 0.0;
+            for (const double f : hz)
+                v += 6000.0 * std::sin(2.0 * kPi * f * static_cast<double>(n) / kRate);
+            const auto s = static_cast<int16_t>(std::lround(v));
+            out[n] = Frame{s, s};
+        }
+        return out;
+    }
+
+    // An ear's samples, full scale 1.
+    static std::vector<float> Ear(const fixture::Bytes& wav, bool right)
+    {
+        std::vector<float> ear;
+        for (size_t at = 44 + (right ? 2 : 0); at + 2 <= wav.size(); at += 4)
+            ear.push_back(static_cast<float>(static_cast<int16_t>(wav[at] | wav[at + 1] << 8)) /
+                          32768.0f);
+        return ear;
     }
 
     fixture::TempDir dir;
@@ -167,12 +196,55 @@ TEST_F(MusicBeatMix, EveryJobCountAndExcerptGivesTheSameBytes)
 {
     BuildCurveFromPoints(
         {{0.0, FlatBeatLevel(20)}, {0.5, FlatBeatLevel(4)}, {1.0, FlatBeatLevel(10)}}, curve);
-    for (const MusicBeat beat : {MusicBeat::Pulse, MusicBeat::Swell}) {
+    for (const MusicBeat beat : {MusicBeat::Pulse, MusicBeat::Swell, MusicBeat::Shift}) {
         const Mix mix{beat, 70, false};
         const fixture::Bytes whole = Render(mix);
         ExpectSameEverywhere(mix, whole);
         // And the beat is there: the mix differs from the one without it.
         EXPECT_NE(whole, Render({MusicBeat::Off, 70, false})) << MusicBeatName(beat);
+    }
+}
+
+TEST_F(MusicBeatMix, ShiftMovesEachPartialDownInTheLeftEarAndUpInTheRight)
+{
+    // A beat of 10 Hz: each partial at f - 5 Hz in the left ear, f + 5 Hz in the right, across
+    // the band.
+    curve.SetConstant(FlatBeatLevel(10));
+    const std::vector<double> partials = {40.0, 160.0, 1000.0, 5000.0, 16000.0};
+    Mix mix{MusicBeat::Shift, 100};
+    mix.sines = partials;
+    const fixture::Bytes wav = Render(mix);
+    for (const bool right : {false, true}) {
+        const fixture::ToneMeter meter(Ear(wav, right), kRate, kRate, 8 * kRate);
+        for (const double f : partials) {
+            SCOPED_TRACE(std::to_string(f) + (right ? " Hz, right" : " Hz, left"));
+            const double wanted = right ? f + 5.0 : f - 5.0;
+            const double unwanted = right ? f - 5.0 : f + 5.0;
+            EXPECT_NEAR(meter.PeakFrequency(wanted - 0.5, wanted + 0.5), wanted, 0.01);
+            EXPECT_LT(Db(meter.Amplitude(unwanted) / meter.Amplitude(wanted)), -40.0);
+        }
+    }
+}
+
+TEST_F(MusicBeatMix, ShiftFollowsAGlideOfTheCurve)
+{
+    BuildCurveFromPoints({{0.0, FlatBeatLevel(4)}, {1.0, FlatBeatLevel(28)}}, curve);
+    Mix mix{MusicBeat::Shift, 100};
+    mix.sines = {1000.0};
+    const fixture::Bytes wav = Render(mix);
+    const std::vector<float> left = Ear(wav, false);
+    const std::vector<float> right = Ear(wav, true);
+    for (const double from : {2.0, 5.0, 9.0}) {
+        const double beat = curve.Evaluate((from + 0.5) / kSeconds) * kBeatScaleHz;
+        const auto first = static_cast<size_t>(from * kRate);
+        const fixture::ToneMeter l(left, kRate, first, kRate);
+        const fixture::ToneMeter r(right, kRate, first, kRate);
+        EXPECT_NEAR(l.PeakFrequency(1000.0 - beat / 2 - 1.0, 1000.0 - beat / 2 + 1.0),
+                    1000.0 - beat / 2, 0.05)
+            << from << " s";
+        EXPECT_NEAR(r.PeakFrequency(1000.0 + beat / 2 - 1.0, 1000.0 + beat / 2 + 1.0),
+                    1000.0 + beat / 2, 0.05)
+            << from << " s";
     }
 }
 
