@@ -239,7 +239,7 @@ TEST(RenderOptions, WrongCommandLinesAreExplained)
         {{"-o", "o.wav", "--noise", "", "a.wav"},
          "--noise takes one of off, white, pink, brown, not ''"},
         {{"-o", "o.wav", "--music-beat", "wobble", "a.wav"},
-         "--music-beat takes one of off, pulse, swell, not 'wobble'"},
+         "--music-beat takes one of off, pulse, swell, shift, not 'wobble'"},
         {{"-o", "o.wav", "--noise-level", "101", "a.wav"},
          "--noise-level takes a whole number of percent from 0 to 100"},
         {{"-o", "o.aiff", "a.wav"},

@@ -180,7 +180,7 @@ TEST(MixFile, EveryRefusalNamesItsFieldAndChangesNothing)
         {WithField("noise", 1), "\"noise\" must be a text, not a number"},
         {WithField("noiseLevel", 101), "\"noiseLevel\" must be from 0 to 100, not 101"},
         {WithField("musicBeat", "wobble"),
-         "\"musicBeat\" must be one of off, pulse, swell, not \"wobble\""},
+         "\"musicBeat\" must be one of off, pulse, swell, shift, not \"wobble\""},
         {WithField("musicBeatDepth", -1), "\"musicBeatDepth\" must be from 0 to 100, not -1"},
         {WithField("fade", -1), "\"fade\" must be from 0 to 20, not -1"},
         {WithField("fade", 10.5), "\"fade\" must be a whole number, not a decimal number"},
