@@ -607,6 +607,7 @@ void CMixerDlg::UpdateLength()
     m_pOutput->ShowLength(GetTotalSeconds());
     // The curve is drawn over the music the entries and the fade make.
     m_pCurvePanel->Graph()->SetMusic(Entries(), m_settings.fadeSeconds);
+    m_pCurvePanel->ShowMusic();
     UpdateRequiredSpace();
     m_pOutput->ShowFreeSpace();
     ShowSettings();

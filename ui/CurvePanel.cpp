@@ -2,8 +2,10 @@
 
 #include "engine/model/CBeatCurve.h"
 #include "engine/model/CurvePresets.h"
+#include "engine/model/MixUnits.h"
 #include "engine/text/StringTable.h"
 #include "res/ResourceIds.h"
+#include "ui/FadeDialog.h"
 #include "ui/SettingSlider.h"
 #include "ui/TemplateControls.h"
 #include "ui/controls/CHoverButton.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 
@@ -136,6 +139,14 @@ void CurvePanel::CreateLaneChooser()
     m_laneLabel->setGeometry(place.left(), place.top(), labelWidth, height);
     m_lane->setGeometry(place.left() + labelWidth + kLaneGap, place.top(), kLaneWidth, height);
     m_graph->setGeometry(place.adjusted(0, height + kLaneGap, 0, 0));
+    // The fades' button in the same row, after the chooser.
+    m_fades = new QPushButton(QString::fromUtf8(LoadString(IDS_BUTTON_FADES)), &m_window);
+    m_fades->setToolTip(QString::fromUtf8(LoadString(IDS_TIP_FADES)));
+    const int fadesWidth = m_fades->sizeHint().width();
+    m_fades->setGeometry(m_lane->geometry().right() + 1 + 2 * kLaneGap, place.top(), fadesWidth,
+                         height);
+    m_fades->setEnabled(false); // until there is music
+    connect(m_fades, &QPushButton::clicked, this, &CurvePanel::OnFades);
     connect(m_lane, &QComboBox::activated, this, [this](int index) {
         ChooseLane(index <= 0 ? std::nullopt : std::optional<Lane>(kLaneInfos[index - 1].lane));
     });
@@ -255,19 +266,49 @@ void CurvePanel::OnPresetChosen(int index)
         LanePoints ending;
         ShapeFades(ending, m_sound(), kEndingFrames, 0,
                    static_cast<uint32_t>(std::lround(kEndingFrames * preset.endingShare)));
-        for (const LaneInfo& info : kLaneInfos) {
-            std::vector<CurvePoint>& points = ending[static_cast<size_t>(info.lane)];
-            if (points.empty())
-                continue;
-            const CurveScale scale = ScaleOf(info.lane);
-            for (CurvePoint& point : points)
-                point.y = std::clamp(scale.FractionOf(point.y), 0.0, 1.0);
-            edits.push_back({&LaneCurve(info.lane), std::move(points)});
-        }
+        AddLaneEdits(ending, {Lane::Tone, Lane::Music}, edits);
     }
     // One change: one undo takes the beat and the lanes back together.
     m_graph->ReplaceCurves(edits);
     ShowPreset();
+}
+
+void CurvePanel::AddLaneEdits(const LanePoints& lanes, std::initializer_list<Lane> which,
+                              std::vector<CurveHistory::Edit>& edits)
+{
+    for (const Lane lane : which) {
+        std::vector<CurvePoint> points = lanes[static_cast<size_t>(lane)];
+        const CurveScale scale = ScaleOf(lane);
+        for (CurvePoint& point : points)
+            point.y = std::clamp(scale.FractionOf(point.y), 0.0, 1.0);
+        edits.push_back({&LaneCurve(lane), std::move(points)});
+    }
+}
+
+void CurvePanel::OnFades()
+{
+    const double seconds = m_graph->MusicSeconds();
+    if (seconds <= 0.0)
+        return;
+    FadeDialog dialog(seconds, &m_window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Laid on the lanes as they stand, as the command line lays its fades on its lanes.
+    const auto frames = [](double at) {
+        return static_cast<uint32_t>(std::lround(at * kOutputRate));
+    };
+    LanePoints lanes = m_lanes.Points();
+    ShapeFades(lanes, m_sound(), frames(seconds), frames(dialog.FadeInSeconds()),
+               frames(dialog.FadeOutSeconds()));
+    // The music's lane shown, the tone's changed with it.
+    std::vector<CurveHistory::Edit> edits;
+    AddLaneEdits(lanes, {Lane::Music, Lane::Tone}, edits);
+    m_graph->ReplaceCurves(edits);
+}
+
+void CurvePanel::ShowMusic()
+{
+    m_fades->setEnabled(m_graph->isEnabled() && m_graph->MusicSeconds() > 0.0);
 }
 
 void CurvePanel::ShowPreset()
@@ -283,6 +324,7 @@ void CurvePanel::ShowMode(BeatMode mode)
     m_graph->setEnabled(graph);
     m_preset->setEnabled(graph); // in the slider mode the curve is the slider's flat line
     m_lane->setEnabled(graph);
+    ShowMusic();
     if (!graph && m_shown)
         ChooseLane(std::nullopt);
     m_flatBeat->Slider()->setVisible(!graph);
@@ -306,6 +348,7 @@ std::vector<QWidget*> CurvePanel::SetUpKeyboard()
     m_graph->NameParts(QString::fromUtf8(LoadString(IDS_NAME_CURVE_FRAME)),
                        QString::fromUtf8(LoadString(IDS_NAME_CURVE_SCROLL)));
     return NameTabStops({{m_lane, IDS_NAME_LANE},
+                         {m_fades, std::nullopt}, // named by its text
                          {m_preset, IDS_NAME_PRESET},
                          {m_preview->Button(), std::nullopt}, // named Play or Stop as it stands
                          {m_graph, std::nullopt},             // named by its accessible interface

@@ -4,17 +4,20 @@
 #include "engine/model/MixLanes.h"
 #include "engine/model/MixSettings.h"
 #include "ui/PreviewControl.h"
+#include "ui/graph/CurveHistory.h"
 #include "ui/graph/CurveScale.h"
 
 #include <QObject>
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class CGraphDlg;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QWidget;
 class SettingSlider;
@@ -53,6 +56,8 @@ public:
     // the slider mode the flat beat's slider. The one place that decides it.
     void ShowMode(BeatMode mode);
     void ShowFlatBeat(int hertz);
+    // The music changed: fades can be laid over a mix with music only.
+    void ShowMusic();
     // The preset the curve holds, or the custom-curve text when it holds none.
     void ShowPreset();
 
@@ -79,6 +84,12 @@ private:
     // the beat: it widens about its centre to hold the widest line.
     void WidenReadout();
     void OnPresetChosen(int index);
+    // Asks for the whole mix's fade in and out and lays them on the tone's and the music's
+    // lanes (ShapeFades, as --fade-in and --fade-out do), as one change.
+    void OnFades();
+    // Lanes' points (in their units) as the editor's changes of their curves.
+    void AddLaneEdits(const LanePoints& lanes, std::initializer_list<Lane> which,
+                      std::vector<CurveHistory::Edit>& edits);
 
     QWidget& m_window;
     CBeatCurve& m_curve;
@@ -88,6 +99,7 @@ private:
     std::optional<Lane> m_shown;                     // nullopt: the beat
     QLabel* m_laneLabel = nullptr;
     QComboBox* m_lane = nullptr;
+    QPushButton* m_fades = nullptr;
     CGraphDlg* m_graph;
     QComboBox* m_preset;
     QRadioButton* m_graphMode;

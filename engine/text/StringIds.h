@@ -166,4 +166,9 @@ enum StringId : int
     IDS_POINT_LANE = 61957,      // %1: the lane's name, %2: its unit
     IDS_NAME_LANE_CURVE = 61958, // %1: the lane's name
     IDS_TAIL_PART = 61839,       // the progress's name of the tail after the music
+    IDS_BUTTON_FADES = 61959,    // the button that opens the fades' dialog, & before the mnemonic
+    IDS_TIP_FADES = 61960,
+    IDS_FADES_TITLE = 61961,
+    IDS_FADE_IN = 61962, // the dialog's fields, & before the mnemonic
+    IDS_FADE_OUT = 61963,
 };

@@ -173,6 +173,12 @@ constexpr Entry kStrings[] = {
     {IDS_NAME_LANE, "Curve lane"},
     {IDS_POINT_LANE, "&%1 (%2):"},
     {IDS_NAME_LANE_CURVE, "%1 curve"},
+    {IDS_BUTTON_FADES, "F&ade in and out\u2026"},
+    {IDS_TIP_FADES, "The whole mix rises from silence at the start and falls to silence at the "
+                    "end, as shapes on the tone and music lanes"},
+    {IDS_FADES_TITLE, "Fade In and Out"},
+    {IDS_FADE_IN, "Fade &in (h:mm:ss):"},
+    {IDS_FADE_OUT, "Fade &out (h:mm:ss):"},
     {IDS_PLAYLIST_NUMBER, "#"},
     {IDS_PLAYLIST_TITLE, "Title"},
     {IDS_PLAYLIST_LENGTH, "Length"},

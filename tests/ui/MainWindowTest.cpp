@@ -1369,6 +1369,7 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
         {"Move down", QAccessible::Button, nullptr},
         {"Choose output file", QAccessible::Button, nullptr},
         {"Play", QAccessible::Button, nullptr},
+        {"Fade in and out\u2026", QAccessible::Button, nullptr},
         {"Playlist", QAccessible::Table, nullptr},
         {"Fade", QAccessible::Slider, &kFadeSetting},
         {"Carrier frequency", QAccessible::Slider, &kCarrierSetting},
@@ -1413,6 +1414,7 @@ TEST_F(MainWindow, AccessibilityWalkFindsEveryControlNamedWithItsRoleAndValue)
     EXPECT_TRUE(found["Graph"]->state().checked);
     EXPECT_FALSE(found["Medium tone"]->state().checked);
     EXPECT_EQ(found["Start"]->text(QAccessible::Description), Str(IDS_TIP_START));
+    EXPECT_EQ(found["Fade in and out\u2026"]->text(QAccessible::Description), Str(IDS_TIP_FADES));
     EXPECT_EQ(found["Noise level"]->text(QAccessible::Description), Str(IDS_TIP_NOISE_LEVEL));
     Slider(IDC_CARRIER)->setValue(150);
     EXPECT_EQ(found["Carrier frequency"]->valueInterface()->currentValue().toInt(), 150);

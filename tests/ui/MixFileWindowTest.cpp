@@ -8,10 +8,12 @@
 #include "support/EncodeAudio.h"
 #include "support/FileSizeLimit.h"
 #include "ui/CMixerDlg.h"
+#include "ui/FadeDialog.h"
 #include "ui/MixRecovery.h"
 #include "ui/PlaylistTable.h"
 #include "ui/controls/CHoverButton.h"
 #include "ui/graph/CGraphDlg.h"
+#include "ui/graph/PointEditDialog.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -19,11 +21,14 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -853,4 +858,74 @@ TEST_F(MixFileWindow, SleepPresetFadesTheMixOutInOneUndoAcrossTheLanes)
     EXPECT_EQ(lanesSaved(), LanePoints());
     Shortcut(Qt::Key_Y);
     expectSleep(lanesSaved());
+}
+
+// The fades' button, reached only with music, asks for the fade in and out and lays them on the
+// tone's and the music's lanes as --fade-in and --fade-out do, as one undo step; a fade longer
+// than the mix is refused with the range named and the typed time kept.
+TEST_F(MixFileWindow, FadesButtonLaysTheFadesOnTheLanesInOneUndo)
+{
+    QPushButton* fades = nullptr;
+    for (QPushButton* button : dlg.findChildren<QPushButton*>())
+        if (button->text() == Str(IDS_BUTTON_FADES))
+            fades = button;
+    ASSERT_NE(fades, nullptr);
+    EXPECT_TRUE(fades->isEnabled());
+    auto* graph = dlg.findChild<CGraphDlg*>();
+    const double seconds = graph->MusicSeconds();
+    ASSERT_GT(seconds, 3.0);
+
+    QString refusal;
+    QString keptText;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<FadeDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->m_fadeIn->setText("0:00:01");
+        dialog->m_fadeOut->setText("0:59:00");
+        dialog->accept();
+        refusal = dialog->m_refusalLabel->isVisible() ? dialog->m_refusalLabel->text() : QString();
+        keptText = dialog->m_fadeOut->text();
+        dialog->m_fadeOut->setText("0:00:02");
+        dialog->accept();
+    });
+    QTest::mouseClick(fades, Qt::LeftButton);
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_EQ(refusal, Str(IDS_POINT_OUT_OF_RANGE)
+                           .arg("0:00:00", PointEditDialog::FormatTime(static_cast<int>(seconds))));
+    EXPECT_EQ(keptText, "0:59:00");
+
+    LanePoints faded;
+    const auto frames = [](double at) { return static_cast<uint32_t>(std::lround(at * 44100)); };
+    ShapeFades(faded, ToneSound{}, frames(seconds), frames(1), frames(2));
+    const auto lanesSaved = [&] {
+        Shortcut(Qt::Key_S);
+        return FileMix(dir.Path("faded.velmira")).lanes;
+    };
+    files.Push({Q(dir.Path("faded"))});
+    const LanePoints saved = lanesSaved();
+    for (const Lane lane : {Lane::Tone, Lane::Music}) {
+        const std::vector<CurvePoint>& want = faded[static_cast<size_t>(lane)];
+        const std::vector<CurvePoint>& got = saved[static_cast<size_t>(lane)];
+        ASSERT_EQ(got.size(), want.size());
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().y, 0.0);
+        EXPECT_EQ(got.back().y, 0.0);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_NEAR(got[i].x, want[i].x, 1e-9);
+            EXPECT_NEAR(got[i].y, want[i].y, 1e-9);
+        }
+    }
+    EXPECT_TRUE(saved[static_cast<size_t>(Lane::Carrier)].empty());
+    EXPECT_TRUE(saved[static_cast<size_t>(Lane::Noise)].empty());
+    EXPECT_EQ(graph->Scale().name, Str(IDS_LANE_MUSIC)); // the music's lane is shown
+
+    Shortcut(Qt::Key_Z);
+    EXPECT_EQ(lanesSaved(), LanePoints());
+    Shortcut(Qt::Key_Y);
+    EXPECT_EQ(lanesSaved(), saved);
+
+    files.Push({});
+    Click(CMixerDlg::ID_CLEAR);
+    EXPECT_FALSE(fades->isEnabled()) << "no fades without music";
 }

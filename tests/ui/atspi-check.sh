@@ -46,13 +46,14 @@ expected=(
   "push button	Open mix" "push button	Save mix" "push button	Save mix as"
   "push button	User's guide" "push button	Add files" "push button	Delete"
   "push button	Clear playlist" "push button	Move up" "push button	Move down"
-  "push button	Choose output file" "push button	Play"
+  "push button	Choose output file" "push button	Play" "push button	Fade in and out…"
   "table	Playlist" "chart	Beat curve"
   "slider	Fade" "slider	Carrier frequency" "slider	Beat frequency" "slider	Noise level"
   "slider	Minimum volume" "slider	Dynamics"
   "radio button	Graph" "radio button	Slider" "check box	Medium tone" "check box	High tone"
-  "combo box	Curve preset" "combo box	Loudness" "combo box	Tone" "combo box	Noise"
-  "list	Curve preset" "list	Loudness" "list	Tone" "list	Noise"
+  "combo box	Curve preset" "combo box	Curve lane" "combo box	Loudness" "combo box	Tone"
+  "combo box	Noise"
+  "list	Curve preset" "list	Curve lane" "list	Loudness" "list	Tone" "list	Noise"
   "frame	Velmira Mixer" "label	Output file"
 )
 for line in "${expected[@]}"; do

@@ -98,6 +98,8 @@ public:
     // read taken as the entry fading out alone); a computation still going on for earlier
     // music is stopped. No entries: no music.
     void SetMusic(const std::vector<PlaylistEntry>& entries, int fadeSeconds);
+    // The mix's length when there is music, 0 without.
+    double MusicSeconds() const;
     // A render takes the cores: the music's level being worked out stops (the parts of it
     // worked out so far are kept) and none is started until ResumeEnvelope.
     void PauseEnvelope();
@@ -192,8 +194,6 @@ private:
     void FinishGesture();
     void StepHistory(bool undo);
     bool HasMusic() const;
-    // The mix's length when there is music, 0 without.
-    double MusicSeconds() const;
     // The plot at once after a change of its layout (music, zoom), before the next paint, so
     // that the mouse meets it where it will be drawn.
     void RelayPlot();
