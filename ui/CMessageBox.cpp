@@ -2,6 +2,7 @@
 
 #include "engine/text/StringTable.h"
 #include "res/DialogTemplate.h"
+#include "ui/FocusMarkStyle.h"
 #include "ui/SkinLook.h"
 
 #include <QMessageBox>
@@ -31,6 +32,13 @@ QMessageBox::Icon IconOf(MessageKind kind)
     return QMessageBox::Warning;
 }
 
+// The buttons show the keyboard's place as the rest of the program does.
+void MarkButtons(QMessageBox& box)
+{
+    for (QAbstractButton* button : box.buttons())
+        MarkFocus(*button);
+}
+
 MessageAnswer ShowRealBox(const CMessageBox::Request& request)
 {
     if (request.kind == MessageKind::UnsavedChanges) {
@@ -45,6 +53,7 @@ MessageAnswer ShowRealBox(const CMessageBox::Request& request)
             box.button(button)->setText(QString::fromUtf8(LoadString(id)));
         box.setDefaultButton(QMessageBox::Save);
         box.setEscapeButton(QMessageBox::Cancel);
+        MarkButtons(box);
         switch (box.exec()) {
         case QMessageBox::Save:
             return MessageAnswer::Save;
@@ -60,6 +69,7 @@ MessageAnswer ShowRealBox(const CMessageBox::Request& request)
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(request.details);
     ApplySkinLook(box);
+    MarkButtons(box);
     if (yesNo)
         box.setDefaultButton(QMessageBox::Yes);
     const int result = box.exec();

@@ -46,6 +46,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
@@ -337,6 +338,9 @@ void CMixerDlg::OnCtlColor(QWidget* control)
             palette.setColor(text, Qt::black);
         combo->view()->setPalette(palette);
         MarkFocus(*combo);
+    } else if (control->metaObject() == &QPushButton::staticMetaObject) {
+        MarkFocus(*control); // a plain button on the skin (the fades'), in the skin's look
+        return;
     } else if (control == this || qobject_cast<QLabel*>(control) != nullptr ||
                qobject_cast<QCheckBox*>(control) != nullptr ||
                qobject_cast<QRadioButton*>(control) != nullptr) {

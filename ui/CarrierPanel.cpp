@@ -9,10 +9,16 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+
+#include <algorithm>
 
 #include <initializer_list>
 
 namespace {
+
+// Pixels between the tone chooser and its label, once the chooser has taken the label's room.
+constexpr int kToneLabelGap = 4;
 
 // Items in the order of ToneForm and NoiseColor, so that an index is the value.
 void FillChooser(QComboBox* combo, std::initializer_list<StringId> items, StringId tip)
@@ -94,6 +100,7 @@ std::vector<QWidget*> CarrierPanel::SetUpKeyboard()
                           {"Noise", m_noise},
                           {"Min. volume", m_minVolume->Slider()},
                           {"Dynamics", m_dynamics->Slider()}});
+    FitToneChooser();
     return NameTabStops({{m_carrier->Slider(), IDS_NAME_CARRIER},
                          {m_mediumTone, std::nullopt},
                          {m_highTone, std::nullopt},
@@ -102,4 +109,22 @@ std::vector<QWidget*> CarrierPanel::SetUpKeyboard()
                          {m_noiseLevel->Slider(), IDS_NAME_NOISE_LEVEL},
                          {m_minVolume->Slider(), IDS_NAME_MIN_VOLUME},
                          {m_dynamics->Slider(), IDS_NAME_DYNAMICS}});
+}
+
+void CarrierPanel::FitToneChooser()
+{
+    const int needed = m_form->sizeHint().width();
+    QRect rect = m_form->geometry();
+    QLabel* label = nullptr;
+    for (QLabel* each : m_window.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (each->buddy() == m_form)
+            label = each;
+    if (rect.width() >= needed || label == nullptr)
+        return;
+    // The label keeps its text's width; the chooser reaches left to it, its right edge in line
+    // with the panel's other controls.
+    const int labelWidth = label->fontMetrics().horizontalAdvance(label->text());
+    label->resize(labelWidth, label->height());
+    rect.setLeft(std::max(label->x() + labelWidth + kToneLabelGap, rect.right() + 1 - needed));
+    m_form->setGeometry(rect);
 }

@@ -31,6 +31,8 @@ signals:
 
 private:
     void Change();
+    // The tone chooser shows its longest form whole (once its label is bound to it).
+    void FitToneChooser();
 
     QWidget& m_window;
     ToneSound m_sound;

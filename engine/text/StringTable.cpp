@@ -169,7 +169,7 @@ constexpr Entry kStrings[] = {
     {IDS_LANE_TONE, "Tone"},
     {IDS_LANE_NOISE, "Noise"},
     {IDS_LANE_MUSIC, "Music"},
-    {IDS_LABEL_LANE, "&Lane"},
+    {IDS_LABEL_LANE, "Curve &lane"},
     {IDS_NAME_LANE, "Curve lane"},
     {IDS_POINT_LANE, "&%1 (%2):"},
     {IDS_NAME_LANE_CURVE, "%1 curve"},

@@ -995,6 +995,9 @@ TEST_F(MainWindow, EveryTextShowsWholeAndNoControlCoversAnother)
                 }
             } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
                 EXPECT_LE(button->sizeHint().width(), button->width()) << nameOf(control);
+            } else if (control == dlg.GetDlgItem(IDC_TONE_FORM)) {
+                // The tone chooser is wide enough for its longest form.
+                EXPECT_LE(control->sizeHint().width(), control->width());
             }
             for (QWidget* other : controls) {
                 if (other != control && other->isVisible()) {

@@ -7,11 +7,13 @@
 #include "res/DialogTemplate.h"
 #include "res/Resources.h"
 #include "support/RunProgram.h"
+#include "ui/CMessageBox.h"
 #include "ui/CMixerDlg.h"
 #include "ui/CMixingDlg.h"
 #include "ui/PlaylistTable.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -403,12 +405,48 @@ TEST(StartUp, CancelAndTheChoosersMarkTheFocusInTheSkinsColours)
     dlg.show();
     dlg.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    for (const int id : {IDC_PRESET, IDC_LOUDNESS, IDC_TONE_FORM, IDC_NOISE}) {
-        QWidget* chooser = dlg.GetDlgItem(id);
-        chooser->setFocus(Qt::TabFocusReason);
-        EXPECT_GT(MarkPixels(*chooser), chooser->width() / 4) << id;
+    std::vector<QWidget*> controls;
+    for (const int id : {IDC_PRESET, IDC_LOUDNESS, IDC_TONE_FORM, IDC_NOISE})
+        controls.push_back(dlg.GetDlgItem(id));
+    // The lane chooser, and the fades' button (which takes the focus with music only).
+    for (QWidget* control : dlg.findChildren<QWidget*>()) {
+        if ((qobject_cast<QComboBox*>(control) != nullptr &&
+             control->accessibleName() == QString::fromUtf8(LoadString(IDS_NAME_LANE))) ||
+            (qobject_cast<QPushButton*>(control) != nullptr &&
+             qobject_cast<QPushButton*>(control)->text() ==
+                 QString::fromUtf8(LoadString(IDS_BUTTON_FADES)))) {
+            control->setEnabled(true);
+            controls.push_back(control);
+        }
+    }
+    ASSERT_EQ(controls.size(), 6u);
+    for (QWidget* control : controls) {
+        control->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(MarkPixels(*control), control->width() / 4)
+            << control->accessibleName().toStdString();
         dlg.GetDlgItem(IDC_PLAYLIST)->setFocus();
-        EXPECT_EQ(MarkPixels(*chooser), 0) << id;
+        EXPECT_EQ(MarkPixels(*control), 0) << control->accessibleName().toStdString();
+    }
+}
+
+// Every button of the message boxes marks the focus as the rest of the program does.
+TEST(StartUp, MessageBoxButtonsMarkTheFocus)
+{
+    for (const MessageKind kind : {MessageKind::Question, MessageKind::UnsavedChanges}) {
+        int marked = 0;
+        Poller answer([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isActiveWindow())
+                return false;
+            for (QAbstractButton* button : box->buttons()) {
+                button->setFocus(Qt::TabFocusReason);
+                marked += MarkPixels(*button) > button->width() / 4 ? 1 : 0;
+            }
+            box->reject();
+            return true;
+        });
+        CMessageBox::Show(nullptr, "Focus", kind);
+        EXPECT_EQ(marked, kind == MessageKind::Question ? 2 : 3) << static_cast<int>(kind);
     }
 }
 
