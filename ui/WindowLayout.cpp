@@ -17,6 +17,9 @@ constexpr int kTopStretchRow = 205; // below every control of the top panels
 constexpr int kBandTop = 214;       // the title band: no control, no panel
 constexpr int kBandBottom = 281;
 constexpr int kBottomStretchRow = 450; // below every control of the bottom panels
+// The strip under the bottom panels (the picture's last rows) is this many rows taller than
+// the margin beside them: a taller window gives the panels those rows first.
+constexpr int kBottomSpare = 30;
 // The output and carrier panels (right of this column) spread their rows over the height they
 // gain: the first row stays, the last moves with the panel's bottom edge, those between by
 // whole steps, so that a label and its control, a little apart in height, stay in one row.
@@ -29,7 +32,8 @@ constexpr int kBottomFirstRow = 312; // the carrier's frequency
 constexpr int kBottomLastRow = 425;  // the dynamics
 constexpr int kBottomRowPitch = 23;
 
-// How far a control whose middle is at `middle` at the base size moves down.
+// How far a control whose middle is at `middle` at the base size moves down: at most a pitch
+// a step, so that the rows do not drift apart in a tall window.
 int Spread(int middle, int first, int last, int pitch, int extra)
 {
     if (extra <= 0)
@@ -37,7 +41,7 @@ int Spread(int middle, int first, int last, int pitch, int extra)
     const int steps = std::max(1, (last - first + pitch / 2) / pitch);
     const double share = std::clamp(static_cast<double>(middle - first) / (last - first), 0.0, 1.0);
     const int step = static_cast<int>(std::lround(share * steps));
-    return extra * step / steps;
+    return std::min(extra * step / steps, pitch * step);
 }
 
 // Part of the picture (logical pixels) drawn into target (logical pixels), scaled as needed.
@@ -58,8 +62,11 @@ WindowLayout::Growth WindowLayout::GrowthFor(QSize size) const
     Growth growth;
     growth.dx = std::max(0, size.width() - m_base.width());
     const int dy = std::max(0, size.height() - m_base.height());
+    // The strip's rows go to the bottom panels besides their share: the window's foot rises
+    // by as many rows as the window grows, up to kBottomSpare.
+    growth.strip = std::min(dy, kBottomSpare);
     growth.dyTop = dy / 3;
-    growth.dyBottom = dy - growth.dyTop;
+    growth.dyBottom = dy - growth.dyTop + growth.strip;
     return growth;
 }
 
@@ -133,6 +140,7 @@ void WindowLayout::Paint(QPainter& painter, const QPixmap& picture, QSize size) 
     DrawPart(painter, picture, QRect(0, kBandTop, width, kBandBottom - kBandTop),
              QRect((size.width() - m_base.width()) / 2, y, width, kBandBottom - kBandTop));
     y += kBandBottom - kBandTop;
-    drawRows(kBandBottom, kBottomStretchRow, height, y, growth.dyBottom);
+    // The strip's rows given to the panels are left out at the picture's foot.
+    drawRows(kBandBottom, kBottomStretchRow, height - growth.strip, y, growth.dyBottom);
     painter.setCompositionMode(previous);
 }

@@ -12,9 +12,11 @@ class QPainter;
 // column of the picture, inside both of their panels, is stretched, and everything right of it
 // moves right. The height goes one third to the playlist, two thirds to the curve editor, each
 // through one row of the picture inside its panels; the bottom part moves down by the
-// playlist's share. The output and carrier panels beside them spread their rows over the height
-// their panels gain. The title band stays centred. At the base size every control and every
-// pixel is where it is without growing.
+// playlist's share. Taller, the window also gives the bottom panels the empty strip under them,
+// row for row, down to a margin as wide as the side ones. The output and carrier panels beside
+// them spread their rows over the height their panels gain, each row at most one row's pitch
+// further from the one above. The title band stays centred. At the base size every control and
+// every pixel is where it is without growing.
 class WindowLayout
 {
 public:
@@ -39,7 +41,8 @@ private:
     {
         int dx = 0;
         int dyTop = 0;
-        int dyBottom = 0;
+        int dyBottom = 0; // the bottom panels' extra height, the strip's rows included
+        int strip = 0;    // rows of the strip under the bottom panels given to them
     };
     Growth GrowthFor(QSize size) const;
 

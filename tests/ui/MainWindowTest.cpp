@@ -1064,23 +1064,37 @@ TEST_F(MainWindow, TheWindowGrowsIntoThePlaylistAndTheCurveAndKeepsItsPlace)
         EXPECT_EQ(dlg.GetDlgItem(id)->geometry(),
                   baseRects[dlg.GetDlgItem(id)].translated(dx, dy / 3))
             << id;
-    // The output and carrier panels spread their rows over the height they gain: the last row
-    // keeps its place above the panel's bottom edge, the rows between move by whole steps.
-    EXPECT_EQ(dlg.GetDlgItem(IDC_VERIFY)->geometry(),
-              baseRects[dlg.GetDlgItem(IDC_VERIFY)].translated(dx, dy / 3));
-    EXPECT_EQ(dlg.GetDlgItem(IDC_DYNAMICS)->geometry(),
-              baseRects[dlg.GetDlgItem(IDC_DYNAMICS)].translated(dx, dy));
-    for (const int id : {IDC_FADE, IDC_LENGTH, IDC_FREE_SPACE, IDC_LOUDNESS}) {
-        const int moved = dlg.GetDlgItem(id)->y() - baseRects[dlg.GetDlgItem(id)].y();
-        EXPECT_GT(moved, 0) << id;
-        EXPECT_LT(moved, dy / 3) << id;
-    }
-    int previous = 0;
-    for (const int id : {IDC_TONE_FORM, IDC_NOISE_LEVEL, IDC_MIN_VOLUME}) {
-        const int moved = dlg.GetDlgItem(id)->y() - baseRects[dlg.GetDlgItem(id)].y();
-        EXPECT_GT(moved, std::max(previous, dy / 3)) << id;
-        EXPECT_LT(moved, dy) << id;
-        previous = moved;
+    // The curve editor also takes the empty strip under the bottom panels, down to a margin
+    // as wide as the side ones.
+    const int strip = 30;
+    EXPECT_EQ(graph->geometry().bottom(), baseRects[graph].bottom() + dy + strip);
+    EXPECT_EQ(grown.pixel(4, 950 - 4), baseLook.pixel(4, base.height() - 4)) << "background";
+    // The output and carrier panels spread their rows over the height they gain, each row
+    // moving by whole steps, the rows about twice as far apart as at the base size at most.
+    for (const std::vector<int>& rows :
+         {std::vector<int>{IDC_OUTPUT_NAME, IDC_FADE, IDC_LENGTH, IDC_REQUIRED_SPACE,
+                           IDC_FREE_SPACE, IDC_LOUDNESS, IDC_VERIFY},
+          std::vector<int>{IDC_CARRIER, IDC_HIGH_TONE, IDC_TONE_FORM, IDC_NOISE_LEVEL,
+                           IDC_MIN_VOLUME, IDC_DYNAMICS}}) {
+        const bool top = rows.front() == IDC_OUTPUT_NAME;
+        const int panelShift = top ? 0 : dy / 3;
+        const int gained = top ? dy / 3 : dy - dy / 3 + strip;
+        int previous = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QWidget* row = dlg.GetDlgItem(rows[i]);
+            const int moved = row->y() - baseRects[row].y() - panelShift;
+            EXPECT_EQ(row->x(), baseRects[row].x() + dx) << rows[i];
+            EXPECT_GE(moved, previous) << rows[i];
+            EXPECT_LE(moved, gained) << rows[i];
+            if (i > 0) {
+                QWidget* above = dlg.GetDlgItem(rows[i - 1]);
+                EXPECT_LE(row->y() - above->y(),
+                          2 * (baseRects[row].y() - baseRects[above].y()) + 6)
+                    << rows[i] << " drifts away from " << rows[i - 1];
+            }
+            previous = moved;
+        }
+        EXPECT_GT(previous, gained / 3) << "the last row moves down with the room";
     }
     // The title band, centred: the same pixels, moved by half the extra width.
     const QRect band(30, 240, 600, 20);
