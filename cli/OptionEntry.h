@@ -47,10 +47,10 @@ template <class Id> struct OptionRowOf : OptionEntry
 // completion read them.
 template <class Row> std::vector<const OptionEntry*> OptionEntries(const std::vector<Row>& table)
 {
-    std::vector<const OptionEntry*> specs;
+    std::vector<const OptionEntry*> rows;
     for (const Row& row : table)
-        specs.push_back(&row);
-    return specs;
+        rows.push_back(&row);
+    return rows;
 }
 
 // True when name is the option's short or long name.

@@ -279,13 +279,13 @@ SbgReader::ToneSet SbgReader::ReadToneSet(const Line& line, const std::string& b
 {
     ToneSet set;
     set.line = line.number;
-    const std::vector<std::string> specs = Words(body);
-    if (specs.empty())
+    const std::vector<std::string> items = Words(body);
+    if (items.empty())
         throw Refusal{line.number, "the tone-set holds no tone (write '-' for silence)"};
-    for (const std::string& spec : specs) {
-        if (spec == "-")
+    for (const std::string& item : items) {
+        if (item == "-")
             continue;
-        std::string rest = spec;
+        std::string rest = item;
         std::string waveform;
         for (const char* wave : {"sine:", "square:", "triangle:", "sawtooth:"}) {
             if (rest.rfind(wave, 0) == 0) {
@@ -298,7 +298,7 @@ SbgReader::ToneSet SbgReader::ReadToneSet(const Line& line, const std::string& b
             double amp = 0.0;
             if (at >= rest.size() || rest[at] != '/' || !Number(rest, ++at, amp) ||
                 at != rest.size())
-                throw Refusal{line.number, "'" + spec +
+                throw Refusal{line.number, "'" + item +
                                                "' is no tone: the amplitude after '/' "
                                                "is missing or not a number"};
             return amp;
@@ -308,7 +308,7 @@ SbgReader::ToneSet SbgReader::ReadToneSet(const Line& line, const std::string& b
             const std::string word = std::string(NoiseColorName(colour));
             if (rest.rfind(word + "/", 0) == 0) {
                 set.noise[colour] = std::max(set.noise[colour], amplitude(word.size()));
-                set.noiseSpec[colour] = spec;
+                set.noiseItem[colour] = item;
                 known = true;
             }
         }
@@ -324,21 +324,21 @@ SbgReader::ToneSet SbgReader::ReadToneSet(const Line& line, const std::string& b
             effect = effect || rest.rfind(name, 0) == 0;
         if (effect) {
             if (rest.find('/') == std::string::npos)
-                throw Refusal{line.number, "'" + spec + "' is no tone: it has no '/' amplitude"};
-            set.dropped.push_back(spec + ": a spin, pulse or bell effect, which has no "
+                throw Refusal{line.number, "'" + item + "' is no tone: it has no '/' amplitude"};
+            set.dropped.push_back(item + ": a spin, pulse or bell effect, which has no "
                                          "counterpart here");
             continue;
         }
         if (rest.size() > 7 && rest.rfind("wave", 0) == 0 && rest[6] == ':') {
-            set.dropped.push_back(spec + ": a tone on a waveform of your own; left out");
+            set.dropped.push_back(item + ": a tone on a waveform of your own; left out");
             continue;
         }
         Tone tone;
-        tone.spec = spec;
+        tone.item = item;
         tone.waveform = waveform == "sine" ? std::string() : waveform;
         size_t at = 0;
         if (!Number(rest, at, tone.carrier) || tone.carrier <= 0.0)
-            throw Refusal{line.number, "'" + spec +
+            throw Refusal{line.number, "'" + item +
                                            "' is no tone (pink/A, white/A, brown/A, "
                                            "mix/A, C+B/A, C-B/A, C@B/A or C/A)"};
         if (at < rest.size() && (rest[at] == '+' || rest[at] == '-' || rest[at] == '@')) {
@@ -347,7 +347,7 @@ SbgReader::ToneSet SbgReader::ReadToneSet(const Line& line, const std::string& b
             ++at;
             if (!Number(rest, at, tone.beat))
                 throw Refusal{line.number,
-                              "'" + spec + "' is no tone: the beat is missing or not a number"};
+                              "'" + item + "' is no tone: the beat is missing or not a number"};
         }
         tone.amp = amplitude(at);
         set.tones.push_back(tone);
@@ -365,24 +365,24 @@ void SbgReader::ReadTimeLine(const Line& line, int64_t offset, bool inBlock, int
                              " time lines once its blocks are expanded"};
     std::vector<std::string> words = Words(line.text);
     // The time: an absolute part (a clock time or NOW) and relative parts, joined by '+'.
-    const std::string spec = words[0];
+    const std::string item = words[0];
     const auto bad = [&] {
-        return Refusal{line.number, "'" + spec +
+        return Refusal{line.number, "'" + item +
                                         "' is no time (hh:mm, hh:mm:ss, NOW, +hh:mm "
                                         "and sums of them such as NOW+00:10)"};
     };
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
-        const size_t plus = spec.find('+', start);
-        parts.push_back(spec.substr(start, plus - start));
+        const size_t plus = item.find('+', start);
+        parts.push_back(item.substr(start, plus - start));
         if (plus == std::string::npos)
             break;
         start = plus + 1;
     }
     const bool absolute = !parts[0].empty();
     if (absolute && inBlock)
-        throw Refusal{line.number, "a time in a block is relative (+hh:mm), not '" + spec + "'"};
+        throw Refusal{line.number, "a time in a block is relative (+hh:mm), not '" + item + "'"};
     int64_t seconds = 0;
     if (absolute) {
         int64_t clock = 0;
@@ -408,12 +408,12 @@ void SbgReader::ReadTimeLine(const Line& line, int64_t offset, bool inBlock, int
     }
     if (!m_moments.empty() && seconds < m_moments.back().seconds)
         throw Refusal{line.number,
-                      spec + " comes before the time line above it (at " +
+                      item + " comes before the time line above it (at " +
                           SecondsText(m_moments.back().seconds - m_moments.front().seconds) +
                           " of the schedule): time lines go in order"};
     if (!m_moments.empty() && seconds - m_moments.front().seconds > kDaySeconds) {
         m_account.Leave(line.number,
-                        spec + " lies more than a day after the schedule's start (a clock time "
+                        item + " lies more than a day after the schedule's start (a clock time "
                                "that wraps past midnight a second time): this line and those "
                                "after it are left out");
         m_ended = true;
@@ -526,20 +526,20 @@ void SbgReader::Build(ImportedSchedule& out)
                 kept = &tone;
         for (const Tone& tone : set.tones)
             if (&tone != kept)
-                m_account.Leave(set.line, tone.spec + ": a second tone beyond the one kept (" +
-                                              kept->spec + ", the loudest)");
+                m_account.Leave(set.line, tone.item + ": a second tone beyond the one kept (" +
+                                              kept->item + ", the loudest)");
         if (kept != nullptr) {
             if (!kept->waveform.empty())
-                m_account.Leave(set.line, kept->spec + ": a " + kept->waveform +
+                m_account.Leave(set.line, kept->item + ": a " + kept->waveform +
                                               " wave; the tone here is a sine");
             if (kept->isochronic != isochronic)
-                m_account.Leave(set.line, kept->spec + ": " +
+                m_account.Leave(set.line, kept->item + ": " +
                                               (kept->isochronic ? "an isochronic" : "a binaural") +
                                               " tone in a schedule whose first tone is " +
                                               (isochronic ? "isochronic" : "binaural") +
                                               "; played as the mix's one form");
             if (kept->higherLeft && kept->beat > 0.0 && !isochronic)
-                m_account.Leave(set.line, kept->spec +
+                m_account.Leave(set.line, kept->item +
                                               ": the higher tone was in the left ear; here it is "
                                               "in the right (the pair of frequencies is kept)");
             h.tone = true;
@@ -550,18 +550,18 @@ void SbgReader::Build(ImportedSchedule& out)
             if (!carrierRange.Holds(h.left)) {
                 const double asked = h.left;
                 h.left = std::clamp(h.left, carrierRange.low, carrierRange.high);
-                m_account.Leave(set.line, kept->spec + ": a carrier of " + Amp(asked) +
+                m_account.Leave(set.line, kept->item + ": a carrier of " + Amp(asked) +
                                               " Hz is beyond 20 to 1000 Hz; brought to " +
                                               Amp(h.left) + " Hz");
             }
             if (h.beat > kBeatScaleHz) {
-                m_account.Leave(set.line, kept->spec + ": a beat beyond 30 Hz; brought to 30 Hz");
+                m_account.Leave(set.line, kept->item + ": a beat beyond 30 Hz; brought to 30 Hz");
                 h.beat = kBeatScaleHz;
             }
         }
         for (const auto& [noiseColour, amp] : set.noise) {
             if (noiseColour != colour) {
-                m_account.Leave(set.line, set.noiseSpec.at(noiseColour) +
+                m_account.Leave(set.line, set.noiseItem.at(noiseColour) +
                                               ": a second noise colour; the mix has one noise, " +
                                               NoiseColorName(colour));
                 continue;
@@ -569,14 +569,14 @@ void SbgReader::Build(ImportedSchedule& out)
             if (amp <= 0.0)
                 continue;
             if (!h.tone || h.amp <= 0.0) {
-                m_account.Leave(set.line, set.noiseSpec.at(noiseColour) +
+                m_account.Leave(set.line, set.noiseItem.at(noiseColour) +
                                               ": noise without a tone; the noise here lies under "
                                               "the tone and is silent with it");
                 continue;
             }
             const double share = amp / kept->amp * 100.0;
             if (share > 100.0)
-                m_account.Leave(set.line, set.noiseSpec.at(noiseColour) +
+                m_account.Leave(set.line, set.noiseItem.at(noiseColour) +
                                               ": louder than the tone; the noise here is at most "
                                               "as loud as the tone");
             h.noise = std::min(share, 100.0);

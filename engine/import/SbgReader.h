@@ -8,7 +8,7 @@
 #include <vector>
 
 // Reads an SBaGen sequence file (.sbg) into a schedule, as SBaGen's manual describes the format:
-// option lines (-S, -E, -m FILE and the others), tone-set definitions (name: spec ...), time
+// option lines (-S, -E, -m FILE and the others), tone-set definitions (name: tone ...), time
 // lines (clock times hh:mm[:ss], NOW and +hh:mm[:ss] relative to the last absolute time, an
 // optional fade pair such as ==, and -> for a slide to the next line over the whole stretch)
 // and blocks (name: { ... }) of relative time lines, called from a time line.
@@ -44,7 +44,7 @@ private:
     // One tone of a set as written.
     struct Tone
     {
-        std::string spec;
+        std::string item;
         double carrier = 0.0; // SBaGen's carrier: the middle of the two ears' tones
         double beat = 0.0;
         double amp = 0.0;
@@ -57,10 +57,10 @@ private:
         int line = 0;
         std::vector<Tone> tones;
         std::map<NoiseColor, double> noise; // amplitude by colour
-        std::map<NoiseColor, std::string> noiseSpec;
+        std::map<NoiseColor, std::string> noiseItem;
         bool hasMix = false;
         double mix = 0.0;
-        std::vector<std::string> dropped; // specs with no counterpart here, with why
+        std::vector<std::string> dropped; // items with no counterpart here, with why
     };
     struct Block
     {
