@@ -50,6 +50,16 @@ inline fixture::Bytes WavOf(const Frames& frames)
     return fixture::BuildWav(2, 44100, 16, samples);
 }
 
+// The frames of a 16-bit stereo WAV written by the mix (its 44-byte header skipped).
+inline Frames FramesOf(const fixture::Bytes& wav)
+{
+    Frames frames;
+    for (size_t at = 44; at + 4 <= wav.size(); at += 4)
+        frames.push_back(Frame{static_cast<int16_t>(wav[at] | wav[at + 1] << 8),
+                               static_cast<int16_t>(wav[at + 2] | wav[at + 3] << 8)});
+    return frames;
+}
+
 inline int16_t FadeSample(int16_t cur, int16_t nxt, double x)
 {
     return static_cast<int16_t>(

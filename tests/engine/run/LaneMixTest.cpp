@@ -19,6 +19,7 @@
 namespace {
 
 using model::Frames;
+using model::FramesOf;
 
 constexpr uint32_t kRate = 44100;
 constexpr double kPi = 3.141592653589793;
@@ -74,15 +75,6 @@ protected:
                                    whole.begin() + 44 + 4 * size_t{from}))
                 << "excerpt at " << jobs << " jobs";
         }
-    }
-
-    static Frames FramesOf(const fixture::Bytes& wav)
-    {
-        Frames frames;
-        for (size_t at = 44; at + 4 <= wav.size(); at += 4)
-            frames.push_back(Frame{static_cast<int16_t>(wav[at] | wav[at + 1] << 8),
-                                   static_cast<int16_t>(wav[at + 2] | wav[at + 3] << 8)});
-        return frames;
     }
 
     fixture::TempDir dir;

@@ -19,21 +19,13 @@
 namespace {
 
 using model::Frames;
+using model::FramesOf;
 
 constexpr uint32_t kRate = 44100;
 
 bool Same(Frame a, Frame b)
 {
     return a.left == b.left && a.right == b.right;
-}
-
-Frames FramesOf(const fixture::Bytes& wav)
-{
-    Frames frames;
-    for (size_t at = 44; at + 4 <= wav.size(); at += 4)
-        frames.push_back(Frame{static_cast<int16_t>(wav[at] | wav[at + 1] << 8),
-                               static_cast<int16_t>(wav[at + 2] | wav[at + 3] << 8)});
-    return frames;
 }
 
 // A mix of entries at every rate the WAV reader takes and one decoded entry resampled from

@@ -21,6 +21,7 @@
 namespace {
 
 using model::Frames;
+using model::FramesOf;
 
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kMusic = 5 * kRate;      // frames of music
@@ -60,15 +61,6 @@ protected:
         run.RunMix();
         EXPECT_EQ(host.completions, 1) << (host.messages.empty() ? "" : host.messages.front());
         return fixture::ReadBytes(params.outputPath);
-    }
-
-    static Frames FramesOf(const fixture::Bytes& wav)
-    {
-        Frames frames;
-        for (size_t at = 44; at + 4 <= wav.size(); at += 4)
-            frames.push_back(Frame{static_cast<int16_t>(wav[at] | wav[at + 1] << 8),
-                                   static_cast<int16_t>(wav[at + 2] | wav[at + 3] << 8)});
-        return frames;
     }
 
     fixture::TempDir dir;

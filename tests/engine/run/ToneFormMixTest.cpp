@@ -17,6 +17,7 @@
 namespace {
 
 using model::Frames;
+using model::FramesOf;
 
 constexpr uint32_t kRate = 44100;
 constexpr double kPi = 3.141592653589793;
@@ -52,15 +53,6 @@ protected:
         run.RunMix();
         EXPECT_EQ(host.completions, 1);
         return fixture::ReadBytes(params.outputPath);
-    }
-
-    static Frames FramesOf(const fixture::Bytes& wav)
-    {
-        Frames frames;
-        for (size_t at = 44; at + 4 <= wav.size(); at += 4)
-            frames.push_back(Frame{static_cast<int16_t>(wav[at] | wav[at + 1] << 8),
-                                   static_cast<int16_t>(wav[at + 2] | wav[at + 3] << 8)});
-        return frames;
     }
 
     // The loudness a listener hears: the left channel rectified and averaged over `window`
